@@ -1,0 +1,115 @@
+#include "Installer.h"
+
+#include "Context.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "Installation.h"
+#include "Password.h"
+#include "Schema.h"
+#include "SetupData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillon {
+
+namespace {
+QString yearStartOf(const QString& yearCode) { return QStringLiteral("01/04/") + yearCode.left(4); }
+QString yearEndOf(const QString& yearCode) { return QStringLiteral("31/03/") + yearCode.mid(5, 4); }
+} // namespace
+
+InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
+    InstallResult r;
+    if (o.folder.trimmed().isEmpty()) {
+        r.error = QStringLiteral("No installation folder given.");
+        return r;
+    }
+    const QString yearCode = o.yearCode.isEmpty() ? financialYearCode(today) : o.yearCode;
+    if (!isYearCode(yearCode)) {
+        r.error = QStringLiteral("Invalid year code \"%1\": use the form 2026-2027.").arg(yearCode);
+        return r;
+    }
+    if (o.companyCode.trimmed().isEmpty()) {
+        r.error = QStringLiteral("The company code may not be empty.");
+        return r;
+    }
+    const QString config = configIniPath(o.folder);
+    const QString dbFolder = databaseFolder(o.folder);
+    const QString setupPath = dbFolder + QStringLiteral("/Setup.db");
+    if (QFileInfo::exists(config) || QFileInfo::exists(setupPath)) {
+        r.error = QStringLiteral("%1 already holds an installation; nothing was changed.").arg(o.folder);
+        return r;
+    }
+
+    QDir root;
+    for (const QString& dir : {o.folder, dbFolder, reportFolder(o.folder), exportFolder(o.folder)}) {
+        if (!root.mkpath(dir)) {
+            r.error = QStringLiteral("Cannot create the folder %1.").arg(dir);
+            return r;
+        }
+    }
+
+    const QString yearFile = yearDatabaseName(1, yearCode);
+    const QString yearPath = dbFolder + QLatin1Char('/') + yearFile;
+    if (QFileInfo::exists(yearPath)) {
+        r.error = QStringLiteral("%1 already exists; nothing was changed.").arg(yearPath);
+        return r;
+    }
+
+    auto cleanUp = [&] {
+        QFile::remove(setupPath);
+        QFile::remove(yearPath);
+        QFile::remove(config);
+    };
+
+    try {
+        {
+            Database setup;
+            setup.open(setupPath, Database::Mode::Create);
+            Transaction t(setup);
+            createSetupTables(setup);
+            setup.exec(QStringLiteral("INSERT INTO YearManager (CompanyCode, YearCode, StartDate, EndDate, CFYear, "
+                                      "YearDatabase) VALUES (?, ?, ?, ?, '', ?)"),
+                       {o.companyCode, yearCode, yearStartOf(yearCode), yearEndOf(yearCode), yearFile});
+            CompanyProfile p;
+            p.number = 1;
+            p.name = o.companyName;
+            p.address = o.address;
+            p.companyCode = o.companyCode;
+            p.exchanges = exchangeFlagsFromText(o.exchanges);
+            saveProfile(setup, p);
+            saveInstallSetting(setup, kSettingStartupPassword,
+                               o.password.isEmpty() ? QString() : makePasswordDigest(o.password));
+            saveInstallSetting(setup, kSettingRemisierSharing, o.remisierSharing ? QStringLiteral("-1") : QStringLiteral("0"));
+            t.commit();
+        }
+        {
+            Database year;
+            year.open(yearPath, Database::Mode::Create);
+            Transaction t(year);
+            createBaseTables(year);
+            t.commit();
+        }
+    } catch (const DbError& e) {
+        cleanUp();
+        r.error = e.text();
+        return r;
+    }
+
+    IniFile ini(config);
+    const bool written = ini.setValue(QStringLiteral("Setup"), QStringLiteral("Year"), yearCode) &&
+                         ini.setValue(QStringLiteral("Setup"), QStringLiteral("ExCode"),
+                                      o.exCode.isEmpty() ? QStringLiteral("NSE-FO") : o.exCode) &&
+                         ini.setValue(QStringLiteral("Setup"), QStringLiteral("SettCode"), o.settCode);
+    if (!written) {
+        cleanUp();
+        r.error = QStringLiteral("Cannot write %1.").arg(config);
+        return r;
+    }
+    r.ok = true;
+    r.yearDatabasePath = yearPath;
+    return r;
+}
+
+} // namespace quillon

@@ -1,0 +1,40 @@
+#pragma once
+// The main window: a frame holding every screen in its document area.
+
+#include "Startup.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+class QMdiArea;
+
+namespace quillon {
+
+class MDIMain : public QMainWindow, public MainFrame {
+    Q_OBJECT
+public:
+    explicit MDIMain(QWidget* parent = nullptr);
+
+    void load() override;
+    void setEntryVisible(const QString& caption, bool visible) override;
+    void showMain() override;
+    void unloadForms() override;
+
+    // Whether a menu entry has been made visible or hidden; entries not
+    // named yet keep their own default.
+    std::optional<bool> entryVisible(const QString& caption) const;
+    QMdiArea* mdiArea() const { return m_area; }
+
+signals:
+    // The user closed the window: the program ends.
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QMdiArea* m_area;
+    QHash<QString, bool> m_entryVisible;
+};
+
+} // namespace quillon

@@ -1,0 +1,70 @@
+// Quillon, the main program.
+
+#include "Context.h"
+#include "Installation.h"
+#include "MDIMain.h"
+#include "QtSeams.h"
+#include "Startup.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <functional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalFds[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
+}
+
+// SIGTERM and SIGINT end the program the normal way, as closing the main
+// window does.
+void installTerminationHandlers(QObject* owner, const std::function<void()>& onSignal) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [onSignal] {
+        char c;
+        [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
+        onSignal();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(quillon::kAppTitle);
+
+    quillon::WorkingContext ctx;
+    ctx.programFolder = quillon::programFolder();
+    ctx.installFolder = quillon::installationFolder();
+
+    quillon::MDIMain frame;
+    quillon::QtPrompter prompter(&frame);
+    quillon::SystemHost host;
+    quillon::SystemClock clock;
+    quillon::ProcessCommands commands;
+    quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
+
+    auto end = [&] {
+        module.ExitApplication();
+        QApplication::quit();
+    };
+    QObject::connect(&frame, &quillon::MDIMain::closing, &app, end);
+    installTerminationHandlers(&app, end);
+
+    if (module.Main() != quillon::ProgramModule::Outcome::Running) return 0;
+    const int rc = QApplication::exec();
+    module.ExitApplication();
+    return rc;
+}
