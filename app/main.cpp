@@ -5,6 +5,7 @@
 #include "MDIMain.h"
 #include "QtSeams.h"
 #include "Startup.h"
+#include "frmCmpSelect.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -63,7 +64,22 @@ int main(int argc, char* argv[]) {
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, end);
     installTerminationHandlers(&app, end);
 
+    auto refreshLabels = [&] {
+        frame.setOwnName(ctx.vOwnerInfo[0]);
+        frame.setOwnInfo(QStringLiteral("%1  TO  %2").arg(ctx.vYearStart, ctx.vYearEnd));
+    };
+    frame.setCompanySelection([&] {
+        quillon::frmCmpSelect dialog(ctx, [&](const QString& n) { return module.SwitchCompany(n); }, &frame);
+        dialog.exec();
+        if (!dialog.switched()) {
+            QApplication::quit();
+            return;
+        }
+        refreshLabels();
+    });
+
     if (module.Main() != quillon::ProgramModule::Outcome::Running) return 0;
+    refreshLabels();
     const int rc = QApplication::exec();
     module.ExitApplication();
     return rc;

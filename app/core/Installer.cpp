@@ -112,4 +112,83 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
     return r;
 }
 
+InstallResult addCompany(const InstallOptions& o, const QDate& today, int* number) {
+    InstallResult r;
+    const QString yearCode = o.yearCode.isEmpty() ? financialYearCode(today) : o.yearCode;
+    if (!isYearCode(yearCode)) {
+        r.error = QStringLiteral("Invalid year code \"%1\": use the form 2026-2027.").arg(yearCode);
+        return r;
+    }
+    if (o.companyCode.trimmed().isEmpty()) {
+        r.error = QStringLiteral("The company code may not be empty.");
+        return r;
+    }
+    const QString config = configIniPath(o.folder);
+    const QString dbFolder = databaseFolder(o.folder);
+    const QString setupPath = dbFolder + QStringLiteral("/Setup.db");
+    if (!QFileInfo::exists(config) || !QFileInfo::exists(setupPath)) {
+        r.error = QStringLiteral("%1 holds no installation.").arg(o.folder);
+        return r;
+    }
+
+    QString yearPath;
+    int next = 0;
+    try {
+        Database setup;
+        setup.open(setupPath, Database::Mode::ReadWrite);
+        const QList<CompanyProfile> profiles = loadProfiles(setup);
+        for (const CompanyProfile& p : profiles) {
+            if (p.companyCode.compare(o.companyCode, Qt::CaseInsensitive) == 0) {
+                r.error = QStringLiteral("Company code %1 is already used by company %2.").arg(o.companyCode).arg(p.number);
+                return r;
+            }
+        }
+        next = static_cast<int>(profiles.size()) + 1;
+        if (next > 9) {
+            r.error = QStringLiteral("An installation keeps at most nine companies.");
+            return r;
+        }
+        const QString yearFile = yearDatabaseName(next, yearCode);
+        yearPath = dbFolder + QLatin1Char('/') + yearFile;
+        if (QFileInfo::exists(yearPath)) {
+            r.error = QStringLiteral("%1 already exists; nothing was changed.").arg(yearPath);
+            return r;
+        }
+        Transaction t(setup);
+        CompanyProfile p;
+        p.number = next;
+        p.name = o.companyName;
+        p.address = o.address;
+        p.companyCode = o.companyCode;
+        p.exchanges = exchangeFlagsFromText(o.exchanges);
+        saveProfile(setup, p);
+        setup.exec(QStringLiteral("INSERT INTO YearManager (CompanyCode, YearCode, StartDate, EndDate, CFYear, "
+                                  "YearDatabase) VALUES (?, ?, ?, ?, '', ?)"),
+                   {o.companyCode, yearCode, yearStartOf(yearCode), yearEndOf(yearCode), yearFile});
+        {
+            Database year;
+            year.open(yearPath, Database::Mode::Create);
+            Transaction yt(year);
+            createBaseTables(year);
+            yt.commit();
+        }
+        t.commit();
+    } catch (const DbError& e) {
+        if (!yearPath.isEmpty()) QFile::remove(yearPath);
+        r.error = e.text();
+        return r;
+    }
+
+    const QString prefix = QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
+    IniFile ini(config);
+    ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("Year"), yearCode);
+    ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("ExCode"),
+                 o.exCode.isEmpty() ? QStringLiteral("NSE-FO") : o.exCode);
+    ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("SettCode"), o.settCode);
+    if (number) *number = next;
+    r.ok = true;
+    r.yearDatabasePath = yearPath;
+    return r;
+}
+
 } // namespace quillon

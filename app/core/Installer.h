@@ -32,4 +32,10 @@ struct InstallResult {
 // or Database/Setup.db). On failure nothing it made is left behind.
 InstallResult createInstallation(const InstallOptions& options, const QDate& today);
 
+// Adds a company profile (the next number, up to nine) with its own first
+// year to an existing installation: its YearManager row, its year database
+// and its prefixed Config.ini keys (Year, ExCode, SettCode). The options'
+// password and remisier setting belong to the installation and are ignored.
+InstallResult addCompany(const InstallOptions& options, const QDate& today, int* number = nullptr);
+
 } // namespace quillon

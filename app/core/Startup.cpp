@@ -135,9 +135,35 @@ void ProgramModule::InitCompanyDefaults() {
         m_ctx.vCompanyCode = m_ctx.profiles.isEmpty() ? QString() : m_ctx.profiles.first().companyCode;
         m_ctx.vCompanyNo = 1;
     }
+    setIniPrefix();
+    if (!m_ctx.vRPLEnabled) m_frame.setEntryVisible(QStringLiteral("RPL Master"), false);
+}
+
+void ProgramModule::setIniPrefix() {
     m_ctx.vIniPrefix = m_ctx.vCompanyNo == 1 ? QString()
                                              : QStringLiteral("%1").arg(m_ctx.vCompanyNo, 2, 10, QLatin1Char('0'));
-    if (!m_ctx.vRPLEnabled) m_frame.setEntryVisible(QStringLiteral("RPL Master"), false);
+}
+
+bool ProgramModule::SwitchCompany(const QString& number) {
+    const int previous = m_ctx.vCompanyNo;
+    if (!SelectCompanyProfile(number)) return true;  // no such profile: nothing changes
+    setIniPrefix();
+    // A company whose year cannot be opened ends the program; the next start
+    // must still find the company that worked.
+    m_cmpOnExit = previous;
+    if (!OpenCompanyYear(m_ctx.vCompanyCode)) return false;
+    try {
+        const UpgradeResult upgrade = bringYearDatabaseUpToDate(m_ctx);
+        if (!upgrade.ok) {
+            fail(upgrade.error);
+            return false;
+        }
+    } catch (const DbError& e) {
+        fail(e.text());
+        return false;
+    }
+    m_cmpOnExit = 0;
+    return true;
 }
 
 bool ProgramModule::SelectCompanyProfile(const QString& number) {
@@ -251,7 +277,8 @@ void ProgramModule::ExitApplication() {
     m_ended = true;
     m_frame.unloadForms();
     if (m_started) {
-        WriteINI(kSetup, QStringLiteral("Cmp"), QString::number(m_ctx.vCompanyNo), m_ctx.configPath());
+        const int cmp = m_cmpOnExit > 0 ? m_cmpOnExit : m_ctx.vCompanyNo;
+        WriteINI(kSetup, QStringLiteral("Cmp"), QString::number(cmp), m_ctx.configPath());
         QDir reports(reportFolder(m_ctx.installFolder));
         for (const QString& name : reports.entryList({QStringLiteral("*.txt")}, QDir::Files))
             reports.remove(name);

@@ -52,6 +52,11 @@ public:
     bool OpenCompanyYear(const QString& companyCode);
     // Makes profile number (text "1".."9") current; any other value changes nothing.
     bool SelectCompanyProfile(const QString& number);
+    // The company selection's switch: makes profile number current, sets
+    // the key prefix, opens that company's year and brings its database up
+    // to date. False when the program has to end (reported, ExitApplication
+    // done); [Setup] Cmp then keeps the company that was open before.
+    bool SwitchCompany(const QString& number);
     void RegisterControl();
     // Ends the program normally: forms unloaded, [Setup] Cmp written, report
     // texts removed. After a start that did not reach the main window, the
@@ -64,12 +69,14 @@ public:
 
 private:
     void readConfig();
+    void setIniPrefix();
     void fail(const QString& text);
 
     WorkingContext& m_ctx;
     Services m_s;
     MainFrame& m_frame;
     std::unique_ptr<InstanceLock> m_lock;
+    int m_cmpOnExit = 0;  // the company number Cmp receives when it is not the current one
     bool m_started = false;
     bool m_ended = false;
 };

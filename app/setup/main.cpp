@@ -39,7 +39,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption password(QStringLiteral("password-stdin"),
                                       QStringLiteral("Read a start-up password from the first line of standard input."));
     const QCommandLineOption remisier(QStringLiteral("remisier-sharing"), QStringLiteral("Turn remisier sharing on."));
-    parser.addOptions({folder, name, code, address, year, exchanges, password, remisier});
+    const QCommandLineOption add(QStringLiteral("add-company"),
+                                 QStringLiteral("Add a company profile, with its own first year, to the existing "
+                                                "installation (up to nine companies)."));
+    parser.addOptions({folder, name, code, address, year, exchanges, password, remisier, add});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -68,6 +71,22 @@ int main(int argc, char* argv[]) {
         o.password = in.readLine();
     }
     o.remisierSharing = parser.isSet(remisier);
+
+    if (parser.isSet(add)) {
+        if (!parser.isSet(code)) {
+            err << "--add-company needs the new company's --code.\n";
+            return 2;
+        }
+        int number = 0;
+        const quillon::InstallResult r = quillon::addCompany(o, QDate::currentDate(), &number);
+        if (!r.ok) {
+            err << r.error << '\n';
+            return 1;
+        }
+        QTextStream(stdout) << "Company " << number << " added to " << o.folder << "\nYear database: "
+                            << r.yearDatabasePath << '\n';
+        return 0;
+    }
 
     const quillon::InstallResult r = quillon::createInstallation(o, QDate::currentDate());
     if (!r.ok) {

@@ -5,6 +5,9 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
+
+class QLabel;
 
 class QMdiArea;
 
@@ -25,6 +28,14 @@ public:
     std::optional<bool> entryVisible(const QString& caption) const;
     QMdiArea* mdiArea() const { return m_area; }
 
+    // The owner name and year period shown at the foot of the window.
+    void setOwnName(const QString& text);
+    void setOwnInfo(const QString& text);
+    QString ownName() const;
+    QString ownInfo() const;
+    // What "Cmpny" (company selection) does.
+    void setCompanySelection(std::function<void()> open);
+
 signals:
     // The user closed the window: the program ends.
     void closing();
@@ -35,6 +46,9 @@ protected:
 private:
     QMdiArea* m_area;
     QHash<QString, bool> m_entryVisible;
+    QLabel* m_ownName;
+    QLabel* m_ownInfo;
+    std::function<void()> m_openCompanySelection;
 };
 
 } // namespace quillon

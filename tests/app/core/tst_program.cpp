@@ -95,6 +95,16 @@ void TestProgram::setupOptionsAndBadInput() {
              1);
     QVERIFY(errors.contains(QLatin1String("Invalid year code")));
     QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/bad/Config.ini")));
+
+    // A second company with its own first year.
+    QCOMPARE(runSetup(dir.path(), {QStringLiteral("--folder"), home, QStringLiteral("--add-company"),
+                                   QStringLiteral("--code"), QStringLiteral("B2"), QStringLiteral("--name"),
+                                   QStringLiteral("Beta"), QStringLiteral("--year"), QStringLiteral("2009-2010")}),
+             0);
+    QVERIFY(QFile::exists(databaseFolder(home) + QStringLiteral("/F0209-10.db")));
+    QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("02Year"), configIniPath(home)), QStringLiteral("2009-2010"));
+    QCOMPARE(runSetup(dir.path(), {QStringLiteral("--folder"), home, QStringLiteral("--add-company")}, &errors), 2);
+    QVERIFY(errors.contains(QLatin1String("--code")));
 }
 
 void TestProgram::programStartsAndEndsOnSigterm() {
