@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build="$here/build"
 
 packages=(cmake ninja-build g++ pkgconf fonts-dejavu-core qt6-base-dev libqt6sql6-sqlite
-          libsqlite3-dev libxlsxwriter-dev libcurl4-openssl-dev)
+          libsqlite3-dev libxlsxwriter-dev libcurl4-openssl-dev unzip)
 missing=()
 for p in "${packages[@]}"; do
   if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then

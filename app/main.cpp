@@ -64,10 +64,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, end);
     installTerminationHandlers(&app, end);
 
-    auto refreshLabels = [&] {
-        frame.setOwnName(ctx.vOwnerInfo[0]);
-        frame.setOwnInfo(QStringLiteral("%1  TO  %2").arg(ctx.vYearStart, ctx.vYearEnd));
-    };
+    auto refreshLabels = [&] { quillon::RefreshMainLabels(ctx, frame); };
     frame.setCompanySelection([&] {
         quillon::frmCmpSelect dialog(ctx, [&](const QString& n) { return module.SwitchCompany(n); }, &frame);
         dialog.exec();

@@ -4,10 +4,13 @@
 // createObject<IPreviewSetup>("MorvalePreview.Setup") and
 // createObject<IPrintEngine>("QNPrint.Print").
 //
-// A component keeps its settings once per loaded library, not per object:
-// every object of the same library writes into the same set, and the set
-// outlives the objects. The seams a component needs (prompts, programs to
-// start, the clock, the workstation) are handed in with setHost; a component
+// The previewer keeps its settings once per loaded library: every Setup
+// object writes into the same set, which outlives the objects. The report
+// engine keeps only the owner lines that way; its print settings, its
+// database connection and each request's fields belong to the one Print
+// object of the request, so nothing of an earlier request reaches a later
+// report. The seams a component needs (prompts, programs to start, the clock,
+// the workstation) are handed in with setHost on every object; a component
 // reaches nothing of the program through globals.
 
 #include "Objects.h"
@@ -54,9 +57,18 @@ public:
     virtual void PageLength(const QString& length) = 0;
     virtual QString PageLength() const = 0;
 
-    // Shows the source file in a preview window that stays open after the
-    // call. "Print" (exactly) prints the file at once instead, through the
-    // host's Commands; a failure to start the print throws std::runtime_error.
+    // Colours of the rendered printer codes, as colour numbers 0x00BBGGRR in
+    // text. A blank (or missing) argument sets that colour's default: bold
+    // "0" (black), condensed "255" (red), double width "16711680" (blue).
+    virtual void SetColor(const QString& boldChr = {}, const QString& condenseChr = {},
+                          const QString& doubleChr = {}) = 0;
+
+    // Shows the source file in a preview window of its own and returns at
+    // once: the window is modeless and stays open after this object is
+    // released (it keeps the report it was opened with). Without a widget
+    // application nothing is shown. "Print" (exactly) prints the file at once
+    // instead, raw, through the host's Commands (nothing without them); a
+    // failure to start the print throws std::runtime_error.
     virtual void Preview(const QString& mode = {}) = 0;
 };
 

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -96,57 +95,7 @@ void QtPrompter::setBusy(bool busy) {
     }
 }
 
-// QProgressDialog counts in int; a wider range is scaled down to fit.
-namespace {
-int scaled(qint64 value, qint64 minimum, qint64 maximum) {
-    const qint64 span = maximum - minimum;
-    if (span <= 0) return 0;
-    const qint64 offset = qBound<qint64>(0, value - minimum, span);
-    if (span <= INT_MAX) return static_cast<int>(offset);
-    return static_cast<int>(static_cast<double>(offset) / static_cast<double>(span) * INT_MAX);
-}
-} // namespace
 
-QtProgress::~QtProgress() {
-    delete m_dialog;
-}
-
-void QtProgress::start(const QString& caption, qint64 minimum, qint64 maximum) {
-    m_min = minimum;
-    m_max = maximum;
-    if (!m_dialog) {
-        m_dialog = new QProgressDialog(m_parent);
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setCancelButton(nullptr);
-        m_dialog->setMinimumDuration(0);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
-    }
-    m_dialog->setWindowTitle(kAppTitle);
-    m_dialog->setLabelText(caption);
-    const qint64 span = maximum - minimum;
-    m_dialog->setRange(0, span <= 0 ? 0 : static_cast<int>(qMin<qint64>(span, INT_MAX)));
-    m_dialog->setValue(0);
-    m_dialog->show();
-    QCoreApplication::processEvents();
-}
-
-void QtProgress::setStatus(const QString& text) {
-    if (!m_dialog) return;
-    m_dialog->setLabelText(text);
-    QCoreApplication::processEvents();
-}
-
-void QtProgress::setValue(qint64 value) {
-    if (!m_dialog) return;
-    m_dialog->setValue(scaled(value, m_min, m_max));
-}
-
-void QtProgress::finish() {
-    if (!m_dialog) return;
-    m_dialog->hide();
-    m_dialog->reset();
-}
 
 QDate SystemClock::today() const {
     return QDate::currentDate();

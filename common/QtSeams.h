@@ -4,7 +4,6 @@
 #include "Seams.h"
 
 class QWidget;
-class QProgressDialog;
 
 namespace quillon {
 
@@ -25,22 +24,6 @@ public:
 private:
     QWidget* m_parent;
     int m_busy = 0;
-};
-
-// A plain progress dialog until the program's own progress meter takes over.
-class QtProgress : public Progress {
-public:
-    explicit QtProgress(QWidget* parent = nullptr) : m_parent(parent) {}
-    ~QtProgress() override;
-    void start(const QString& caption, qint64 minimum, qint64 maximum) override;
-    void setStatus(const QString& text) override;
-    void setValue(qint64 value) override;
-    void finish() override;
-
-private:
-    QWidget* m_parent;
-    QProgressDialog* m_dialog = nullptr;
-    qint64 m_min = 0, m_max = 0;
 };
 
 class SystemClock : public Clock {

@@ -899,6 +899,109 @@ double Val(const QString& text)
     return negative ? -v : v;
 }
 
+std::optional<double> numericValue(const QString& text)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    if (from == to)
+        return std::nullopt;
+    QString s = text.mid(from, to - from);
+
+    // Hex and octal: every character after the prefix must be a digit of the base.
+    if (s.size() >= 3 && s[0] == u'&') {
+        const QChar kind = s[1].toUpper();
+        if (kind != u'H' && kind != u'O')
+            return std::nullopt;
+        for (qsizetype k = 2; k < s.size(); ++k) {
+            const char16_t c = s[k].unicode();
+            const bool octal = c >= u'0' && c <= u'7';
+            const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+            if (kind == u'H' ? !hex : !octal)
+                return std::nullopt;
+        }
+        try {
+            return Val(s);
+        } catch (const std::overflow_error&) {
+            return std::nullopt;
+        }
+    }
+
+    // One sign: "(...)", a leading or a trailing "+" / "-".
+    bool negative = false;
+    if (s.startsWith(u'(') && s.endsWith(u')')) {
+        negative = true;
+        s = s.mid(1, s.size() - 2).trimmed();
+    } else if (s.startsWith(u'+') || s.startsWith(u'-')) {
+        negative = s[0] == u'-';
+        s = s.mid(1).trimmed();
+    } else if (s.endsWith(u'+') || s.endsWith(u'-')) {
+        negative = s.back() == u'-';
+        s.chop(1);
+        s = s.trimmed();
+    }
+
+    std::string clean;
+    qsizetype i = 0;
+    const auto digit = [&](qsizetype k) { return k < s.size() && s[k] >= u'0' && s[k] <= u'9'; };
+    int digits = 0;
+    // Integer part: a digit first, then digits and thousands separators.
+    if (digit(i)) {
+        while (i < s.size() && (digit(i) || s[i] == u',')) {
+            if (s[i] != u',') {
+                clean.push_back(static_cast<char>(s[i].unicode()));
+                ++digits;
+            }
+            ++i;
+        }
+    }
+    if (i < s.size() && s[i] == u'.') {
+        clean.push_back('.');
+        ++i;
+        while (digit(i)) {
+            clean.push_back(static_cast<char>(s[i].unicode()));
+            ++digits;
+            ++i;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+        clean.push_back('e');
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+            clean.push_back(static_cast<char>(s[i].unicode()));
+            ++i;
+        }
+        if (!digit(i))
+            return std::nullopt;
+        while (digit(i)) {
+            clean.push_back(static_cast<char>(s[i].unicode()));
+            ++i;
+        }
+    }
+    if (i != s.size())
+        return std::nullopt;
+
+    // The cleaned text is a plain number that Val reads whole; past the range
+    // of a double VB reports an overflow and does not call the text numeric.
+    double v = 0;
+    try {
+        v = Val(QString::fromLatin1(clean.data(), static_cast<qsizetype>(clean.size())));
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+    return negative ? -v : v;
+}
+
+bool IsNumeric(const QString& text)
+{
+    return numericValue(text).has_value();
+}
+
 std::optional<QDate> parseDate(const QString& input, bool monthFirst)
 {
     const QString text = input.trimmed();

@@ -37,6 +37,16 @@ qint64 CLng(double value);
 // range of a double.
 double Val(const QString& text);
 
+// IsNumeric for a text, as VB reads numbers: blanks around it; one sign,
+// leading, trailing ("5-") or as parentheses ("(5)"); digits with ","
+// thousands separators; one "."; an exponent with "E" or "D"; or "&H" hex
+// and "&O" octal. Empty text, a lone "." and a value past the range of a
+// double are not numeric.
+bool IsNumeric(const QString& text);
+// The value of a text that IsNumeric accepts ("1,234.50" -> 1234.5,
+// "(5)" -> -5); nullopt for any other text.
+std::optional<double> numericValue(const QString& text);
+
 // Dates of exchange files, never through the locale. Day first unless
 // monthFirst. Accepts dd/mm/yyyy, d/m/yyyy, dd-mm-yyyy, dd-Mon-yyyy,
 // dd-Mon-yy, ddMONyyyy, "dd Mon yyyy", yyyy-mm-dd and yyyymmdd, with an

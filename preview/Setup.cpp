@@ -1,12 +1,12 @@
 #include "Setup.h"
 
+#include "PreviewWindow.h"
+#include "Printing.h"
+#include "Settings.h"
 #include "Seams.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFont>
-#include <QFontDatabase>
-#include <QPlainTextEdit>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -15,6 +15,12 @@ namespace quillon::preview {
 PreviewSettings& settings() {
     static PreviewSettings shared;
     return shared;
+}
+
+CodeColours codeColours() {
+    const PreviewSettings& s = settings();
+    return CodeColours{colourFromSetting(s.boldColour, 0), colourFromSetting(s.condensedColour, 255),
+                       colourFromSetting(s.doubleWidthColour, 16711680)};
 }
 
 void Setup::setHost(const ComponentHost& host) {
@@ -56,34 +62,35 @@ QString Setup::PageLength() const {
     return settings().pageLength;
 }
 
+void Setup::SetColor(const QString& boldChr, const QString& condenseChr, const QString& doubleChr) {
+    PreviewSettings& s = settings();
+    s.boldColour = boldChr.trimmed().isEmpty() ? QStringLiteral("0") : boldChr;
+    s.condensedColour = condenseChr.trimmed().isEmpty() ? QStringLiteral("255") : condenseChr;
+    s.doubleWidthColour = doubleChr.trimmed().isEmpty() ? QStringLiteral("16711680") : doubleChr;
+}
+
 void Setup::Preview(const QString& mode) {
     const PreviewSettings& s = settings();
     if (mode == QLatin1String("Print")) {
-        // Straight to the printer, raw, without a window.
+        // Straight to the printer, raw, without a window. Without the host's
+        // Commands there is nothing to print through.
+        if (!s.host.commands) return;
         const QString device = s.printerDevice.trimmed().isEmpty() ? QStringLiteral("LPT1") : s.printerDevice;
-        if (!s.host.commands ||
-            !s.host.commands->startDetached(QStringLiteral("lp"),
-                                            {QStringLiteral("-d"), device, QStringLiteral("-o"),
-                                             QStringLiteral("raw"), s.source}))
+        if (!s.host.commands->startDetached(rawPrintProgram(), rawPrintArguments(device, s.source)))
             throw std::runtime_error("File not found");
         return;
     }
 
-    // A window needs a widget application; without one there is nothing to show.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    // A window needs a widget application and its thread; without them there
+    // is nothing to show.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) return;
 
-    // A plain read-only view of the report text until the paged previewer
-    // takes its place. The window stays open after this object is released.
-    auto* view = new QPlainTextEdit;
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    view->setWindowTitle(s.reportTitle.isEmpty() ? QStringLiteral("Preview") : s.reportTitle);
-    QFile file(s.source);
-    if (file.open(QIODevice::ReadOnly)) view->setPlainText(QString::fromLatin1(file.readAll()));
-    view->resize(800, 600);
-    view->show();
+    // Each call opens a window of its own; it stays open after this object
+    // is released and deletes itself when closed.
+    auto* window = new PreviewWindow(ReportRequest{s.source, s.pageLength, s.reportTitle}, s.host);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showMaximized();
 }
 
 } // namespace quillon::preview

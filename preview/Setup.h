@@ -5,17 +5,6 @@
 
 namespace quillon::preview {
 
-// The previewer's settings: one set per loaded library, written by every
-// Setup object and read by the preview windows when they need a value.
-struct PreviewSettings {
-    QString source;
-    QString pageLength;                         // empty until set
-    QString printerDevice = QStringLiteral("LPT1");
-    QString reportTitle;                        // empty: the window shows "Preview"
-    ComponentHost host;
-};
-PreviewSettings& settings();
-
 class Setup : public IPreviewSetup {
 public:
     void setHost(const ComponentHost& host) override;
@@ -28,6 +17,7 @@ public:
     QString ReportTitle() const override;
     void PageLength(const QString& length) override;
     QString PageLength() const override;
+    void SetColor(const QString& boldChr, const QString& condenseChr, const QString& doubleChr) override;
 
     void Preview(const QString& mode = {}) override;
 };

@@ -4,6 +4,7 @@
 // program, handed down to every screen; tests build their own.
 
 #include "Database.h"
+#include "ReportRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,9 @@ struct WorkingContext {
     QString vPrnHeader;
     QString vPrnFooter;
     QString vPrnDtTime;
+
+    // The report request of the print-options dialog and the report bridge.
+    ReportRequest request;
 
     // Picker results.
     QString vListCode;

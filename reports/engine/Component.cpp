@@ -10,7 +10,9 @@ const char* const kProgId = "QNPrint.Print";
 }
 
 QUILLON_COMPONENT_ENTRY quillon::IObject* QuillonCreateObject(const char* progId) {
-    if (progId && strcasecmp(progId, kProgId) == 0) return new quillon::reports::Print;
+    using quillon::reports::Print;
+    if (progId && strcasecmp(progId, kProgId) == 0)
+        return new Print(quillon::reports::builtInRoutines(), Print::Start::Component);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: a frame holding every screen in its document area.
 
+#include "SharedProcs.h"
 #include "Startup.h"
 
 #include <QHash>
@@ -13,7 +14,7 @@ class QMdiArea;
 
 namespace quillon {
 
-class MDIMain : public QMainWindow, public MainFrame {
+class MDIMain : public QMainWindow, public MainFrame, public MainLabels {
     Q_OBJECT
 public:
     explicit MDIMain(QWidget* parent = nullptr);
@@ -29,8 +30,8 @@ public:
     QMdiArea* mdiArea() const { return m_area; }
 
     // The owner name and year period shown at the foot of the window.
-    void setOwnName(const QString& text);
-    void setOwnInfo(const QString& text);
+    void setOwnName(const QString& text) override;
+    void setOwnInfo(const QString& text) override;
     QString ownName() const;
     QString ownInfo() const;
     // What "Cmpny" (company selection) does.

@@ -1,0 +1,220 @@
+#include "ReportWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringView>
+
+namespace quillon {
+
+namespace {
+
+// Characters of bytes 0x80..0x9F; 0 where the code page defines none (those
+// bytes stand for the C1 control of the same number).
+constexpr char16_t kHighTable[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,      // 88-8F
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178, // 98-9F
+};
+
+template <class Each>
+void forEachCodePoint(const QString& text, Each each) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            each(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            ++i;
+        } else {
+            each(char32_t(c.unicode()));
+        }
+    }
+}
+
+// Number of code page characters (bytes) of a text.
+qsizetype byteLength(const QString& text) {
+    qsizetype count = 0;
+    forEachCodePoint(text, [&](char32_t) { ++count; });
+    return count;
+}
+
+// The first `count` code page characters of a text.
+QString firstCharacters(const QString& text, qsizetype count) {
+    if (byteLength(text) <= count) return text;
+    QString result;
+    qsizetype taken = 0;
+    forEachCodePoint(text, [&](char32_t cp) {
+        if (taken++ < count) result.append(QString::fromUcs4(&cp, 1));
+    });
+    return result;
+}
+
+} // namespace
+
+qsizetype byteWidth(const QString& text) {
+    return byteLength(text);
+}
+
+char windows1252Byte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return char(cp);
+    if (cp >= 0x80 && cp <= 0x9F) {
+        // Only the C1 controls of the five undefined bytes keep their byte.
+        return kHighTable[cp - 0x80] == 0 ? char(cp) : '?';
+    }
+    for (int i = 0; i < 32; ++i)
+        if (kHighTable[i] != 0 && kHighTable[i] == cp) return char(0x80 + i);
+    return '?';
+}
+
+QByteArray encodeWindows1252(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    forEachCodePoint(text, [&](char32_t cp) { bytes.append(windows1252Byte(cp)); });
+    return bytes;
+}
+
+QString decodeWindows1252(const QByteArray& bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u >= 0x80 && u <= 0x9F && kHighTable[u - 0x80] != 0)
+            text.append(QChar(kHighTable[u - 0x80]));
+        else
+            text.append(QChar(char16_t(u)));
+    }
+    return text;
+}
+
+QString blanks(qint64 n) {
+    return n > 0 ? QString(qsizetype(n), u' ') : QString();
+}
+
+QString fieldLeft(const QString& value, int width) {
+    if (width <= 0) return {};
+    const qsizetype length = byteLength(value);
+    if (length >= width) return firstCharacters(value, width);
+    return value + blanks(width - length);
+}
+
+QString fieldRight(const QString& value, int width) {
+    if (width <= 0) return {};
+    const qsizetype length = byteLength(value);
+    if (length >= width) return firstCharacters(value, width);
+    return blanks(width - length) + value;
+}
+
+// ---------------------------------------------------------------------------
+
+ReportWriter::ReportWriter() {
+    startMemory();
+}
+
+ReportWriter::~ReportWriter() {
+    close();
+}
+
+void ReportWriter::startMemory() {
+    m_memory.clear();
+    auto buffer = std::make_unique<QBuffer>(&m_memory);
+    buffer->open(QIODevice::WriteOnly);
+    m_device = std::move(buffer);
+    m_path.clear();
+    m_column = 1;
+    m_lines = 0;
+}
+
+void ReportWriter::open(const QString& path) {
+    close();
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ReportFileError(QStringLiteral("Path/File access error"));
+    m_device = std::move(file);
+    m_memory.clear();
+    m_path = path;
+    m_column = 1;
+    m_lines = 0;
+}
+
+void ReportWriter::close() {
+    if (!isOpen()) {
+        // Writing into memory: nothing to close, keep what was written.
+        return;
+    }
+    m_device->close();
+    startMemory();
+}
+
+bool ReportWriter::isOpen() const {
+    return !m_path.isEmpty();
+}
+
+QString ReportWriter::path() const {
+    return m_path;
+}
+
+QByteArray ReportWriter::data() const {
+    return isOpen() ? QByteArray() : m_memory;
+}
+
+void ReportWriter::write(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    if (m_device->write(bytes) != bytes.size())
+        throw ReportFileError(QStringLiteral("Path/File access error"));
+    const qsizetype lastFeed = bytes.lastIndexOf('\n');
+    if (lastFeed < 0) {
+        m_column += int(bytes.size());
+    } else {
+        m_lines += bytes.count('\n');
+        m_column = int(bytes.size() - lastFeed);
+    }
+}
+
+ReportWriter& ReportWriter::print(const QString& text) {
+    write(encodeWindows1252(text));
+    return *this;
+}
+
+ReportWriter& ReportWriter::printBytes(const QByteArray& bytes) {
+    write(bytes);
+    return *this;
+}
+
+ReportWriter& ReportWriter::tab(int column) {
+    if (column < 1) column = 1;
+    if (m_column > column) endLine();
+    if (m_column < column) write(QByteArray(column - m_column, ' '));
+    return *this;
+}
+
+ReportWriter& ReportWriter::spc(qint64 count) {
+    if (count > 0) write(QByteArray(qsizetype(count), ' '));
+    return *this;
+}
+
+ReportWriter& ReportWriter::zone() {
+    constexpr int kZone = 14;
+    const int next = ((m_column - 1) / kZone + 1) * kZone + 1;
+    write(QByteArray(next - m_column, ' '));
+    return *this;
+}
+
+ReportWriter& ReportWriter::left(const QString& value, int width) {
+    return print(fieldLeft(value, width));
+}
+
+ReportWriter& ReportWriter::right(const QString& value, int width) {
+    return print(fieldRight(value, width));
+}
+
+ReportWriter& ReportWriter::endLine() {
+    write(QByteArrayLiteral("\r\n"));
+    return *this;
+}
+
+ReportWriter& ReportWriter::line(const QString& text) {
+    print(text);
+    return endLine();
+}
+
+} // namespace quillon

@@ -1,0 +1,145 @@
+#pragma once
+// The report text writer: VB's `Print #` onto a report text file.
+//
+// A report text file is single-byte Windows-1252 text with CR LF after every
+// line (the last one too), 80 columns of normal pitch, and the dot-matrix
+// printer's control codes inside the text. Columns count bytes: a printer code
+// takes the column of the byte it is, whatever the printer makes of it.
+//
+// The writer keeps the current print position (column, from 1) as `Print #`
+// does, so that Tab(n) and Spc(n) land where they always have:
+//
+//   VB:   Print #f, Tab(5); "ABC"; Spc(2); "D";     ' no line end
+//         Print #f, "E"                             ' line end
+//   here: out.tab(5).print("ABC").spc(2).print("D");
+//         out.line("E");
+//
+// Fixed-width fields: a value left-aligned is padded with blanks on the right,
+// right-aligned on the left; a value longer than its field keeps its leftmost
+// characters in both cases (a "dd/mm/yyyy" date in a field of 5 shows
+// "dd/mm").
+
+#include <QByteArray>
+#include <QChar>
+#include <QFile>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+class QIODevice;
+
+namespace quillon {
+
+// Printer control codes (Epson ESC/P), always written in pairs within a line.
+namespace printer {
+inline const QString DoubleOn = QString(QChar(14));    // double width on
+inline const QString DoubleOff = QString(QChar(20));   // double width off
+inline const QString CondensedOn = QString(QChar(15)); // condensed on
+inline const QString CondensedOff = QString(QChar(18));// condensed off
+inline const QString BoldOn = QStringLiteral("\x1b" "E");
+inline const QString BoldOff = QStringLiteral("\x1b" "F");
+} // namespace printer
+
+// Windows-1252, by the program's own table (never the locale). Characters of
+// U+0000..U+007F and U+00A0..U+00FF are their own byte; the 27 characters of
+// 0x80..0x9F (euro sign, typographic quotes, dashes ...) have their code page
+// bytes; the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F,
+// 0x90, 0x9D) stand for U+0081, U+008D, U+008F, U+0090, U+009D both ways.
+// Every other character (one code point, also outside the BMP) becomes "?".
+QByteArray encodeWindows1252(const QString& text);
+QString decodeWindows1252(const QByteArray& bytes);
+
+// The byte of one character, or '?' when the code page has none.
+char windows1252Byte(char32_t codePoint);
+
+// Width of a text in code page characters (bytes): its code points. Len()
+// of the text as the reports count it.
+qsizetype byteWidth(const QString& text);
+
+// VB's Space(n): n blanks; none when n is 0 or less.
+QString blanks(qint64 n);
+
+// Fixed-width fields, counted in characters of the code page (one byte each;
+// a character outside the BMP counts as the one "?" it becomes).
+// Width 0 or less gives an empty text.
+QString fieldLeft(const QString& value, int width);   // value, then blanks
+QString fieldRight(const QString& value, int width);  // blanks, then value
+
+// Opening or writing a report text file failed. what() is the description a
+// report shows in its error message.
+class ReportFileError : public std::runtime_error {
+public:
+    explicit ReportFileError(const QString& description)
+        : std::runtime_error(description.toStdString()), m_description(description) {}
+    const QString& description() const { return m_description; }
+
+private:
+    QString m_description;
+};
+
+class ReportWriter {
+public:
+    // A writer into memory (see data()); open() turns it to a file.
+    ReportWriter();
+    ~ReportWriter();
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+
+    // Opens a file for output, replacing an old file of that name (VB's
+    // `Open ... For Output`). A file still open is closed first. Throws
+    // ReportFileError("Path/File access error") when the file cannot be
+    // created; the writer is then closed.
+    void open(const QString& path);
+    // Flushes and closes the file; what was written stays. Harmless when
+    // nothing is open. After close() the writer writes into memory again,
+    // starting empty.
+    void close();
+    // True while a file is open.
+    bool isOpen() const;
+    // The file's path while open (else empty).
+    QString path() const;
+
+    // Everything written into memory since construction or the last
+    // close()/open() (empty while a file is open).
+    QByteArray data() const;
+
+    // --- items of a line, as in `Print #f, item; item; ...` -----------------
+    // Text, encoded as Windows-1252. A line feed inside the text starts a new
+    // line for the column count (reports write no such text).
+    ReportWriter& print(const QString& text);
+    // Bytes as they are (printer codes, already encoded text).
+    ReportWriter& printBytes(const QByteArray& bytes);
+    // Tab(n): moves to column n (from 1) with blanks. When the line is already
+    // past column n, ends the line and goes to column n of the next one; when
+    // it is at column n nothing is written. n below 1 is taken as 1.
+    ReportWriter& tab(int column);
+    // Spc(n): n blanks; none when n is 0 or less.
+    ReportWriter& spc(qint64 count);
+    // The comma separator of `Print #`: to the start of the next print zone
+    // (zones of 14 columns: 1, 15, 29, ...).
+    ReportWriter& zone();
+    // Fixed-width fields (see fieldLeft/fieldRight).
+    ReportWriter& left(const QString& value, int width);
+    ReportWriter& right(const QString& value, int width);
+    // CR LF: the end of a `Print #` statement without a trailing ";".
+    ReportWriter& endLine();
+    // print(text) then endLine(): `Print #f, text`; line() alone is `Print #f,`.
+    ReportWriter& line(const QString& text = {});
+
+    // The current print position: 1 + the bytes written since the last line end.
+    int column() const { return m_column; }
+    // Line ends written since the file was opened (or the writer made).
+    qint64 lineCount() const { return m_lines; }
+
+private:
+    void write(const QByteArray& bytes);
+    void startMemory();
+
+    std::unique_ptr<QIODevice> m_device;
+    QByteArray m_memory;
+    QString m_path;
+    int m_column = 1;
+    qint64 m_lines = 0;
+};
+
+} // namespace quillon

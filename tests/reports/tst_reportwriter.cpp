@@ -1,0 +1,183 @@
+// The report text writer: Print # items, columns in bytes, Windows-1252.
+
+#include "ReportWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quillon;
+
+class TstReportWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void encodingTable_data();
+    void encodingTable();
+    void everyByteRoundTrips();
+    void tabAndSpc_data();
+    void tabAndSpc();
+    void printerCodesCountAsBytes();
+    void fields_data();
+    void fields();
+    void fileReplacedAndEndsEveryLine();
+    void openFailureIsReported();
+};
+
+void TstReportWriter::encodingTable_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << QStringLiteral("AB 1") << QByteArray("AB 1");
+    QTest::newRow("codes") << (QString(QChar(14)) + QChar(20) + QChar(15) + QChar(18) + QChar(27) + u'E')
+                           << QByteArray("\x0e\x14\x0f\x12\x1b" "E");
+    QTest::newRow("latin-1 part") << QStringLiteral("\u00e9\u00a0\u00ff") << QByteArray("\xe9\xa0\xff");
+    QTest::newRow("euro, quotes, dashes") << QStringLiteral("\u20ac\u2018\u2019\u201c\u201d\u2013\u2014")
+                                         << QByteArray("\x80\x91\x92\x93\x94\x96\x97");
+    QTest::newRow("other high row") << QStringLiteral("\u0152\u0160\u0178\u2122\u02c6\u0192")
+                                   << QByteArray("\x8c\x8a\x9f\x99\x88\x83");
+    QTest::newRow("undefined bytes keep their C1 character")
+        << QStringLiteral("\u0081\u008d\u008f\u0090\u009d") << QByteArray("\x81\x8d\x8f\x90\x9d");
+    QTest::newRow("other C1 controls") << QStringLiteral("\u0080\u0085") << QByteArray("??");
+    QTest::newRow("not in the code page") << QStringLiteral("\u20b9\u4e2d") << QByteArray("??");
+    QTest::newRow("outside the BMP: one byte") << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
+}
+
+void TstReportWriter::encodingTable() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(encodeWindows1252(text), bytes);
+    ReportWriter out;
+    out.print(text);
+    QCOMPARE(out.data(), bytes);
+    QCOMPARE(out.column(), 1 + bytes.size());
+}
+
+void TstReportWriter::everyByteRoundTrips() {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(char(b));
+    const QString text = decodeWindows1252(all);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(text.at(0x80), QChar(0x20AC));
+    QCOMPARE(text.at(0x9F), QChar(0x0178));
+    QCOMPARE(encodeWindows1252(text), all);
+}
+
+// Each row: a script of items, the bytes it writes and the column it ends in.
+// Items: "t<n>" Tab(n), "s<n>" Spc(n), "z" zone, "e" line end, anything else
+// after "p" is printed.
+void TstReportWriter::tabAndSpc_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("column");
+    QTest::newRow("tab forward") << QStringList{"pAB", "t5", "pC"} << QByteArray("AB  C") << 6;
+    QTest::newRow("tab to the current column writes nothing") << QStringList{"pABCD", "t5", "pE"}
+                                                              << QByteArray("ABCDE") << 6;
+    QTest::newRow("tab behind goes to the next line") << QStringList{"pABCDEF", "t3", "pX"}
+                                                     << QByteArray("ABCDEF\r\n  X") << 4;
+    QTest::newRow("tab below 1 is column 1") << QStringList{"t0", "pX", "t-4", "pY"}
+                                            << QByteArray("X\r\nY") << 2;
+    QTest::newRow("tab 1 on a fresh line") << QStringList{"t1", "pX"} << QByteArray("X") << 2;
+    QTest::newRow("spc") << QStringList{"pA", "s3", "pB", "s0", "s-2", "pC"} << QByteArray("A   BC") << 7;
+    QTest::newRow("zones of 14") << QStringList{"pA", "z", "pB", "z"}
+                                << QByteArray("A             B             ") << 29;
+    QTest::newRow("zone from a zone start") << QStringList{"z", "pX"} << (QByteArray(14, ' ') + "X") << 16;
+    QTest::newRow("line end restarts the column") << QStringList{"pABC", "e", "t3", "pD"}
+                                                 << QByteArray("ABC\r\n  D") << 4;
+}
+
+void TstReportWriter::tabAndSpc() {
+    QFETCH(QStringList, items);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, column);
+    ReportWriter out;
+    for (const QString& item : items) {
+        const QString arg = item.mid(1);
+        switch (item.at(0).unicode()) {
+        case 't': out.tab(arg.toInt()); break;
+        case 's': out.spc(arg.toInt()); break;
+        case 'z': out.zone(); break;
+        case 'e': out.endLine(); break;
+        default: out.print(arg); break;
+        }
+    }
+    QCOMPARE(out.data(), bytes);
+    QCOMPARE(out.column(), column);
+}
+
+void TstReportWriter::printerCodesCountAsBytes() {
+    ReportWriter out;
+    out.print(printer::BoldOn).print(QStringLiteral("AB")).print(printer::BoldOff).tab(8).print(QStringLiteral("C"));
+    out.print(printer::CondensedOn).printBytes(QByteArray("\xe9")).print(printer::CondensedOff).line();
+    QCOMPARE(out.data(), QByteArray("\x1b" "EAB\x1b" "F " "C\x0f\xe9\x12\r\n"));
+    QCOMPARE(out.lineCount(), 1);
+    QCOMPARE(out.column(), 1);
+}
+
+void TstReportWriter::fields_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::newRow("shorter") << "AB" << 5 << "AB   " << "   AB";
+    QTest::newRow("exact") << "ABCDE" << 5 << "ABCDE" << "ABCDE";
+    QTest::newRow("longer keeps the leftmost") << "16/04/2009" << 5 << "16/04" << "16/04";
+    QTest::newRow("empty value") << "" << 3 << "   " << "   ";
+    QTest::newRow("zero width") << "AB" << 0 << "" << "";
+    QTest::newRow("negative width") << "AB" << -2 << "" << "";
+    QTest::newRow("outside the BMP counts once") << QStringLiteral("\U0001F600A") << 3
+                                                << QStringLiteral("\U0001F600A ") << QStringLiteral(" \U0001F600A");
+}
+
+void TstReportWriter::fields() {
+    QFETCH(QString, value);
+    QFETCH(int, width);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QCOMPARE(fieldLeft(value, width), left);
+    QCOMPARE(fieldRight(value, width), right);
+    ReportWriter out;
+    out.left(value, width).right(value, width);
+    QCOMPARE(out.column(), 1 + 2 * qMax(width, 0));
+}
+
+void TstReportWriter::fileReplacedAndEndsEveryLine() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Rpt.txt"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(500, 'x'));
+    }
+    ReportWriter out;
+    out.open(path);
+    QVERIFY(out.isOpen());
+    QCOMPARE(out.path(), path);
+    out.line(QStringLiteral("R\u00e9sum\u00e9"));
+    out.print(QStringLiteral("A")).tab(4).print(QStringLiteral("B")).endLine();
+    out.line();
+    QCOMPARE(out.data(), QByteArray());  // a file writer keeps nothing in memory
+    out.close();
+    QVERIFY(!out.isOpen());
+    out.close();  // harmless twice
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("R\xe9sum\xe9\r\nA  B\r\n\r\n"));
+}
+
+void TstReportWriter::openFailureIsReported() {
+    QTemporaryDir dir;
+    ReportWriter out;
+    try {
+        out.open(dir.filePath(QStringLiteral("missing/folder/Rpt.txt")));
+        QFAIL("no error");
+    } catch (const ReportFileError& error) {
+        QCOMPARE(error.description(), QStringLiteral("Path/File access error"));
+    }
+    QVERIFY(!out.isOpen());
+    out.line(QStringLiteral("X"));  // back to memory
+    QCOMPARE(out.data(), QByteArray("X\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TstReportWriter)
+#include "tst_reportwriter.moc"
