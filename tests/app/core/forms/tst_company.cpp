@@ -4,6 +4,7 @@
 #include "../StartupFixture.h"
 
 #include "IniFile.h"
+#include "SharedProcs.h"
 #include "Installation.h"
 #include "Upgrade.h"
 #include "frmCmpSelect.h"
@@ -111,8 +112,9 @@ void TestCompany::switchingCompaniesAndBack() {
         QCOMPARE(run.ctx.vYearCode, QStringLiteral("2025-2026"));
         QCOMPARE(run.ctx.vExCode, QStringLiteral("MCX"));
         QCOMPARE(run.ctx.vYearDatabase, QStringLiteral("F0225-26.db"));
-        QVERIFY(!run.ctx.vExchangeFlags[0].enabled());
-        QVERIFY(run.ctx.vExchangeFlags[3].enabled());
+        // Exchange lists now offer only the second company's exchanges.
+        QCOMPARE(exchangeList(run.ctx.vExchangeFlags), (QStringList{QStringLiteral("NCDEX"), QStringLiteral("MCX")}));
+        QCOMPARE(GetYearPeriodText(run.ctx), QStringLiteral("01-04-2025  To  31-03-2026"));
         // The second company's year file is brought up to date when opened.
         QVERIFY(isYearDatabaseUpgraded(run.ctx));
         QVERIFY(run.ctx.vDb->tableExists(QStringLiteral("RPLMast")));
@@ -131,7 +133,7 @@ void TestCompany::switchingCompaniesAndBack() {
         QCOMPARE(run.ctx.vCompanyCode, QStringLiteral("A01"));
         QCOMPARE(run.ctx.vIniPrefix, QString());
         QCOMPARE(run.ctx.vYearCode, QStringLiteral("2026-2027"));
-        QVERIFY(run.ctx.vExchangeFlags[0].enabled());
+        QCOMPARE(exchangeList(run.ctx.vExchangeFlags).size(), 8);
         run.module().ExitApplication();
     }
     QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("Cmp"), t.ini()), QStringLiteral("1"));
