@@ -175,7 +175,12 @@ void Database::open(const QString& path, Mode mode) {
     if (mode == Mode::ReadOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
 
-    m_name = QStringLiteral("quillon-db-%1").arg(++g_connectionCounter);
+    // Connection names are process-wide in QtSql, and each component library
+    // carries its own copy of this code: the counter's address tells the
+    // copies apart.
+    m_name = QStringLiteral("quillon-db-%1-%2")
+                 .arg(reinterpret_cast<quintptr>(&g_connectionCounter), 0, 16)
+                 .arg(++g_connectionCounter);
     m_path = path;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);

@@ -164,6 +164,15 @@ void TestEndToEnd::productListFromDialogToPreviewAndPrinter() {
     RunReport(QStringLiteral("ScpList"), run.ctx, services);
     QVERIFY(!QFile::exists(report));
     QVERIFY(run.commands.calls.isEmpty());
+
+    // The engine's own connections leave the program's open databases alone,
+    // however many requests it has served.
+    QVERIFY(askProductList(run.ctx, run, QStringLiteral("Printer")));
+    for (int i = 0; i < 8; ++i) RunReport(QStringLiteral("ScpList"), run.ctx, services);
+    QCOMPARE(run.commands.calls.size(), 8);
+    QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
+    QCOMPARE(run.ctx.vSetupDb->scalar(QStringLiteral("SELECT COUNT(*) FROM YearManager")).toInt(), 1);
+    QCOMPARE(run.ctx.vDb->scalar(QStringLiteral("SELECT COUNT(*) FROM ScriptEquity")).toInt(), 46);
     run.module().ExitApplication();
 }
 
