@@ -57,12 +57,10 @@ int main(int argc, char* argv[]) {
     quillon::ProcessCommands commands;
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 
-    auto end = [&] {
+    QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {
         module.ExitApplication();
         QApplication::quit();
-    };
-    QObject::connect(&frame, &quillon::MDIMain::closing, &app, end);
-    installTerminationHandlers(&app, end);
+    });
 
     auto refreshLabels = [&] { quillon::RefreshMainLabels(ctx, frame); };
     frame.setCompanySelection([&] {
@@ -75,7 +73,13 @@ int main(int argc, char* argv[]) {
         refreshLabels();
     });
 
+    // Until the main window is up a termination request ends the program at
+    // once (the system's default), which leaves the installation as it was:
+    // start-up writes nothing that a cut-off start could leave half done.
     if (module.Main() != quillon::ProgramModule::Outcome::Running) return 0;
+    // From here on it leaves every event loop, a dialog's included, so that
+    // no code is still at work when the program ends the normal way.
+    installTerminationHandlers(&app, [] { QApplication::exit(0); });
     refreshLabels();
     const int rc = QApplication::exec();
     module.ExitApplication();

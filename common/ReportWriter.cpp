@@ -110,8 +110,21 @@ ReportWriter::ReportWriter() {
     startMemory();
 }
 
+QStringList rawPrintArguments(const QString& device, const QString& path) {
+    QStringList arguments;
+    const QString queue = device.trimmed();
+    if (!queue.isEmpty() && queue.compare(QLatin1String("LPT1"), Qt::CaseInsensitive) != 0)
+        arguments << QStringLiteral("-d") << queue;
+    arguments << QStringLiteral("-o") << QStringLiteral("raw") << path;
+    return arguments;
+}
+
 ReportWriter::~ReportWriter() {
-    close();
+    try {
+        close();
+    } catch (...) {
+        // A destructor reports nothing; the file is as far as it was written.
+    }
 }
 
 void ReportWriter::startMemory() {
@@ -141,8 +154,14 @@ void ReportWriter::close() {
         // Writing into memory: nothing to close, keep what was written.
         return;
     }
+    // A file buffers what is written: a full disk or a lost folder shows
+    // only when the rest goes out, and must not pass for a finished report.
+    auto* file = qobject_cast<QFile*>(m_device.get());
+    const bool flushed = !file || file->flush();
     m_device->close();
+    const bool failed = !flushed || (file && file->error() != QFileDevice::NoError);
     startMemory();
+    if (failed) throw ReportFileError(QStringLiteral("Path/File access error"));
 }
 
 bool ReportWriter::isOpen() const {

@@ -23,6 +23,7 @@
 #include <QChar>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <stdexcept>
 
@@ -76,6 +77,12 @@ public:
 private:
     QString m_description;
 };
+
+// The raw print command of a report file: the spooler's "lp", the printer
+// codes left to the printer. A blank device, or the Windows port name "LPT1"
+// that names no print queue here, goes to the default printer.
+inline const QString kRawPrintProgram = QStringLiteral("lp");
+QStringList rawPrintArguments(const QString& device, const QString& path);
 
 class ReportWriter {
 public:

@@ -207,9 +207,11 @@ void PreviewWindow::buildUi() {
     gui->setObjectName(QStringLiteral("mnuPrint_GUI"));
     connect(gui, &QAction::triggered, this, &PreviewWindow::printBlocks);
 
-    // The window sees every key before the control that has the focus.
+    // The window sees every key before the control that has the focus; the
+    // print menu keeps its own keys (Esc closes it, Enter picks an item).
     installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child != m_mnuPrint) child->installEventFilter(this);
 }
 
 void PreviewWindow::setBlockPrinter(std::unique_ptr<BlockPrinter> printer) {
@@ -438,6 +440,15 @@ std::unique_ptr<ReportFile> PreviewWindow::reportForOutput() const {
     return std::make_unique<ReportFile>(m_request.source);
 }
 
+QString PreviewWindow::rawCopyPath() const {
+    if (!m_report || !m_folder.isValid()) return m_request.source;
+    const QString path = m_folder.filePath(QStringLiteral("Print.txt"));
+    QSaveFile copy(path);
+    if (copy.open(QIODevice::WriteOnly) && copy.write(m_report->bytes()) == m_report->bytes().size() && copy.commit())
+        return path;
+    return m_request.source;
+}
+
 void PreviewWindow::saveCopy() {
     if (!m_host.prompter) return;
     QString name = m_host.prompter->saveFileName(QStringLiteral("Save As"), QString(),
@@ -468,8 +479,10 @@ void PreviewWindow::printRaw() {
     if (!m_host.commands) return;
     const QString setting = settings().printerDevice;
     const QString device = setting.trimmed().isEmpty() ? QStringLiteral("LPT1") : setting;
-    // Every platform prints raw through the spooler, as the report engine does.
-    m_host.commands->startDetached(rawPrintProgram(), rawPrintArguments(device, m_request.source));
+    // Every platform prints raw through the spooler, as the report engine does,
+    // and the window prints the report it shows: its own copy, not the file
+    // a later run may have written over.
+    m_host.commands->startDetached(kRawPrintProgram, rawPrintArguments(device, rawCopyPath()));
 }
 
 void PreviewWindow::printBlocks() {

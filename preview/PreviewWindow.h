@@ -97,6 +97,9 @@ private:
     void caretMoved();
     void busy(bool on);
     std::unique_ptr<ReportFile> reportForOutput() const;
+    // The file raw printing hands to the spooler: the window's own copy of
+    // the report in its folder, else the source.
+    QString rawCopyPath() const;
 
     ReportRequest m_request;
     ComponentHost m_host;

@@ -13,14 +13,6 @@
 
 namespace quillon::preview {
 
-QString rawPrintProgram() {
-    return QStringLiteral("lp");
-}
-
-QStringList rawPrintArguments(const QString& device, const QString& path) {
-    return {QStringLiteral("-d"), device, QStringLiteral("-o"), QStringLiteral("raw"), path};
-}
-
 void printInBlocks(const ReportFile& report, int pageLength, const QString& blockFile, const CodeColours& colours,
                    const QFont& font, int copies, BlockPrinter& printer) {
     if (pageLength < 1) throw PreviewError{11, QStringLiteral("Division by zero")};

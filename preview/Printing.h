@@ -8,6 +8,7 @@
 // its own, once for every copy.
 
 #include "PrinterCodes.h"
+#include "ReportWriter.h"
 #include "ReportPages.h"
 
 #include <QFont>
@@ -20,8 +21,6 @@ class QWidget;
 
 namespace quillon::preview {
 
-QString rawPrintProgram();
-QStringList rawPrintArguments(const QString& device, const QString& path);
 
 // The page printer the blocks go to.
 class BlockPrinter {

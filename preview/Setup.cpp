@@ -76,7 +76,7 @@ void Setup::Preview(const QString& mode) {
         // Commands there is nothing to print through.
         if (!s.host.commands) return;
         const QString device = s.printerDevice.trimmed().isEmpty() ? QStringLiteral("LPT1") : s.printerDevice;
-        if (!s.host.commands->startDetached(rawPrintProgram(), rawPrintArguments(device, s.source)))
+        if (!s.host.commands->startDetached(kRawPrintProgram, rawPrintArguments(device, s.source)))
             throw std::runtime_error("File not found");
         return;
     }

@@ -172,6 +172,16 @@ InstallResult addCompany(const InstallOptions& o, const QDate& today, int* numbe
             createBaseTables(year);
             yt.commit();
         }
+        // The company's keys go in before its rows are committed: a company
+        // without its year key could never be opened, nor added again.
+        const QString prefix = QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
+        IniFile ini(config);
+        const bool written =
+            ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("Year"), yearCode) &&
+            ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("ExCode"),
+                         o.exCode.isEmpty() ? QStringLiteral("NSE-FO") : o.exCode) &&
+            ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("SettCode"), o.settCode);
+        if (!written) throw DbError(QStringLiteral("Cannot write %1.").arg(config));
         t.commit();
     } catch (const DbError& e) {
         if (!yearPath.isEmpty()) QFile::remove(yearPath);
@@ -179,12 +189,6 @@ InstallResult addCompany(const InstallOptions& o, const QDate& today, int* numbe
         return r;
     }
 
-    const QString prefix = QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
-    IniFile ini(config);
-    ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("Year"), yearCode);
-    ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("ExCode"),
-                 o.exCode.isEmpty() ? QStringLiteral("NSE-FO") : o.exCode);
-    ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("SettCode"), o.settCode);
     if (number) *number = next;
     r.ok = true;
     r.yearDatabasePath = yearPath;

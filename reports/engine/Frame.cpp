@@ -106,7 +106,10 @@ PageLengths parsePageLengths(const QString& pair) {
 double pageLinesFor(const QString& pageSize, const QString& lengthPair) {
     const PageLengths lengths = parsePageLengths(lengthPair);
     if (pageSize == QLatin1String("Full")) return lengths.full - 3;
-    if (pageSize == QLatin1String("1/3 Page")) return lengths.full / 3 - 3;
+    // A page cannot hold a fraction of a line: a third of a length that is
+    // not a multiple of 3 is rounded, so every page has the same length and
+    // the previewer pages the file as it was written.
+    if (pageSize == QLatin1String("1/3 Page")) return vb::Round(lengths.full / 3.0) - 3;
     return lengths.half - 3;
 }
 

@@ -59,11 +59,8 @@ void outputReport(ReportRun& run, const QString& previewTitle, Announce announce
         // The Windows program had two print paths (the spooler's print command
         // on one platform, the site's batch file on the others); both are
         // this one raw print command here, whatever C_OSPlatform holds.
-        QStringList arguments;
-        if (!settings.C_PrnDevice.trimmed().isEmpty())
-            arguments << QStringLiteral("-d") << settings.C_PrnDevice;
-        arguments << QStringLiteral("-o") << QStringLiteral("raw") << run.path();
-        if (!host.commands || !host.commands->startDetached(QStringLiteral("lp"), arguments))
+        const QStringList arguments = rawPrintArguments(settings.C_PrnDevice, run.path());
+        if (!host.commands || !host.commands->startDetached(kRawPrintProgram, arguments))
             throw ReportFileError(kCannotStart);
     } else {
         PreviewReport(settings.C_PrnDevice, run.path(), previewTitle, pageLengthText(run.pageLength()),

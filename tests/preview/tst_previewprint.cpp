@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+using namespace quillon;
 using namespace quillon::preview;
 
 namespace {
@@ -134,9 +135,11 @@ void TestPreviewPrint::failureEndsThePrint() {
 }
 
 void TestPreviewPrint::rawPrintCommand() {
-    QCOMPARE(rawPrintProgram(), QStringLiteral("lp"));
+    QCOMPARE(kRawPrintProgram, QStringLiteral("lp"));
+    QCOMPARE(rawPrintArguments(QStringLiteral("Epson LX"), QStringLiteral("/r/A B.txt")),
+             (QStringList{"-d", "Epson LX", "-o", "raw", "/r/A B.txt"}));
     QCOMPARE(rawPrintArguments(QStringLiteral("LPT1"), QStringLiteral("/r/A B.txt")),
-             (QStringList{"-d", "LPT1", "-o", "raw", "/r/A B.txt"}));
+             (QStringList{"-o", "raw", "/r/A B.txt"}));
 }
 
 // A block taller than one sheet goes on over further sheets of the same

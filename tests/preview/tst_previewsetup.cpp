@@ -152,10 +152,10 @@ void TestPreviewSetup::printsRawThroughTheSpooler() {
     QCOMPARE(commands.calls[0].arguments, (QStringList{"-d", "Epson LX", "-o", "raw", "/home/u/Report/Bill A.txt"}));
     QVERIFY(commands.calls[0].detached);
 
-    // Device never set: LPT1.
+    // Device never set: LPT1, which is the default printer here.
     settings().printerDevice.clear();
     setup.Preview(QStringLiteral("Print"));
-    QCOMPARE(commands.calls[1].arguments[1], QStringLiteral("LPT1"));
+    QCOMPARE(commands.calls[1].arguments, (QStringList{"-o", "raw", "/home/u/Report/Bill A.txt"}));
 }
 
 // Only "Print" prints; anything else opens a window, which a process

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QPointer>
 #include <QtTest>
 
 using namespace quillon;
@@ -500,6 +501,18 @@ void TestPreviewWindow::printsRaw() {
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(w->findChild<QAction*>(QStringLiteral("mnuPrint_Dos"))->text(), QStringLiteral("DOS based"));
     QCOMPARE(w->findChild<QAction*>(QStringLiteral("mnuPrint_GUI"))->text(), QStringLiteral("GUI based"));
+    // The menu keeps its own keys: Esc closes the menu, not the window.
+    QPointer<PreviewWindow> alive(w);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(alive && alive->isVisible());
+    // Enter picks the highlighted entry.
+    QTest::keyClick(page, Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(menu->isVisible());
+    menu->setActiveAction(w->findChild<QAction*>(QStringLiteral("mnuPrint_Dos")));
+    m_prompter->expectYesNo(QStringLiteral("Print Document ?"), Answer::No);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QVERIFY2(m_prompter->ok(), qPrintable(m_prompter->problems()));
     menu->hide();
 
     // Answered No: nothing printed.
@@ -511,7 +524,11 @@ void TestPreviewWindow::printsRaw() {
     w->findChild<QAction*>(QStringLiteral("mnuPrint_Dos"))->trigger();
     QCOMPARE(m_commands->calls.size(), 1);
     QCOMPARE(m_commands->calls[0].program, QStringLiteral("lp"));
-    QCOMPARE(m_commands->calls[0].arguments, (QStringList{"-d", "PRN1", "-o", "raw", kFixture}));
+    // The window prints its own copy of the report, in its own folder.
+    const QString printed = m_commands->calls[0].arguments.last();
+    QCOMPARE(m_commands->calls[0].arguments.mid(0, 4), (QStringList{"-d", "PRN1", "-o", "raw"}));
+    QCOMPARE(QFileInfo(printed).absolutePath(), QFileInfo(w->pageFilePath()).absolutePath());
+    QCOMPARE(fileBytes(printed), fileBytes(kFixture));
     QVERIFY(m_commands->calls[0].detached);
 
     // Every platform value prints through the spooler.
@@ -520,7 +537,7 @@ void TestPreviewWindow::printsRaw() {
     w->printRaw();
     QCOMPARE(m_commands->calls.size(), 2);
     QCOMPARE(m_commands->calls[1].program, QStringLiteral("lp"));
-    QCOMPARE(m_commands->calls[1].arguments, (QStringList{"-d", "PRN1", "-o", "raw", kFixture}));
+    QCOMPARE(m_commands->calls[1].arguments, (QStringList{"-d", "PRN1", "-o", "raw", printed}));
 
     QCOMPARE(w->currentPage(), 2);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblPage"))->text(), QStringLiteral("( PAGE 2 OF 3 )"));

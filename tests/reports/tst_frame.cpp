@@ -205,7 +205,8 @@ void TstFrame::pageLines_data() {
     QTest::newRow("full") << "Full" << "36/72" << 69.0;
     QTest::newRow("third") << "1/3 Page" << "36/72" << 21.0;
     QTest::newRow("stationery pair") << "Half" << "48/72" << 45.0;
-    QTest::newRow("third, fractional") << "1/3 Page" << "36/64" << 64.0 / 3 - 3;
+    QTest::newRow("third of 64: whole lines") << "1/3 Page" << "36/64" << 18.0;
+    QTest::newRow("third of 70: whole lines") << "1/3 Page" << "36/70" << 20.0;
     QTest::newRow("unknown size is half") << "Quarter" << "40/66" << 37.0;
     QTest::newRow("size compared exactly") << "full" << "40/66" << 37.0;
     QTest::newRow("no pair: 36/72") << "Full" << "" << 69.0;

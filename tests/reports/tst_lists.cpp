@@ -169,8 +169,7 @@ void TestLists::clientListOverPagesToPrinter() {
     QCOMPARE(r.commands.calls.size(), 1);
     QCOMPARE(r.commands.calls[0].program, QStringLiteral("lp"));
     QCOMPARE(r.commands.calls[0].arguments,
-             (QStringList{QStringLiteral("-d"), QStringLiteral("LPT1"), QStringLiteral("-o"), QStringLiteral("raw"),
-                          file}));
+             (QStringList{QStringLiteral("-o"), QStringLiteral("raw"), file}));
     QVERIFY(r.commands.calls[0].detached);
     QVERIFY(r.commands.opened.isEmpty());
 }

@@ -108,8 +108,9 @@ void TstOutput::printCommand_data() {
     QTest::addColumn<QString>("device");
     QTest::addColumn<double>("platform");
     QTest::addColumn<QStringList>("leading");  // arguments before the file
-    QTest::newRow("platform 2") << "LPT1" << 2.0 << QStringList{"-d", "LPT1", "-o", "raw"};
-    QTest::newRow("any other platform: the same command") << "LPT1" << 1.0 << QStringList{"-d", "LPT1", "-o", "raw"};
+    QTest::newRow("platform 2") << "EPSON" << 2.0 << QStringList{"-d", "EPSON", "-o", "raw"};
+    QTest::newRow("any other platform: the same command") << "EPSON" << 1.0 << QStringList{"-d", "EPSON", "-o", "raw"};
+    QTest::newRow("the Windows port LPT1: default printer") << "lpt1" << 2.0 << QStringList{"-o", "raw"};
     QTest::newRow("device with blanks stays one argument")
         << "HP Laser Jet" << 2.0 << QStringList{"-d", "HP Laser Jet", "-o", "raw"};
     QTest::newRow("blank device: default printer") << "  " << 2.0 << QStringList{"-o", "raw"};
@@ -208,7 +209,7 @@ void TstOutput::previewerGetsFileTitleAndLength_data() {
     QTest::addColumn<QString>("length");
     QTest::newRow("half of 36/72") << "Half" << "36/72" << "36";
     QTest::newRow("full of 36/72") << "Full" << "36/72" << "72";
-    QTest::newRow("a third of 64") << "1/3 Page" << "36/64" << "21.3333333333333";
+    QTest::newRow("a third of 64") << "1/3 Page" << "36/64" << "21";
 }
 
 void TstOutput::previewerGetsFileTitleAndLength() {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace quillon;
@@ -22,6 +23,7 @@ private slots:
     void fields();
     void fileReplacedAndEndsEveryLine();
     void openFailureIsReported();
+    void failedFinalWriteIsReported();
 };
 
 void TstReportWriter::encodingTable_data() {
@@ -177,6 +179,17 @@ void TstReportWriter::openFailureIsReported() {
     QVERIFY(!out.isOpen());
     out.line(QStringLiteral("X"));  // back to memory
     QCOMPARE(out.data(), QByteArray("X\r\n"));
+}
+
+// A full disk shows only when the buffered rest goes out at the close: the
+// report must not pass for finished.
+void TstReportWriter::failedFinalWriteIsReported() {
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) QSKIP("no /dev/full here");
+    ReportWriter out;
+    out.open(QStringLiteral("/dev/full"));
+    out.line(QStringLiteral("PARTY MASTER"));
+    QVERIFY_THROWS_EXCEPTION(ReportFileError, out.close());
+    QVERIFY(!out.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TstReportWriter)

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Installation.h"
 #include "Database.h"
+#include "InstanceLock.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,6 +41,7 @@ private slots:
     void setupMakesADefaultInstallationOnce();
     void setupOptionsAndBadInput();
     void programStartsAndEndsOnSigterm();
+    void sigtermDuringStartUpLeavesTheInstallationAlone();
 };
 
 void TestProgram::setupMakesADefaultInstallationOnce() {
@@ -119,7 +121,7 @@ void TestProgram::programStartsAndEndsOnSigterm() {
     // The upgrade writes Version before the main window is shown.
     QTRY_COMPARE_WITH_TIMEOUT(ReadINI(QStringLiteral("Setup"), QStringLiteral("Version"), configIniPath(home)),
                               QStringLiteral("7.00"), 20000);
-    QTest::qWait(300);
+    QTest::qWait(1500);
     QCOMPARE(program.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(20000));
@@ -134,6 +136,35 @@ void TestProgram::programStartsAndEndsOnSigterm() {
     for (const char* table : {"RPLMast", "NDScript", "TrdBank"}) QVERIFY(db.tableExists(QString::fromLatin1(table)));
     QVERIFY(db.columnExists(QStringLiteral("Brokerage"), QStringLiteral("RPFlag")));
     QVERIFY(db.columnExists(QStringLiteral("vTrdImp"), QStringLiteral("BrokerCode")));
+}
+
+void TestProgram::sigtermDuringStartUpLeavesTheInstallationAlone() {
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/home");
+    QCOMPARE(runSetup(home, {}), 0);
+    QFile ini(configIniPath(home));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+
+    // The program alone, without its libraries: start-up stops at the
+    // "Required file missing." message and waits there.
+    const QString alone = dir.path() + QStringLiteral("/quillon");
+    QVERIFY(QFile::copy(kBin + QStringLiteral("/quillon"), alone));
+    QProcess program;
+    program.setProcessEnvironment(envFor(home));
+    program.start(alone, {});
+    QVERIFY(program.waitForStarted(10000));
+    QTest::qWait(1500);
+    QCOMPARE(program.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(20000));
+
+    // Nothing of the installation changed, and the one-instance lock is free.
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), before);
+    InstanceLock lock(InstanceLock::lockPathFor(home));
+    QVERIFY(lock.tryLock());
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -90,6 +90,25 @@ void TestCompany::addCompanyRefusals() {
     QVERIFY(!r.ok);
     QVERIFY(r.error.contains(QLatin1String("at most nine")));
 
+    // A Config.ini that cannot be written leaves no half-added company.
+    {
+        TwoCompanies u;
+        QVERIFY(QFile::remove(u.ini()));
+        QVERIFY(QDir().mkpath(u.ini()));  // a folder where the file should be
+        InstallOptions third;
+        third.folder = u.install;
+        third.companyCode = QStringLiteral("C3");
+        third.yearCode = QStringLiteral("2026-2027");
+        const InstallResult failed = addCompany(third, QDate(2026, 12, 17));
+        QVERIFY(!failed.ok);
+        QVERIFY2(failed.error.contains(QLatin1String("Cannot write")), qPrintable(failed.error));
+        QVERIFY(!QFile::exists(databaseFolder(u.install) + QStringLiteral("/F0326-27.db")));
+        Database setup;
+        setup.open(databaseFolder(u.install) + QStringLiteral("/Setup.db"), Database::Mode::ReadOnly);
+        QCOMPARE(setup.scalar(QStringLiteral("SELECT COUNT(*) FROM CompanyProfile")).toInt(), 2);
+        QCOMPARE(setup.scalar(QStringLiteral("SELECT COUNT(*) FROM YearManager WHERE CompanyCode = 'C3'")).toInt(), 0);
+    }
+
     InstallOptions nowhere;
     nowhere.folder = t.dir.path() + QStringLiteral("/none");
     nowhere.companyCode = QStringLiteral("X");
