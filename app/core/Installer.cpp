@@ -17,6 +17,38 @@ namespace quillon {
 namespace {
 QString yearStartOf(const QString& yearCode) { return QStringLiteral("01/04/") + yearCode.left(4); }
 QString yearEndOf(const QString& yearCode) { return QStringLiteral("31/03/") + yearCode.mid(5, 4); }
+
+// The year code of the options, or an error text.
+QString checkOptions(const InstallOptions& o, const QDate& today, QString* yearCode) {
+    *yearCode = o.yearCode.isEmpty() ? financialYearCode(today) : o.yearCode;
+    if (!isYearCode(*yearCode)) return QStringLiteral("Invalid year code \"%1\": use the form 2026-2027.").arg(*yearCode);
+    if (o.companyCode.trimmed().isEmpty()) return QStringLiteral("The company code may not be empty.");
+    return {};
+}
+
+// A company's profile and its first year's row in the setup database.
+void addCompanyRows(Database& setup, const InstallOptions& o, int number, const QString& yearCode,
+                    const QString& yearFile) {
+    CompanyProfile p;
+    p.number = number;
+    p.name = o.companyName;
+    p.address = o.address;
+    p.companyCode = o.companyCode;
+    p.exchanges = exchangeFlagsFromText(o.exchanges);
+    saveProfile(setup, p);
+    setup.exec(QStringLiteral("INSERT INTO YearManager (CompanyCode, YearCode, StartDate, EndDate, CFYear, "
+                              "YearDatabase) VALUES (?, ?, ?, ?, '', ?)"),
+               {o.companyCode, yearCode, yearStartOf(yearCode), yearEndOf(yearCode), yearFile});
+}
+
+// A new year database holding the base tables.
+void makeYearDatabase(const QString& path) {
+    Database year;
+    year.open(path, Database::Mode::Create);
+    Transaction t(year);
+    createBaseTables(year);
+    t.commit();
+}
 } // namespace
 
 InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
@@ -25,15 +57,9 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
         r.error = QStringLiteral("No installation folder given.");
         return r;
     }
-    const QString yearCode = o.yearCode.isEmpty() ? financialYearCode(today) : o.yearCode;
-    if (!isYearCode(yearCode)) {
-        r.error = QStringLiteral("Invalid year code \"%1\": use the form 2026-2027.").arg(yearCode);
-        return r;
-    }
-    if (o.companyCode.trimmed().isEmpty()) {
-        r.error = QStringLiteral("The company code may not be empty.");
-        return r;
-    }
+    QString yearCode;
+    r.error = checkOptions(o, today, &yearCode);
+    if (!r.error.isEmpty()) return r;
     const QString config = configIniPath(o.folder);
     const QString dbFolder = databaseFolder(o.folder);
     const QString setupPath = dbFolder + QStringLiteral("/Setup.db");
@@ -69,28 +95,13 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
             setup.open(setupPath, Database::Mode::Create);
             Transaction t(setup);
             createSetupTables(setup);
-            setup.exec(QStringLiteral("INSERT INTO YearManager (CompanyCode, YearCode, StartDate, EndDate, CFYear, "
-                                      "YearDatabase) VALUES (?, ?, ?, ?, '', ?)"),
-                       {o.companyCode, yearCode, yearStartOf(yearCode), yearEndOf(yearCode), yearFile});
-            CompanyProfile p;
-            p.number = 1;
-            p.name = o.companyName;
-            p.address = o.address;
-            p.companyCode = o.companyCode;
-            p.exchanges = exchangeFlagsFromText(o.exchanges);
-            saveProfile(setup, p);
+            addCompanyRows(setup, o, 1, yearCode, yearFile);
             saveInstallSetting(setup, kSettingStartupPassword,
                                o.password.isEmpty() ? QString() : makePasswordDigest(o.password));
             saveInstallSetting(setup, kSettingRemisierSharing, o.remisierSharing ? QStringLiteral("-1") : QStringLiteral("0"));
             t.commit();
         }
-        {
-            Database year;
-            year.open(yearPath, Database::Mode::Create);
-            Transaction t(year);
-            createBaseTables(year);
-            t.commit();
-        }
+        makeYearDatabase(yearPath);
     } catch (const DbError& e) {
         cleanUp();
         r.error = e.text();
@@ -114,15 +125,9 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
 
 InstallResult addCompany(const InstallOptions& o, const QDate& today, int* number) {
     InstallResult r;
-    const QString yearCode = o.yearCode.isEmpty() ? financialYearCode(today) : o.yearCode;
-    if (!isYearCode(yearCode)) {
-        r.error = QStringLiteral("Invalid year code \"%1\": use the form 2026-2027.").arg(yearCode);
-        return r;
-    }
-    if (o.companyCode.trimmed().isEmpty()) {
-        r.error = QStringLiteral("The company code may not be empty.");
-        return r;
-    }
+    QString yearCode;
+    r.error = checkOptions(o, today, &yearCode);
+    if (!r.error.isEmpty()) return r;
     const QString config = configIniPath(o.folder);
     const QString dbFolder = databaseFolder(o.folder);
     const QString setupPath = dbFolder + QStringLiteral("/Setup.db");
@@ -155,23 +160,8 @@ InstallResult addCompany(const InstallOptions& o, const QDate& today, int* numbe
             return r;
         }
         Transaction t(setup);
-        CompanyProfile p;
-        p.number = next;
-        p.name = o.companyName;
-        p.address = o.address;
-        p.companyCode = o.companyCode;
-        p.exchanges = exchangeFlagsFromText(o.exchanges);
-        saveProfile(setup, p);
-        setup.exec(QStringLiteral("INSERT INTO YearManager (CompanyCode, YearCode, StartDate, EndDate, CFYear, "
-                                  "YearDatabase) VALUES (?, ?, ?, ?, '', ?)"),
-                   {o.companyCode, yearCode, yearStartOf(yearCode), yearEndOf(yearCode), yearFile});
-        {
-            Database year;
-            year.open(yearPath, Database::Mode::Create);
-            Transaction yt(year);
-            createBaseTables(year);
-            yt.commit();
-        }
+        addCompanyRows(setup, o, next, yearCode, yearFile);
+        makeYearDatabase(yearPath);
         // The company's keys go in before its rows are committed: a company
         // without its year key could never be opened, nor added again.
         const QString prefix = QStringLiteral("%1").arg(next, 2, 10, QLatin1Char('0'));
