@@ -20,6 +20,7 @@ QString yearEndOf(const QString& yearCode) { return QStringLiteral("31/03/") + y
 
 // The year code of the options, or an error text.
 QString checkOptions(const InstallOptions& o, const QDate& today, QString* yearCode) {
+    if (o.folder.trimmed().isEmpty()) return QStringLiteral("No installation folder given.");
     *yearCode = o.yearCode.isEmpty() ? financialYearCode(today) : o.yearCode;
     if (!isYearCode(*yearCode)) return QStringLiteral("Invalid year code \"%1\": use the form 2026-2027.").arg(*yearCode);
     if (o.companyCode.trimmed().isEmpty()) return QStringLiteral("The company code may not be empty.");
@@ -53,10 +54,6 @@ void makeYearDatabase(const QString& path) {
 
 InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
     InstallResult r;
-    if (o.folder.trimmed().isEmpty()) {
-        r.error = QStringLiteral("No installation folder given.");
-        return r;
-    }
     QString yearCode;
     r.error = checkOptions(o, today, &yearCode);
     if (!r.error.isEmpty()) return r;
