@@ -237,7 +237,8 @@ public:
     // Closes the report file (the output step does this too). Harmless twice.
     void close();
 
-    // A body line: writes text and a line end, LineNo + 1.
+    // A body line: writes text and a line end, LineNo + 1. The text's control
+    // characters become blanks (ReportWriter::print).
     void line(const QString& text = {});
 
     // Page_Spool: counting up from LineNo, one empty line for every count
