@@ -576,8 +576,10 @@ void TstFrame::longUserNamesFitTheFileSystem() {
         QVERIFY(user.startsWith(part));
         QCOMPARE(QString::fromUtf8(bytes), name);  // no character cut in two
         // As long as the limit lets it be: one more character would not fit.
-        if (part.size() < user.size())
-            QVERIFY((stem + u'-' + user.left(part.size() + 2) + QStringLiteral(".txt")).toUtf8().size() > 255);
+        if (part.size() < user.size()) {
+            const qsizetype next = user.at(part.size()).isHighSurrogate() ? 2 : 1;
+            QVERIFY((stem + u'-' + user.left(part.size() + next) + QStringLiteral(".txt")).toUtf8().size() > 255);
+        }
         run.start(name);
         run.line(QStringLiteral("X"));
         run.close();
