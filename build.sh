@@ -29,14 +29,40 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# One compiler per core can run the machine out of memory where there is
+# little memory per core: at most one job per ~1.5 GiB of available memory,
+# never more jobs than cores, and at least one.
+build_jobs() {
+  local cores mem_kb by_memory jobs
+  cores=$(nproc)
+  mem_kb=$(awk '/^MemAvailable:/ { print $2; exit }' /proc/meminfo 2>/dev/null || true)
+  jobs=$cores
+  if [ -n "$mem_kb" ]; then
+    by_memory=$(( mem_kb / 1572864 ))
+    if [ "$by_memory" -lt "$jobs" ]; then jobs=$by_memory; fi
+  fi
+  if [ "$jobs" -lt 1 ]; then jobs=1; fi
+  echo "$jobs"
+}
+jobs=$(build_jobs)
+
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
 
 if [ "$mode" = test ]; then
+  cmake --build "$build" -j "$jobs"
   cd "$build"
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
   exit $?
 fi
+
+# "run" builds only what the program needs: the two programs and the two
+# component libraries, and the mailer once that target exists.
+targets=(quillon quillon-setup QNPrint MorPrvw)
+known=$(cmake --build "$build" --target help 2>/dev/null || true)
+if grep -Eq '^(\.\.\. )?postwick(:|$)' <<<"$known"; then
+  targets+=(postwick)
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 home=${QUILLON_HOME:-$HOME/.local/share/Quillon}
 if [ ! -e "$home/Config.ini" ] && [ ! -e "$home/Database/Setup.db" ]; then

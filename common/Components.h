@@ -67,8 +67,9 @@ public:
     // once: the window is modeless and stays open after this object is
     // released (it keeps the report it was opened with). Without a widget
     // application nothing is shown. "Print" (exactly) prints the file at once
-    // instead, raw, through the host's Commands (nothing without them); a
-    // failure to start the print throws std::runtime_error.
+    // instead, raw, through the host's Commands (nothing without them), and
+    // returns once the spooler has taken it; a print command that fails or
+    // cannot be run throws std::runtime_error with printRawFile's text.
     virtual void Preview(const QString& mode = {}) = 0;
 };
 

@@ -31,18 +31,25 @@ void keepLoaded(QLibrary& library) {
     library.setLoadHints(library.loadHints() | QLibrary::PreventUnloadHint);
 }
 
-QLibrary* loadedLibrary(const QString& path) {
+// A library by its resolved path (in the program folder, checked by the
+// caller); the same library object for every later request.
+QLibrary* loadedLibrary(const QString& canonical) {
     static std::mutex mutex;
     static QList<QLibrary*> libraries;
     std::lock_guard lock(mutex);
-    const QString canonical = QFileInfo(path).canonicalFilePath();
     for (QLibrary* lib : libraries)
         if (lib->fileName() == canonical) return lib;
-    auto lib = std::make_unique<QLibrary>(canonical.isEmpty() ? path : canonical);
+    if (!QFileInfo(canonical).isFile()) return nullptr;
+    auto lib = std::make_unique<QLibrary>(canonical);
     keepLoaded(*lib);
     if (!lib->load()) return nullptr;
     libraries.append(lib.get());
     return lib.release();
+}
+
+// The end of the messages that refuse a library outside the program folder.
+QString notInProgramFolder() {
+    return QStringLiteral("not in the program folder \"") + componentFolder() + QStringLiteral("\": it is not loaded.");
 }
 
 // What the caller and a registration worker share. The worker may outlive
@@ -51,6 +58,7 @@ struct WorkerState {
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    int result = 0;
 };
 
 } // namespace
@@ -88,9 +96,40 @@ QString libraryPathOf(const void* address) {
     return canonical.isEmpty() ? QFileInfo(name).absoluteFilePath() : canonical;
 }
 
+QString componentFolder() {
+    // The executable itself, not what the process was told it is.
+    QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    QString folder = exe.isEmpty() ? QString() : QFileInfo(exe).canonicalPath();
+    if (folder.isEmpty()) folder = QFileInfo(programFolder()).canonicalFilePath();
+    return folder;
+}
+
+QString pathInComponentFolder(const QString& libraryPath) {
+    if (libraryPath.trimmed().isEmpty()) return {};
+    const QFileInfo given(libraryPath);
+    if (!given.isAbsolute()) return {};
+    // The file's own links resolved when it is there; else its folder's.
+    QString resolved = given.canonicalFilePath();
+    if (resolved.isEmpty()) {
+        if (given.isSymLink()) return {};  // a dangling link leads nowhere safe
+        const QString parent = QFileInfo(given.absolutePath()).canonicalFilePath();
+        if (parent.isEmpty()) return {};
+        resolved = parent + u'/' + given.fileName();
+    }
+    const QString folder = componentFolder();
+    if (folder.isEmpty() || QFileInfo(resolved).absolutePath() != folder) return {};
+    return resolved;
+}
+
 std::unique_ptr<IObject> createObjectRaw(const QString& progId) {
-    const QString path = libraryForProgId(progId);
-    if (path.isEmpty()) throw std::runtime_error(kCannotCreate);
+    const QString registered = libraryForProgId(progId);
+    if (registered.isEmpty()) throw std::runtime_error(kCannotCreate);
+    const QString path = pathInComponentFolder(registered);
+    if (path.isEmpty()) {
+        const QString text = QStringLiteral("The registry entry for \"") + progId + QStringLiteral("\" names \"")
+                             + registered + QStringLiteral("\", which is ") + notInProgramFolder();
+        throw std::runtime_error(text.toStdString());
+    }
     QLibrary* lib = loadedLibrary(path);
     if (!lib) throw std::runtime_error(kCannotCreate);
     auto create = reinterpret_cast<CreateObjectEntry>(lib->resolve(QUILLON_CREATE_OBJECT_ENTRY));
@@ -104,9 +143,15 @@ bool RegUnReg(const QString& libraryPath, const QString& command, Prompter& prom
     const QString title = QStringLiteral("Component Registration Process");
     auto fail = [&](const QString& text) { prompter.message(text, Icon::Critical, title); };
 
-    QLibrary library(libraryPath);
+    // Only a library of the program folder is loaded, by its resolved path.
+    const QString path = pathInComponentFolder(libraryPath);
+    if (path.isEmpty()) {
+        fail(u'"' + libraryPath + QStringLiteral("\" is ") + notInProgramFolder());
+        return false;
+    }
+    QLibrary library(path);
     keepLoaded(library);
-    if (!library.load()) {
+    if (!QFileInfo(path).isFile() || !library.load()) {
         fail(QStringLiteral("Failure loading control DLL"));
         return false;
     }
@@ -134,8 +179,9 @@ bool RegUnReg(const QString& libraryPath, const QString& command, Prompter& prom
     std::thread worker;
     try {
         worker = std::thread([entry, state] {
-            entry();
+            const int result = entry();
             std::lock_guard lock(state->mutex);
+            state->result = result;
             state->done = true;
             state->ended.notify_all();
         });
@@ -154,6 +200,14 @@ bool RegUnReg(const QString& libraryPath, const QString& command, Prompter& prom
     if (inTime) {
         worker.join();
         prompter.setBusy(false);
+        // The entry reports whether it could record (or remove) the library's
+        // classes; a failure must not pass for a registration.
+        if (state->result != 0) {
+            fail((command.isEmpty() ? QStringLiteral("Registration failed for ")
+                                    : QStringLiteral("Unregistration failed for "))
+                 + libraryPath + QStringLiteral(": its entry reported an error."));
+            return false;
+        }
         return true;
     }
 

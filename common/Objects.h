@@ -45,9 +45,21 @@ QString libraryForProgId(const QString& progId);
 // component's own registration entry).
 QString libraryPathOf(const void* address);
 
+// Code is loaded only from the program folder: the folder of the running
+// executable, every symbolic link resolved. A library path qualifies when the
+// file it names, once its links are resolved, lies directly in that folder.
+QString componentFolder();
+// The library path with its links resolved when it lies in the program
+// folder (the file itself may be missing); empty when it lies anywhere else.
+QString pathInComponentFolder(const QString& libraryPath);
+
 // Loads the library registered for progId and creates a fresh object.
 // Throws std::runtime_error ("ActiveX component can't create object") when
-// the ProgID is not registered, the library does not load or has no such class.
+// the ProgID is not registered, the library does not load or has no such
+// class. A registration that names a file outside the program folder is
+// refused, the library not loaded: std::runtime_error
+// "The registry entry for \"<ProgID>\" names \"<path>\", which is not in the
+// program folder \"<folder>\": it is not loaded."
 std::unique_ptr<IObject> createObjectRaw(const QString& progId);
 
 template <class T>
@@ -61,9 +73,14 @@ std::unique_ptr<T> createObject(const QString& progId) {
 
 // Registers (command empty) or unregisters (command "U"/"u") one library,
 // running its entry on a worker thread and waiting at most timeoutMs. Reports
-// failures through the prompter, titled "Component Registration Process".
-// Returns true when the entry ran to its end in time. On a time-out the
-// worker is left to finish on its own; the caller goes on.
+// failures through the prompter, titled "Component Registration Process":
+// a library outside the program folder is not loaded ("\"<path>\" is not in
+// the program folder \"<folder>\": it is not loaded."), and an entry that
+// reports failure (the registry could not be written) gives
+// "Registration failed for <path>: its entry reported an error." (or
+// "Unregistration failed ..."). Returns true when the entry ran to its end in
+// time and succeeded. On a time-out the worker is left to finish on its own;
+// the caller goes on.
 bool RegUnReg(const QString& libraryPath, const QString& command, Prompter& prompter, int timeoutMs = 10000);
 
 } // namespace quillon

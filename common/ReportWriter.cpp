@@ -1,5 +1,7 @@
 #include "ReportWriter.h"
 
+#include "Seams.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QStringView>
@@ -50,6 +52,27 @@ QString firstCharacters(const QString& text, qsizetype count) {
 }
 
 } // namespace
+
+QByteArray printerCodeBytes(PrinterCode code) {
+    switch (code) {
+    case PrinterCode::DoubleOn: return QByteArray(1, char(14));
+    case PrinterCode::DoubleOff: return QByteArray(1, char(20));
+    case PrinterCode::CondensedOn: return QByteArray(1, char(15));
+    case PrinterCode::CondensedOff: return QByteArray(1, char(18));
+    case PrinterCode::BoldOn: return QByteArrayLiteral("\x1b" "E");
+    case PrinterCode::BoldOff: return QByteArrayLiteral("\x1b" "F");
+    }
+    return {};
+}
+
+QString withoutControls(const QString& text) {
+    QString clean = text;
+    for (QChar& c : clean) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) c = u' ';
+    }
+    return clean;
+}
 
 qsizetype byteWidth(const QString& text) {
     return byteLength(text);
@@ -117,6 +140,15 @@ QStringList rawPrintArguments(const QString& device, const QString& path) {
         arguments << QStringLiteral("-d") << queue;
     arguments << QStringLiteral("-o") << QStringLiteral("raw") << path;
     return arguments;
+}
+
+QString printRawFile(Commands& commands, const QString& device, const QString& path) {
+    const int status = commands.run(kRawPrintProgram, rawPrintArguments(device, path));
+    if (status == 0) return {};
+    if (status < 0) return QStringLiteral("The print command \"%1\" could not be run.").arg(kRawPrintProgram);
+    return QStringLiteral("The print command \"%1\" failed (exit status %2): the report was not printed.")
+        .arg(kRawPrintProgram)
+        .arg(status);
 }
 
 ReportWriter::~ReportWriter() {
@@ -190,12 +222,12 @@ void ReportWriter::write(const QByteArray& bytes) {
 }
 
 ReportWriter& ReportWriter::print(const QString& text) {
-    write(encodeWindows1252(text));
+    write(encodeWindows1252(withoutControls(text)));
     return *this;
 }
 
-ReportWriter& ReportWriter::printBytes(const QByteArray& bytes) {
-    write(bytes);
+ReportWriter& ReportWriter::code(PrinterCode code) {
+    write(printerCodeBytes(code));
     return *this;
 }
 

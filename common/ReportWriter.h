@@ -31,15 +31,27 @@ class QIODevice;
 
 namespace quillon {
 
+class Commands;
+
 // Printer control codes (Epson ESC/P), always written in pairs within a line.
-namespace printer {
-inline const QString DoubleOn = QString(QChar(14));    // double width on
-inline const QString DoubleOff = QString(QChar(20));   // double width off
-inline const QString CondensedOn = QString(QChar(15)); // condensed on
-inline const QString CondensedOff = QString(QChar(18));// condensed off
-inline const QString BoldOn = QStringLiteral("\x1b" "E");
-inline const QString BoldOff = QStringLiteral("\x1b" "F");
-} // namespace printer
+// A report layout writes them with ReportWriter::code(); they are not text,
+// and no text written through the writer can carry them (print() turns every
+// control character into a blank), so data never acts on the printer.
+enum class PrinterCode {
+    DoubleOn,       // 14: double width on
+    DoubleOff,      // 20: double width off
+    CondensedOn,    // 15: condensed on
+    CondensedOff,   // 18: condensed off
+    BoldOn,         // 27 "E": bold on
+    BoldOff,        // 27 "F": bold off
+};
+// The bytes of a printer code.
+QByteArray printerCodeBytes(PrinterCode code);
+
+// A text as a report file may hold it: every control character (U+0000 to
+// U+001F, U+007F to U+009F: line breaks, tabs, form feeds, escapes, printer
+// codes) becomes a blank, so that the text keeps its width.
+QString withoutControls(const QString& text);
 
 // Windows-1252, by the program's own table (never the locale). Characters of
 // U+0000..U+007F and U+00A0..U+00FF are their own byte; the 27 characters of
@@ -84,6 +96,14 @@ private:
 inline const QString kRawPrintProgram = QStringLiteral("lp");
 QStringList rawPrintArguments(const QString& device, const QString& path);
 
+// Prints a report file raw and waits until the spooler has taken the job
+// (lp ends once it has read the file), so that the file may go as soon as
+// this returns. Returns an empty text when the job was taken, else what
+// failed, for a message box:
+//   "The print command \"lp\" could not be run."
+//   "The print command \"lp\" failed (exit status N): the report was not printed."
+QString printRawFile(Commands& commands, const QString& device, const QString& path);
+
 class ReportWriter {
 public:
     // A writer into memory (see data()); open() turns it to a file.
@@ -111,11 +131,12 @@ public:
     QByteArray data() const;
 
     // --- items of a line, as in `Print #f, item; item; ...` -----------------
-    // Text, encoded as Windows-1252. A line feed inside the text starts a new
-    // line for the column count (reports write no such text).
+    // Text, encoded as Windows-1252, every control character written as a
+    // blank (withoutControls): a name from the data cannot break a line or a
+    // page, or reach the printer as a code.
     ReportWriter& print(const QString& text);
-    // Bytes as they are (printer codes, already encoded text).
-    ReportWriter& printBytes(const QByteArray& bytes);
+    // A printer code of the report's layout (the only way codes are written).
+    ReportWriter& code(PrinterCode code);
     // Tab(n): moves to column n (from 1) with blanks. When the line is already
     // past column n, ends the line and goes to column n of the next one; when
     // it is at column n nothing is written. n below 1 is taken as 1.
@@ -131,6 +152,7 @@ public:
     // CR LF: the end of a `Print #` statement without a trailing ";".
     ReportWriter& endLine();
     // print(text) then endLine(): `Print #f, text`; line() alone is `Print #f,`.
+    // Like print(), the text's control characters become blanks.
     ReportWriter& line(const QString& text = {});
 
     // The current print position: 1 + the bytes written since the last line end.
@@ -139,6 +161,7 @@ public:
     qint64 lineCount() const { return m_lines; }
 
 private:
+    // Writes bytes; the only line ends are those of endLine() and tab().
     void write(const QByteArray& bytes);
     void startMemory();
 

@@ -182,6 +182,7 @@ bool RecordingCommands::startDetached(const QString& program, const QStringList&
 
 int RecordingCommands::run(const QString& program, const QStringList& arguments) {
     calls.append(Call{program, arguments, false});
+    if (onRun) onRun(calls.last());
     return exitCode;
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <deque>
+#include <functional>
 
 namespace quillon {
 
@@ -107,8 +108,11 @@ public:
 
     QList<Call> calls;
     QStringList opened;
-    int exitCode = 0;
+    int exitCode = 0;        // what run() returns
     bool startResult = true;
+    // Called by run() while the program "runs", before it returns: a test
+    // sees what the program would find (a file to print, say).
+    std::function<void(const Call&)> onRun;
 };
 
 } // namespace quillon

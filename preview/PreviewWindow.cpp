@@ -481,8 +481,13 @@ void PreviewWindow::printRaw() {
     const QString device = setting.trimmed().isEmpty() ? QStringLiteral("LPT1") : setting;
     // Every platform prints raw through the spooler, as the report engine does,
     // and the window prints the report it shows: its own copy, not the file
-    // a later run may have written over.
-    m_host.commands->startDetached(kRawPrintProgram, rawPrintArguments(device, rawCopyPath()));
+    // a later run may have written over. The copy lies in the window's own
+    // folder, which goes with the window, so the window waits until the
+    // spooler has taken the job.
+    busy(true);
+    const QString failure = printRawFile(*m_host.commands, device, rawCopyPath());
+    busy(false);
+    if (!failure.isEmpty()) m_host.prompter->message(failure, Icon::Critical);
 }
 
 void PreviewWindow::printBlocks() {

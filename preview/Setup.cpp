@@ -76,8 +76,8 @@ void Setup::Preview(const QString& mode) {
         // Commands there is nothing to print through.
         if (!s.host.commands) return;
         const QString device = s.printerDevice.trimmed().isEmpty() ? QStringLiteral("LPT1") : s.printerDevice;
-        if (!s.host.commands->startDetached(kRawPrintProgram, rawPrintArguments(device, s.source)))
-            throw std::runtime_error("File not found");
+        const QString failure = printRawFile(*s.host.commands, device, s.source);
+        if (!failure.isEmpty()) throw std::runtime_error(failure.toStdString());
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "engine/Frame.h"
 
+#include "Database.h"
 #include "Installation.h"
 #include "Seams.h"
 #include "VB.h"
@@ -81,6 +82,31 @@ EngineSettings EngineSettings::fromVariants(const QVariant& C_PrnPageSize, const
 
 QString defaultReportFolder() {
     return reportFolder(installationFolder());
+}
+
+QString utf8Prefix(const QString& text, qsizetype maxBytes) {
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        qsizetype units = 1;
+        qsizetype width;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            units = 2;
+            width = 4;
+        } else if (c.unicode() < 0x80) {
+            width = 1;
+        } else if (c.unicode() < 0x800) {
+            width = 2;
+        } else {
+            width = 3;  // also a lone surrogate, written as U+FFFD
+        }
+        if (bytes + width > maxBytes) break;
+        bytes += width;
+        i += units;
+    }
+    return text.left(i);
 }
 
 // --- page arithmetic --------------------------------------------------------
@@ -204,7 +230,9 @@ void ReportRun::openFile(const QString& fileName) {
 }
 
 QString ReportRun::userFileName(const QString& stem, const QString& userName) {
-    return stem + u'-' + userName + QStringLiteral(".txt");
+    const QString suffix = QStringLiteral(".txt");
+    const qsizetype fixed = (stem + u'-' + suffix).toUtf8().size();
+    return stem + u'-' + utf8Prefix(userName, std::max<qsizetype>(0, kMaxFileNameBytes - fixed)) + suffix;
 }
 
 QString ReportRun::userFileName(const QString& stem) const {
@@ -235,11 +263,17 @@ QString ReportRun::GenerateTitle() const {
 int ReportRun::ownerBlock() {
     if (!settings().printHeader()) return 0;
     const QString& name = owner()[0];
-    m_out.line(blanks(blankCount((kWidth - 2.0 * byteWidth(name)) / 2)) + printer::DoubleOn + name
-               + printer::DoubleOff);
+    m_out.spc(blankCount((kWidth - 2.0 * byteWidth(name)) / 2))
+        .code(PrinterCode::DoubleOn)
+        .print(name)
+        .code(PrinterCode::DoubleOff)
+        .endLine();
     const QString address = owner()[1] + QStringLiteral(", ") + owner()[2] + QStringLiteral(", ") + owner()[3];
-    m_out.line(blanks(blankCount((kWidth - byteWidth(address) / 1.7) / 2)) + printer::CondensedOn + address
-               + printer::CondensedOff);
+    m_out.spc(blankCount((kWidth - byteWidth(address) / 1.7) / 2))
+        .code(PrinterCode::CondensedOn)
+        .print(address)
+        .code(PrinterCode::CondensedOff)
+        .endLine();
     return 2;
 }
 
@@ -249,8 +283,11 @@ int ReportRun::pageHeader(const QString& title, const QStringList& headings, con
     m_out.line();
     ++lines;
 
-    m_out.line(blanks(blankCount((kWidth - double(byteWidth(title))) / 2)) + printer::BoldOn + title
-               + printer::BoldOff);
+    m_out.spc(blankCount((kWidth - double(byteWidth(title))) / 2))
+        .code(PrinterCode::BoldOn)
+        .print(title)
+        .code(PrinterCode::BoldOff)
+        .endLine();
     ++lines;
 
     if (options.withSubtitle) {
@@ -264,8 +301,11 @@ int ReportRun::pageHeader(const QString& title, const QStringList& headings, con
         } else if (length <= kWidth) {
             m_out.line(blanks(blankCount((kWidth - double(length)) / 2)) + subtitle);
         } else {
-            m_out.line(blanks(blankCount((kWidth - length / 1.6) / 2)) + printer::CondensedOn + subtitle
-                       + printer::CondensedOff);
+            m_out.spc(blankCount((kWidth - length / 1.6) / 2))
+                .code(PrinterCode::CondensedOn)
+                .print(subtitle)
+                .code(PrinterCode::CondensedOff)
+                .endLine();
         }
         ++lines;
     }
@@ -295,11 +335,80 @@ void ReportRun::pageFooter(bool signatureLine) {
 
     QString stamp;
     if (settings().printDateTime() && m_ctx.host.clock) stamp = reportDateTimeText(m_ctx.host.clock->now());
-    m_out.line(blanks(50) + blanks(blankCount(30 - byteWidth(stamp) / 1.6)) + printer::CondensedOn + stamp
-               + printer::CondensedOff);
+    m_out.spc(50)
+        .spc(blankCount(30 - byteWidth(stamp) / 1.6))
+        .code(PrinterCode::CondensedOn)
+        .print(stamp)
+        .code(PrinterCode::CondensedOff)
+        .endLine();
 
     ++PageNo;
     LineNo = 0;
+}
+
+void ReportRun::writeCopies(CopyRule rule, const std::function<void(qint64)>& writeCopy,
+                            const std::function<void()>& footer) {
+    const qint64 copies = rule == CopyRule::Repeat ? std::max<qint64>(Copies, 1) : 1;
+    for (qint64 copy = 1; copy <= copies; ++copy) {
+        writeCopy(copy);
+        Page_Spool();
+        footer();
+    }
+}
+
+// --- failure handling -------------------------------------------------------
+
+QString errorDescription(const std::exception& error) {
+    if (const auto* db = dynamic_cast<const DbError*>(&error)) return db->text();
+    if (const auto* file = dynamic_cast<const ReportFileError*>(&error)) return file->description();
+    return QString::fromUtf8(error.what());
+}
+
+bool runReport(ReportRun& run, OnError policy, const std::function<void()>& body) {
+    Prompter* prompter = run.context().host.prompter;
+    // The pointer is put back however the body ends.
+    struct Busy {
+        Prompter* prompter;
+        explicit Busy(Prompter* p) : prompter(p) {
+            if (prompter) prompter->setBusy(true);
+        }
+        ~Busy() {
+            if (prompter) prompter->setBusy(false);
+        }
+    };
+
+    QString failure;
+    {
+        Busy busy(prompter);
+        try {
+            body();
+            return true;
+        } catch (const std::exception& error) {
+            if (policy == OnError::PassToCaller) throw;
+            failure = errorDescription(error);
+        } catch (...) {
+            if (policy == OnError::PassToCaller) throw;
+            failure = QStringLiteral("Unexpected error");
+        }
+    }
+    if (policy != OnError::ShowKeepOpen) {
+        try {
+            run.close();
+        } catch (...) {
+            // The file is as far as it was written; the error shown is the first.
+        }
+    }
+    if (prompter) prompter->message(failure, policy == OnError::ShowPlain ? Icon::None : Icon::Critical);
+    return false;
+}
+
+bool skipFailure(const std::function<void()>& statement) {
+    try {
+        statement();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace quillon::reports

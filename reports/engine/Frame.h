@@ -12,19 +12,25 @@
 // A text report runs like this:
 //
 //   ReportRun run(ctx);
-//   run.start(run.userFileName("ScripReg"));       // Report/ScripReg-<user>.txt
-//   run.pageHeader("SCRIP REGISTER", {"CODE   NAME"});
-//   for (each row) {
-//       if (run.LineNo >= run.PageLines) {         // the report's own rule
-//           run.Page_Spool();
-//           run.pageFooter();
+//   runReport(run, OnError::ShowCritical, [&] {    // the report's error policy
+//       run.start(run.userFileName("ScripReg"));   // Report/ScripReg-<user>.txt
+//       run.writeCopies(CopyRule::Once, [&](qint64 /*copy*/) {
 //           run.pageHeader("SCRIP REGISTER", {"CODE   NAME"});
-//       }
-//       run.line(fieldLeft(code, 6) + " " + name); // LineNo + 1
-//   }
-//   run.Page_Spool();
-//   run.pageFooter();
-//   outputReport(run, "Scrip Register", Announce::BeforeOutput);   // Output.h
+//           for (each row) {
+//               if (run.LineNo >= run.PageLines) {     // the report's own rule
+//                   run.Page_Spool();
+//                   run.pageFooter();
+//                   run.pageHeader("SCRIP REGISTER", {"CODE   NAME"});
+//               }
+//               run.line(fieldLeft(code, 6) + " " + name); // LineNo + 1
+//           }
+//       }, [&] { run.pageFooter(); });                 // filled, then the footer
+//       outputReport(run, "Scrip Register", Announce::BeforeOutput);  // Output.h
+//   });
+//
+// Everything a report writes through the run is text: control characters of
+// the data become blanks; printer codes come only from the layout
+// (out().code(), the frame's header and footer).
 //
 // Names of the other description of this frame: lines per page L = PageLines,
 // line counter N = LineNo, page counter P = PageNo, copies C = Copies,
@@ -37,6 +43,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace quillon::reports {
@@ -129,6 +136,12 @@ struct FrameContext {
 // Report folder of the installation: "<installation folder>/Report".
 QString defaultReportFolder();
 
+// The longest file name the file systems take, in bytes of its UTF-8 form.
+inline constexpr qsizetype kMaxFileNameBytes = 255;
+// The longest beginning of a text whose UTF-8 form (the file names' form)
+// takes at most maxBytes bytes; a character is never split.
+QString utf8Prefix(const QString& text, qsizetype maxBytes);
+
 // The page-length pair "half/full" as two numbers of lines (each part by
 // Val). A part that is missing or not a positive number takes the
 // installation's default of "36/72" (36 for the half, 72 for the full page).
@@ -174,6 +187,10 @@ struct HeaderOptions {
     bool pageNumber = false;
 };
 
+// Whether a report is written once, whatever C_PrnPageCopies holds, or once
+// for every copy, one copy after the other in the same file.
+enum class CopyRule { Once, Repeat };
+
 // One text report: its file, its page state and the frame's routines.
 class ReportRun {
 public:
@@ -206,7 +223,9 @@ public:
     void start(const QString& fileName, const QString& pageSize, const QString& lengthPair);
 
     // File names in the Report folder.
-    // stem + "-" + UserName + ".txt", as "ScripReg-" + user + ".txt".
+    // stem + "-" + UserName + ".txt", as "ScripReg-" + user + ".txt". A user
+    // name too long for the file system is cut (by bytes, never inside a
+    // character) so that the whole name takes at most kMaxFileNameBytes.
     QString userFileName(const QString& stem) const;
     static QString userFileName(const QString& stem, const QString& userName);
     // The report file's full path (set by start()).
@@ -218,7 +237,8 @@ public:
     // Closes the report file (the output step does this too). Harmless twice.
     void close();
 
-    // A body line: writes text and a line end, LineNo + 1.
+    // A body line: writes text and a line end, LineNo + 1. The text's control
+    // characters become blanks (ReportWriter::print).
     void line(const QString& text = {});
 
     // Page_Spool: counting up from LineNo, one empty line for every count
@@ -256,6 +276,17 @@ public:
     // Then PageNo + 1 and LineNo 0.
     void pageFooter(bool signatureLine = false);
 
+    // The body of a report and its copies. writeCopy(copy) writes one whole
+    // copy, from its first page header to its last line, with every running
+    // value (totals, balances, opening lines, line numbers) started afresh
+    // and its rows read from the first; copy counts from 1. CopyRule::Once
+    // calls it once; CopyRule::Repeat Copies times into the same file. After
+    // each copy the page is filled (Page_Spool) and footer() writes the
+    // report's page footer; page numbers run on across copies. The file
+    // stays open for the output step.
+    void writeCopies(CopyRule rule, const std::function<void(qint64 copy)>& writeCopy,
+                     const std::function<void()>& footer);
+
     // The page length handed to the previewer: PageLines + 3.
     double pageLength() const { return PageLines + 3; }
 
@@ -266,6 +297,43 @@ private:
     ReportWriter m_out;
     QString m_path;
 };
+
+// --- failure handling ---------------------------------------------------
+//
+// Every report routine meets the errors of its work in one of these ways;
+// each report says which.
+enum class OnError {
+    // The frame's rule: the error's description in a message box with the
+    // critical icon and the application title; every open file of the run is
+    // closed (the report file stays as far as it was written); nothing is
+    // delivered.
+    ShowCritical,
+    // The same, in a plain message box (no icon, only an OK button).
+    ShowPlain,
+    // The description shown as ShowCritical does, but the report file is
+    // left open as it stands (the run closes it when it ends).
+    ShowKeepOpen,
+    // No handler of the report's own: the error leaves the report routine,
+    // and the engine member, to the member's caller, which shows it. The
+    // report file stays as far as it was written.
+    PassToCaller,
+};
+
+// Runs the body of a report routine under its error policy. The busy pointer
+// is shown while the body runs and put back on every path, before any
+// message. Returns true when the body ran to its end; false when an error
+// ended it and was shown (PassToCaller rethrows it instead).
+bool runReport(ReportRun& run, OnError policy, const std::function<void()>& body);
+
+// One statement of a section that goes on past its own failure (headers,
+// footers, totals and the reports that skip every failing statement): runs
+// it, and an error ends only the statement. Returns true when it ran to its
+// end.
+bool skipFailure(const std::function<void()>& statement);
+
+// The description an exception carries, for a message box: the database's
+// own text, a report file error's description, else what().
+QString errorDescription(const std::exception& error);
 
 // The marker line that ends every framed page: "---MORVALE" + 70 "-".
 QString markerLine();

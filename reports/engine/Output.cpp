@@ -17,6 +17,9 @@ namespace {
 // The description shown when a program (print command, text viewer) cannot
 // be started.
 const QString kCannotStart = QStringLiteral("File not found");
+// Shown when the desktop has no program for the report's text file.
+const QString kNoTextViewer =
+    QStringLiteral("No program on this desktop opens text files. The report is shown in the built-in previewer.");
 
 void show(const ComponentHost& host, const QString& text, Icon icon) {
     if (host.prompter) host.prompter->message(text, icon);
@@ -37,12 +40,6 @@ public:
 
 } // namespace
 
-QString errorDescription(const std::exception& error) {
-    if (const auto* db = dynamic_cast<const DbError*>(&error)) return db->text();
-    if (const auto* file = dynamic_cast<const ReportFileError*>(&error)) return file->description();
-    return QString::fromUtf8(error.what());
-}
-
 QString pageLengthText(double length) {
     return vb::CStr(length);
 }
@@ -59,9 +56,11 @@ void outputReport(ReportRun& run, const QString& previewTitle, Announce announce
         // The Windows program had two print paths (the spooler's print command
         // on one platform, the site's batch file on the others); both are
         // this one raw print command here, whatever C_OSPlatform holds.
-        const QStringList arguments = rawPrintArguments(settings.C_PrnDevice, run.path());
-        if (!host.commands || !host.commands->startDetached(kRawPrintProgram, arguments))
-            throw ReportFileError(kCannotStart);
+        // The command is waited for: it reports whether the spooler took the
+        // job, and the file may be removed (at the program's end) once it has.
+        if (!host.commands) throw ReportFileError(kCannotStart);
+        const QString failure = printRawFile(*host.commands, settings.C_PrnDevice, run.path());
+        if (!failure.isEmpty()) throw ReportFileError(failure);
     } else {
         PreviewReport(settings.C_PrnDevice, run.path(), previewTitle, pageLengthText(run.pageLength()),
                       settings.C_DefRptMode, host);
@@ -87,33 +86,12 @@ void PreviewReport(const QString& device, const QString& file, const QString& ti
         }
         return;
     }
-    if (!host.commands || !host.commands->openWithDesktop(file)) show(host, kCannotStart, Icon::Critical);
-}
-
-bool runTextReport(ReportRun& run, const std::function<void()>& body) {
-    Prompter* prompter = run.context().host.prompter;
-    if (prompter) prompter->setBusy(true);
-    QString failure;
-    bool finished = false;
-    try {
-        body();
-        finished = true;
-    } catch (const std::exception& error) {
-        failure = errorDescription(error);
-    } catch (...) {
-        failure = QStringLiteral("Unexpected error");
-    }
-    if (!finished) {
-        try {
-            run.close();
-        } catch (...) {
-        }
-    }
-    if (prompter) {
-        prompter->setBusy(false);
-        if (!finished) prompter->message(failure, Icon::Critical);
-    }
-    return finished;
+    if (host.commands && host.commands->openWithDesktop(file)) return;
+    // No program of the desktop opens the file (none is set up for text
+    // files, or there is no desktop opener at all): the file is there, so
+    // say what is missing and show the report in the built-in previewer.
+    show(host, kNoTextViewer, Icon::Information);
+    PreviewReport(device, file, title, length, QStringLiteral("InBuilt"), host);
 }
 
 QString safeFileNamePart(const QString& text) {
@@ -127,7 +105,8 @@ QString safeFileNamePart(const QString& text) {
             out = u'_';
         safe.append(out);
     }
-    return safe.left(254);
+    // Cut by the bytes a file name takes, never inside a character.
+    return utf8Prefix(safe, kMaxFileNameBytes - 1);
 }
 
 QString strGetUserName(const Host* host) {

@@ -8,7 +8,6 @@
 #include "engine/Frame.h"
 
 #include <QString>
-#include <functional>
 
 namespace quillon {
 class Host;
@@ -29,7 +28,8 @@ enum class Announce { None, BeforeOutput, AfterOutput };
 // The output step of a text report, after its last footer:
 // 1. closes the report file;
 // 2. Announce::BeforeOutput: the message now;
-// 3. C_PrnTo "Printer": prints the file raw, not waiting:
+// 3. C_PrnTo "Printer": prints the file raw and waits until the spooler
+//    has taken it (printRawFile):
 //      lp -d <C_PrnDevice> -o raw <file>          (argument list)
 //    through the host's Commands; a blank device leaves out "-d <device>"
 //    (the default printer). Both print paths of the Windows program (the
@@ -37,19 +37,22 @@ enum class Announce { None, BeforeOutput, AfterOutput };
 //    are this one command here, so C_OSPlatform does not change it.
 //    Otherwise: PreviewReport(C_PrnDevice, file, previewTitle, PageLines + 3);
 // 4. Announce::AfterOutput: the message now.
-// Throws ReportFileError("File not found") when the print command cannot be
-// started (the report's own error handling shows it; runTextReport does) or
-// when the host lends no Commands for printing.
+// Throws ReportFileError when the print command fails or cannot be run
+// (printRawFile's text), or "File not found" when the host lends no Commands
+// for printing; the report's own error handling shows it (runReport does).
 void outputReport(ReportRun& run, const QString& previewTitle, Announce announce);
 
 // Shows a report file: C_DefRptMode (rptMode) "InBuilt" creates the previewer
 // by ProgID "MorvalePreview.Setup", hands it the host and sets, in this order,
 // PrinterDevice, Source, ReportTitle and PageLength (texts), then calls
 // Preview() and waits for it to return; the object is released at the end.
-// Any other mode opens the file in the desktop's text viewer
-// (Commands::openWithDesktop) and ignores the length. Any failure (the
-// previewer cannot be created or refuses a value, the viewer does not start)
-// is shown as its description in a critical message box; nothing else happens.
+// Any other mode opens the file with the desktop's program for it
+// (Commands::openWithDesktop) and ignores the length; when the desktop has
+// none, "No program on this desktop opens text files. The report is shown in
+// the built-in previewer." (information icon) and the built-in previewer
+// shows it as "InBuilt" does. Any failure of the previewer (it cannot be
+// created or refuses a value) is shown as its description in a critical
+// message box; nothing else happens.
 void PreviewReport(const QString& device, const QString& file, const QString& title, const QString& length,
                    const QString& rptMode, const ComponentHost& host);
 
@@ -57,20 +60,11 @@ void PreviewReport(const QString& device, const QString& file, const QString& ti
 // a fractional one with up to 15 significant digits.
 QString pageLengthText(double length);
 
-// The common error handling of a text report: runs body; any exception ends
-// the report, its description is shown in a critical message box (through
-// host.prompter when there is one), and the report file is closed (what was
-// written stays). The busy pointer is shown while body runs and put back in
-// every case. Returns true when body ran to its end.
-bool runTextReport(ReportRun& run, const std::function<void()>& body);
-
-// The description an exception carries, for a message box.
-QString errorDescription(const std::exception& error);
-
 // The user name of report file names: the host's user name made safe for a
 // file name: "/", "\" and control characters become "_", a "." that follows
-// another "." becomes "_" (so no ".."), at most 254 characters. No host or
-// no user name gives an empty text (file names "Stem-.txt").
+// another "." becomes "_" (so no ".."), at most 254 bytes in UTF-8 (cut
+// between characters; ReportRun::userFileName cuts it further to fit a whole
+// file name). No host or no user name gives an empty text ("Stem-.txt").
 QString strGetUserName(const Host* host);
 QString safeFileNamePart(const QString& text);
 

@@ -56,23 +56,27 @@ struct ListReport {
 
 void runList(Print& engine, const ListReport& list) {
     ReportRun run(engine.frameContext());
-    runTextReport(run, [&] {
+    runReport(run, OnError::ShowCritical, [&] {
         QSqlQuery rows = list.select(engine.database());
         if (!rows.next()) {
             if (Prompter* prompter = engine.host().prompter) prompter->message(kNoRecords, Icon::Critical);
             return;
         }
         run.start(run.userFileName(list.fileStem));
-        list.header(run, QStringLiteral("Page"));
-        do {
-            if (run.LineNo >= run.PageLines) {
-                list.footer(run, QStringLiteral("Page"));
+        // The lists are written once, whatever the copies.
+        run.writeCopies(
+            CopyRule::Once,
+            [&](qint64) {
                 list.header(run, QStringLiteral("Page"));
-            }
-            run.line(list.listLine(rows));
-        } while (rows.next());
-        run.Page_Spool();
-        list.footer(run, QStringLiteral("Page"));
+                do {
+                    if (run.LineNo >= run.PageLines) {
+                        list.footer(run, QStringLiteral("Page"));
+                        list.header(run, QStringLiteral("Page"));
+                    }
+                    run.line(list.listLine(rows));
+                } while (rows.next());
+            },
+            [&] { list.footer(run, QStringLiteral("Page")); });
         outputReport(run, list.previewTitle, Announce::None);
     });
 }

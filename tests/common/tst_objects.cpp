@@ -19,6 +19,12 @@ using namespace quillon;
 namespace {
 
 const QString kTitle = QStringLiteral("Component Registration Process");
+const QString kNotALibrary = QStringLiteral("libtst_objects_NotALibrary.so");
+const QString kEscapeLink = QStringLiteral("libtst_objects_Escape.so");
+
+QString programFolderText() {
+    return QFileInfo(QStringLiteral(QUILLON_BIN_DIR)).canonicalFilePath();
+}
 
 QString binLibrary(const QString& name) {
     return QStringLiteral(QUILLON_BIN_DIR) + u'/' + name;
@@ -46,6 +52,7 @@ class TestObjects : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
 
     void registryDefaultsToInstallationFolder();
@@ -57,12 +64,16 @@ private slots:
     void registrationFailures();
     void createFailures_data();
     void createFailures();
+    void loadsOnlyFromTheProgramFolder_data();
+    void loadsOnlyFromTheProgramFolder();
+    void failedRegistrationIsReported();
 
 private:
     void registerBoth();
 
     QTemporaryDir m_dir;
     QString m_registry;
+    QString m_outside;
 };
 
 void TestObjects::initTestCase() {
@@ -71,9 +82,21 @@ void TestObjects::initTestCase() {
     qputenv("QUILLON_REGISTRY", m_registry.toLocal8Bit());
     QVERIFY(QFileInfo::exists(binLibrary(kPreviewLibrary)));
     QVERIFY(QFileInfo::exists(binLibrary(kReportLibrary)));
-    QFile text(m_dir.filePath(QStringLiteral("libNotALibrary.so")));
+    // Files of this test in the program folder, removed at its end.
+    QFile text(binLibrary(kNotALibrary));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("not a shared library\n");
+    text.close();
+    // A real component outside the program folder, and a link to it inside.
+    m_outside = m_dir.filePath(kPreviewLibrary);
+    QVERIFY(QFile::copy(binLibrary(kPreviewLibrary), m_outside));
+    QFile::remove(binLibrary(kEscapeLink));
+    QVERIFY(QFile::link(m_outside, binLibrary(kEscapeLink)));
+}
+
+void TestObjects::cleanupTestCase() {
+    QFile::remove(binLibrary(kNotALibrary));
+    QFile::remove(binLibrary(kEscapeLink));
 }
 
 void TestObjects::init() {
@@ -187,8 +210,8 @@ void TestObjects::registrationFailures_data() {
     QTest::addColumn<bool>("busy");
 
     const QString entryFailure = QStringLiteral("Registration failed in obtaining entry point or creating thread for ");
-    const QString missing = QStringLiteral("/nonexistent/libNothing.so");
-    const QString notLibrary = m_dir.filePath(QStringLiteral("libNotALibrary.so"));
+    const QString missing = binLibrary(QStringLiteral("libtst_objects_Nothing.so"));
+    const QString notLibrary = binLibrary(kNotALibrary);
     const QString bare = QStringLiteral(BARE_COMPONENT);
     const QString noUnregister = QStringLiteral(NO_UNREGISTER_COMPONENT);
     const QString slow = QStringLiteral(SLOW_COMPONENT);
@@ -237,7 +260,8 @@ void TestObjects::createFailures_data() {
 
     QTest::newRow("unknown ProgID") << QStringLiteral("No.Such.Class") << QString();
     QTest::newRow("empty ProgID") << QString() << QString();
-    QTest::newRow("library gone") << QStringLiteral("Test.Dangling") << QStringLiteral("/nonexistent/libDangling.so");
+    QTest::newRow("library gone") << QStringLiteral("Test.Dangling") << binLibrary(QStringLiteral("libDangling.so"));
+    QTest::newRow("not a library") << QStringLiteral("Test.Text") << binLibrary(kNotALibrary);
     QTest::newRow("no factory") << QStringLiteral("Test.Bare") << QStringLiteral(BARE_COMPONENT);
     QTest::newRow("class not in library") << QStringLiteral("QNPrint.Other") << binLibrary(kReportLibrary);
 }
@@ -252,6 +276,82 @@ void TestObjects::createFailures() {
     } catch (const std::runtime_error& error) {
         QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("ActiveX component can't create object"));
     }
+}
+
+// A library is loaded only from the program folder: a registry entry, or a
+// library to register, anywhere else is refused with a message that names
+// the file and the folder, and the file is never loaded, even through a
+// symbolic link that lies in the program folder.
+void TestObjects::loadsOnlyFromTheProgramFolder_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("a real component elsewhere") << m_outside << false;
+    QTest::newRow("a link in the program folder to it") << binLibrary(kEscapeLink) << false;
+    QTest::newRow("a way out and back in") << binLibrary(QStringLiteral("../bin/")) + kPreviewLibrary << true;
+    QTest::newRow("a missing file elsewhere") << QStringLiteral("/nonexistent/libNothing.so") << false;
+    QTest::newRow("a relative path") << kPreviewLibrary << false;
+    QTest::newRow("the program folder's own") << binLibrary(kPreviewLibrary) << true;
+}
+
+void TestObjects::loadsOnlyFromTheProgramFolder() {
+    QFETCH(QString, path);
+    QFETCH(bool, allowed);
+    const QString folder = programFolderText();
+    QCOMPARE(componentFolder(), folder);
+    QCOMPARE(pathInComponentFolder(path).isEmpty(), !allowed);
+
+    // Through the registry.
+    QVERIFY(registerProgId(QStringLiteral("MorvalePreview.Setup"), path));
+    if (allowed) {
+        QVERIFY(createObject<IPreviewSetup>(QStringLiteral("MorvalePreview.Setup")));
+    } else {
+        try {
+            createObjectRaw(QStringLiteral("MorvalePreview.Setup"));
+            QFAIL("created an object");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("The registry entry for \"MorvalePreview.Setup\" names \"%1\", which is not in "
+                                    "the program folder \"%2\": it is not loaded.")
+                         .arg(path, folder));
+        }
+    }
+
+    // Through registration.
+    QFile::remove(m_registry);
+    BusyPrompter prompter;
+    if (!allowed)
+        prompter.expectMessage(
+            QStringLiteral("\"%1\" is not in the program folder \"%2\": it is not loaded.").arg(path, folder),
+            Icon::Critical);
+    QCOMPARE(RegUnReg(path, QString(), prompter), allowed);
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    QCOMPARE(prompter.busyCalls, allowed ? 1 : 0);
+    QCOMPARE(registered(QStringLiteral("MorvalePreview.Setup")).isEmpty(), !allowed);
+
+    // The copy outside was never loaded into the process.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains(QFile::encodeName(m_outside)));
+}
+
+// A registration whose entry cannot record the library (the registry cannot
+// be written) is reported, not taken for done.
+void TestObjects::failedRegistrationIsReported() {
+    QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("QUILLON_REGISTRY", m_dir.filePath(QStringLiteral("blocker/Registry.ini")).toLocal8Bit());
+    BusyPrompter prompter;
+    const QString library = binLibrary(kPreviewLibrary);
+    prompter.expectMessage(QStringLiteral("Registration failed for ") + library
+                               + QStringLiteral(": its entry reported an error."),
+                           Icon::Critical);
+    const bool ok = RegUnReg(library, QString(), prompter);
+    qputenv("QUILLON_REGISTRY", m_registry.toLocal8Bit());
+    QVERIFY(!ok);
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    QCOMPARE(prompter.shown().first().title, kTitle);
+    QCOMPARE(prompter.depth, 0);
 }
 
 QTEST_GUILESS_MAIN(TestObjects)

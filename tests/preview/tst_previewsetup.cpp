@@ -24,7 +24,8 @@ private slots:
     void printsRawThroughTheSpooler();
     void printIsCaseSensitive();
     void printWithoutCommandsDoesNothing();
-    void failedPrintStartThrows();
+    void failedPrintThrows_data();
+    void failedPrintThrows();
 };
 
 void TestPreviewSetup::init() {
@@ -150,7 +151,7 @@ void TestPreviewSetup::printsRawThroughTheSpooler() {
     QCOMPARE(commands.calls.size(), 1);
     QCOMPARE(commands.calls[0].program, QStringLiteral("lp"));
     QCOMPARE(commands.calls[0].arguments, (QStringList{"-d", "Epson LX", "-o", "raw", "/home/u/Report/Bill A.txt"}));
-    QVERIFY(commands.calls[0].detached);
+    QVERIFY(!commands.calls[0].detached);  // returns once the spooler has the job
 
     // Device never set: LPT1, which is the default printer here.
     settings().printerDevice.clear();
@@ -177,13 +178,27 @@ void TestPreviewSetup::printWithoutCommandsDoesNothing() {
     setup.Preview();
 }
 
-void TestPreviewSetup::failedPrintStartThrows() {
+void TestPreviewSetup::failedPrintThrows_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lp cannot be run") << -1 << "The print command \"lp\" could not be run.";
+    QTest::newRow("lp fails") << 2 << "The print command \"lp\" failed (exit status 2): the report was not printed.";
+}
+
+void TestPreviewSetup::failedPrintThrows() {
+    QFETCH(int, status);
+    QFETCH(QString, message);
     RecordingCommands commands;
-    commands.startResult = false;
+    commands.exitCode = status;
     Setup setup;
     setup.setHost(ComponentHost{nullptr, &commands, nullptr, nullptr});
     setup.Source(QStringLiteral("/r/x.txt"));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, setup.Preview(QStringLiteral("Print")));
+    try {
+        setup.Preview(QStringLiteral("Print"));
+        QFAIL("no error");
+    } catch (const std::runtime_error& error) {
+        QCOMPARE(QString::fromStdString(error.what()), message);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPreviewSetup)

@@ -66,6 +66,9 @@ private slots:
     void scrollBarFollowsLongPages();
     void windowsKeepTheirOwnReport();
     void printsRaw();
+    void rawPrintWaitsForTheSpooler();
+    void rawPrintFailureIsReported_data();
+    void rawPrintFailureIsReported();
     void printsOnThePagePrinter();
     void withoutHostSeams();
     void remembersTheFont();
@@ -529,7 +532,7 @@ void TestPreviewWindow::printsRaw() {
     QCOMPARE(m_commands->calls[0].arguments.mid(0, 4), (QStringList{"-d", "PRN1", "-o", "raw"}));
     QCOMPARE(QFileInfo(printed).absolutePath(), QFileInfo(w->pageFilePath()).absolutePath());
     QCOMPARE(fileBytes(printed), fileBytes(kFixture));
-    QVERIFY(m_commands->calls[0].detached);
+    QVERIFY(!m_commands->calls[0].detached);
 
     // Every platform value prints through the spooler.
     m_host->platformValue = 1;
@@ -542,6 +545,47 @@ void TestPreviewWindow::printsRaw() {
     QCOMPARE(w->currentPage(), 2);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblPage"))->text(), QStringLiteral("( PAGE 2 OF 3 )"));
     QCOMPARE(lineOf(w, 8).left(4), QStringLiteral("A013"));
+}
+
+// The copy that goes to the spooler lies in the window's own folder, which
+// goes with the window: the window waits until lp has taken the job, so that
+// closing it at once cannot take the file away before lp has read it.
+void TestPreviewWindow::rawPrintWaitsForTheSpooler() {
+    QPointer<PreviewWindow> w = open(kFixture);
+    QByteArray seenByLp;
+    m_commands->onRun = [&](const RecordingCommands::Call& call) {
+        seenByLp = fileBytes(call.arguments.last());
+    };
+    m_prompter->expectYesNo(QStringLiteral("Print Document ?"), Answer::Yes);
+    w->printRaw();
+    QCOMPARE(m_commands->calls.size(), 1);
+    QVERIFY(!m_commands->calls[0].detached);
+    QCOMPARE(seenByLp, fileBytes(kFixture));
+    const QString printed = m_commands->calls[0].arguments.last();
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(!QFileInfo::exists(printed));  // the folder went with the window
+    m_commands->onRun = nullptr;
+}
+
+// An lp that fails, or cannot be run, is reported.
+void TestPreviewWindow::rawPrintFailureIsReported_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lp fails") << 1 << "The print command \"lp\" failed (exit status 1): the report was not printed.";
+    QTest::newRow("no lp") << -1 << "The print command \"lp\" could not be run.";
+}
+
+void TestPreviewWindow::rawPrintFailureIsReported() {
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    PreviewWindow* w = open(kFixture);
+    m_commands->exitCode = status;
+    m_prompter->expectYesNo(QStringLiteral("Print Document ?"), Answer::Yes);
+    m_prompter->expectMessage(message, Icon::Critical);
+    w->printRaw();
+    QVERIFY2(m_prompter->ok(), qPrintable(m_prompter->problems()));
+    QCOMPARE(m_commands->calls.size(), 1);
 }
 
 void TestPreviewWindow::printsOnThePagePrinter() {

@@ -3,6 +3,7 @@
 
 #include "engine/Frame.h"
 
+#include "Database.h"
 #include "Seams.h"
 #include "TestDoubles.h"
 
@@ -49,21 +50,22 @@ void writeTestReport(ReportRun& run, int bodyLines, bool signature, const Header
     const QStringList headings = QStringList{QStringLiteral("  SR  DESCRIPTION               AMOUNT \u20ac")}
                                  + extraHeadings;
     run.start(run.userFileName(QStringLiteral("Frame")));
-    for (qint64 copy = 0; copy < run.Copies; ++copy) {
-        run.pageHeader(title, headings, options);
-        for (int i = 1; i <= bodyLines; ++i) {
-            if (run.LineNo >= run.PageLines) {
-                run.Page_Spool();
-                run.pageFooter(signature);
-                run.pageHeader(title, headings, options);
+    run.writeCopies(
+        CopyRule::Repeat,
+        [&](qint64) {
+            run.pageHeader(title, headings, options);
+            for (int i = 1; i <= bodyLines; ++i) {
+                if (run.LineNo >= run.PageLines) {
+                    run.Page_Spool();
+                    run.pageFooter(signature);
+                    run.pageHeader(title, headings, options);
+                }
+                run.line(fieldRight(QString::number(i), 4) + QStringLiteral("  ")
+                         + fieldLeft(QStringLiteral("LINE %1").arg(i), 20)
+                         + fieldRight(QString::number(i * 12.5, 'f', 2), 12));
             }
-            run.line(fieldRight(QString::number(i), 4) + QStringLiteral("  ")
-                     + fieldLeft(QStringLiteral("LINE %1").arg(i), 20)
-                     + fieldRight(QString::number(i * 12.5, 'f', 2), 12));
-        }
-        run.Page_Spool();
-        run.pageFooter(signature);
-    }
+        },
+        [&] { run.pageFooter(signature); });
     run.close();
 }
 
@@ -79,6 +81,23 @@ struct Bench {
         ctx.host.clock = &clock;
         return ctx;
     }
+};
+
+// A scripted prompter that counts the busy pointer and notes whether it was
+// still on when a message came.
+class BusyPrompter : public ScriptedPrompter {
+public:
+    void setBusy(bool busy) override {
+        busy ? ++on : ++off;
+        now = busy;
+    }
+    void message(const QString& text, Icon icon, const QString& title) override {
+        busyAtMessage = now;
+        ScriptedPrompter::message(text, icon, title);
+    }
+    int on = 0, off = 0;
+    bool now = false;
+    bool busyAtMessage = false;
 };
 
 QList<QByteArray> linesOf(const QByteArray& data) {
@@ -113,6 +132,14 @@ private slots:
     void headerLineCount();
     void startSetsPageStateAndFile();
     void startFailsOnAFolderThatCannotBeMade();
+    void dataCannotActOnThePage();
+    void longUserNamesFitTheFileSystem_data();
+    void longUserNamesFitTheFileSystem();
+    void copiesRepeatOrOnce_data();
+    void copiesRepeatOrOnce();
+    void errorPolicies_data();
+    void errorPolicies();
+    void skippedStatements();
 };
 
 // Whole reports against the expected files: each page size with "36/72",
@@ -475,6 +502,216 @@ void TstFrame::startFailsOnAFolderThatCannotBeMade() {
     ReportRun run(ctx);
     QVERIFY_THROWS_EXCEPTION(ReportFileError, run.start(QStringLiteral("X.txt")));
     QVERIFY(!run.isOpen());
+}
+
+// Owner lines, the title and the party filter come from the data: line
+// breaks, form feeds and printer codes in them become blanks, so every page
+// keeps its length and the only codes in the file are the layout's own.
+void TstFrame::dataCannotActOnThePage() {
+    QTemporaryDir dir;
+    Bench bench;
+    bench.settings = testSettings(QStringLiteral("Half"), 1, 1, 0);
+    bench.owner = {QStringLiteral("ACME\r\nLTD\f"), QStringLiteral("1 ROAD\x1b" "E"), QStringLiteral("FORT\n"),
+                   QStringLiteral("CITY") + QChar(14), QString()};
+    bench.request.RptPtyFilt = QStringLiteral("A01\r\n\x0c");
+    FrameContext ctx = bench.context();
+    ctx.reportFolder = dir.filePath(QStringLiteral("Report"));
+    ReportRun run(ctx);
+    run.start(QStringLiteral("Data.txt"));
+    run.pageHeader(QStringLiteral("TITLE\x0f"), {QStringLiteral("CODE\tNAME")});
+    run.line(QStringLiteral("NAME\r\nWITH\x0c" "FEED\x1b" "E"));
+    run.Page_Spool();
+    run.pageFooter(true);
+    run.close();
+
+    const QByteArray data = readFile(run.path());
+    const QList<QByteArray> lines = linesOf(data);
+    QCOMPARE(lines.size(), 36);
+    QCOMPARE(data.count("\r\n"), 36);
+    QCOMPARE(data.count('\n'), 36);
+    QCOMPARE(data.count('\r'), 36);
+    QCOMPARE(data.count('\f'), 0);
+    QCOMPARE(data.count('\t'), 0);
+    // The layout's codes, and no more: double width and condensed in the
+    // owner block, bold in the title, condensed in the date line.
+    QCOMPARE(data.count('\x1b'), 2);
+    QCOMPARE(data.count('\x0e'), 1);
+    QCOMPARE(data.count('\x14'), 1);
+    QCOMPARE(data.count('\x0f'), 2);
+    QCOMPARE(data.count('\x12'), 2);
+    QCOMPARE(lines[0], QByteArray(30, ' ') + "\x0e" "ACME  LTD \x14");
+    QCOMPARE(lines[3], QByteArray(37, ' ') + "\x1b" "ETITLE \x1b" "F");
+    QCOMPARE(lines[6], QByteArray("CODE NAME"));
+    QCOMPARE(lines[8], QByteArray("NAME  WITH FEED E"));
+    QCOMPARE(lines[33], QByteArray(66, ' ') + "For ACME  LTD ");
+}
+
+// The file system limits a file name to 255 bytes: a long user name is cut
+// by its UTF-8 bytes, never inside a character, and the report still opens.
+void TstFrame::longUserNamesFitTheFileSystem_data() {
+    QTest::addColumn<QString>("user");
+    QTest::newRow("ascii") << QString(300, u'u');
+    QTest::newRow("two-byte") << QString(200, QChar(0x00e9));
+    QTest::newRow("three-byte") << QString(150, QChar(0x0928));
+    QTest::newRow("four-byte") << QStringLiteral("ab") + QStringLiteral("\U0001F600").repeated(90);
+    QTest::newRow("short stays whole") << QStringLiteral("r\u00e9ka");
+}
+
+void TstFrame::longUserNamesFitTheFileSystem() {
+    QFETCH(QString, user);
+    QTemporaryDir dir;
+    Bench bench;
+    bench.settings = testSettings(QStringLiteral("Half"), 0, 0, 0);
+    FrameContext ctx = bench.context();
+    ctx.reportFolder = dir.filePath(QStringLiteral("Report"));
+    ctx.userName = user;
+    for (const QString& stem : {QStringLiteral("TurnOverReport"), QStringLiteral("Bill")}) {
+        ReportRun run(ctx);
+        const QString name = run.userFileName(stem);
+        const QByteArray bytes = name.toUtf8();
+        QVERIFY2(bytes.size() <= 255, qPrintable(QString::number(bytes.size())));
+        QVERIFY(name.startsWith(stem + u'-'));
+        QVERIFY(name.endsWith(QStringLiteral(".txt")));
+        const QString part = name.mid(stem.size() + 1).chopped(4);
+        QVERIFY(user.startsWith(part));
+        QCOMPARE(QString::fromUtf8(bytes), name);  // no character cut in two
+        // As long as the limit lets it be: one more character would not fit.
+        if (part.size() < user.size()) {
+            const qsizetype next = user.at(part.size()).isHighSurrogate() ? 2 : 1;
+            QVERIFY((stem + u'-' + user.left(part.size() + next) + QStringLiteral(".txt")).toUtf8().size() > 255);
+        }
+        run.start(name);
+        run.line(QStringLiteral("X"));
+        run.close();
+        QCOMPARE(readFile(run.path()), QByteArray("X\r\n"));
+    }
+}
+
+// Reports that repeat for copies write the whole report C times into one
+// file, each copy ending in its footer, page numbers running on; the others
+// are written once, whatever the copies.
+void TstFrame::copiesRepeatOrOnce_data() {
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<double>("copies");
+    QTest::addColumn<QList<qint64>>("written");
+    QTest::newRow("repeat, 3 copies") << int(CopyRule::Repeat) << 3.0 << QList<qint64>{1, 2, 3};
+    QTest::newRow("repeat, no copies asked") << int(CopyRule::Repeat) << 0.0 << QList<qint64>{1};
+    QTest::newRow("once, 3 copies") << int(CopyRule::Once) << 3.0 << QList<qint64>{1};
+}
+
+void TstFrame::copiesRepeatOrOnce() {
+    QFETCH(int, rule);
+    QFETCH(double, copies);
+    QFETCH(QList<qint64>, written);
+    QTemporaryDir dir;
+    Bench bench;
+    bench.settings = testSettings(QStringLiteral("Half"), 0, 0, 0, copies);
+    FrameContext ctx = bench.context();
+    ctx.reportFolder = dir.filePath(QStringLiteral("Report"));
+    ReportRun run(ctx);
+    run.start(QStringLiteral("Copies.txt"));
+    QList<qint64> seen;
+    QList<int> footersAtPage;
+    run.writeCopies(
+        CopyRule(rule),
+        [&](qint64 copy) {
+            seen << copy;
+            QCOMPARE(run.LineNo, 0);  // each copy starts on a fresh page
+            run.pageHeader(QStringLiteral("T"), {}, HeaderOptions{QStringLiteral("S"), true, true});
+            for (int i = 0; i < 40; ++i) {
+                if (run.LineNo >= run.PageLines) {
+                    run.pageFooter();
+                    run.pageHeader(QStringLiteral("T"), {}, HeaderOptions{QStringLiteral("S"), true, true});
+                }
+                run.line(QStringLiteral("COPY %1 LINE %2").arg(copy).arg(i));
+            }
+        },
+        [&] {
+            footersAtPage << run.PageNo;
+            run.pageFooter();
+        });
+    run.close();
+    QCOMPARE(seen, written);
+    // Each copy of 40 lines takes two pages; the last footer closes each copy.
+    QList<int> expectedFooters;
+    for (int c = 1; c <= written.size(); ++c) expectedFooters << 2 * c;
+    QCOMPARE(footersAtPage, expectedFooters);
+    const QList<QByteArray> lines = linesOf(readFile(run.path()));
+    QCOMPARE(lines.size(), 36 * 2 * written.size());
+    // Page numbers run on across copies.
+    QVERIFY(lines[2].endsWith("PAGE : 1"));
+    QVERIFY(lines[36 * (2 * written.size() - 1) + 2].endsWith("PAGE : " + QByteArray::number(2 * written.size())));
+    QCOMPARE(run.PageNo, 2 * int(written.size()) + 1);
+}
+
+// The error policies a report names: shown critical or plain with the files
+// closed, shown with the file left open, or passed to the member's caller.
+// The busy pointer is put back first in every case.
+void TstFrame::errorPolicies_data() {
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("icon");       // -1: no message, the error passes on
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("critical, files closed") << int(OnError::ShowCritical) << int(Icon::Critical) << true;
+    QTest::newRow("plain, files closed") << int(OnError::ShowPlain) << int(Icon::None) << true;
+    QTest::newRow("shown, file left open") << int(OnError::ShowKeepOpen) << int(Icon::Critical) << false;
+    QTest::newRow("to the caller") << int(OnError::PassToCaller) << -1 << false;
+}
+
+void TstFrame::errorPolicies() {
+    QFETCH(int, policy);
+    QFETCH(int, icon);
+    QFETCH(bool, closed);
+    QTemporaryDir dir;
+    Bench bench;
+    bench.settings = testSettings(QStringLiteral("Half"), 0, 0, 0);
+    BusyPrompter prompter;
+    FrameContext ctx = bench.context();
+    ctx.reportFolder = dir.filePath(QStringLiteral("Report"));
+    ctx.host.prompter = &prompter;
+    if (icon >= 0) prompter.expectMessage(QStringLiteral("no such table: Trade"), Icon(icon));
+
+    ReportRun run(ctx);
+    bool finished = true;
+    bool passedOn = false;
+    try {
+        finished = runReport(run, OnError(policy), [&] {
+            run.start(QStringLiteral("Err.txt"));
+            run.line(QStringLiteral("PART"));
+            throw DbError(QStringLiteral("no such table: Trade"));
+        });
+    } catch (const DbError& error) {
+        passedOn = true;
+        QCOMPARE(error.text(), QStringLiteral("no such table: Trade"));
+    }
+    QCOMPARE(passedOn, icon < 0);
+    if (!passedOn) QVERIFY(!finished);
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    QCOMPARE(prompter.on, 1);
+    QCOMPARE(prompter.off, 1);
+    QVERIFY(!prompter.now);
+    QVERIFY(!prompter.busyAtMessage);
+    QCOMPARE(run.isOpen(), !closed);
+    run.close();
+    // The file stays as far as it was written.
+    QCOMPARE(readFile(run.path()), QByteArray("PART\r\n"));
+
+    // A body that runs to its end shows nothing.
+    BusyPrompter quiet;
+    ctx.host.prompter = &quiet;
+    ReportRun fine(ctx);
+    QVERIFY(runReport(fine, OnError(policy), [&] { fine.start(QStringLiteral("Fine.txt")); }));
+    QVERIFY(quiet.ok());
+    QCOMPARE(quiet.off, 1);
+}
+
+// A section that goes on past a failing statement.
+void TstFrame::skippedStatements() {
+    ReportRun run(Bench().context());
+    QStringList done;
+    QVERIFY(!skipFailure([&] { throw DbError(QStringLiteral("no current record")); }));
+    QVERIFY(!skipFailure([&] { throw 42; }));
+    QVERIFY(skipFailure([&] { done << QStringLiteral("after"); }));
+    QCOMPARE(done, QStringList{QStringLiteral("after")});
 }
 
 QTEST_GUILESS_MAIN(TstFrame)

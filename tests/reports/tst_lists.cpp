@@ -170,7 +170,7 @@ void TestLists::clientListOverPagesToPrinter() {
     QCOMPARE(r.commands.calls[0].program, QStringLiteral("lp"));
     QCOMPARE(r.commands.calls[0].arguments,
              (QStringList{QStringLiteral("-o"), QStringLiteral("raw"), file}));
-    QVERIFY(r.commands.calls[0].detached);
+    QVERIFY(!r.commands.calls[0].detached);
     QVERIFY(r.commands.opened.isEmpty());
 }
 
@@ -349,8 +349,10 @@ void TestLists::printCommandFailureIsShown() {
     Settings s;
     s.dbPath = m_db;
     Request r(reports.filePath(QStringLiteral("Report")), s);
-    r.commands.startResult = false;
-    r.prompter.expectMessage(QStringLiteral("File not found"), Icon::Critical);
+    r.commands.exitCode = 1;
+    r.prompter.expectMessage(
+        QStringLiteral("The print command \"lp\" failed (exit status 1): the report was not printed."),
+        Icon::Critical);
     QVERIFY(r.run(QStringLiteral("ScripReport"), QStringLiteral("NSE-EQ")));
     QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
     // The file was finished before the print command was tried.

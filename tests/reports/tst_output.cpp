@@ -91,13 +91,14 @@ private slots:
     void printCommand();
     void announcement_data();
     void announcement();
+    void printFailureIsTheReportsError_data();
     void printFailureIsTheReportsError();
     void textViewer();
+    void noDesktopViewerUsesThePreviewer();
     void previewerGetsFileTitleAndLength_data();
     void previewerGetsFileTitleAndLength();
     void previewerFailures_data();
     void previewerFailures();
-    void reportErrorsShownAndFileClosed();
     void userName_data();
     void userName();
     void registerControl();
@@ -133,7 +134,8 @@ void TstOutput::printCommand() {
     const RecordingCommands::Call call = bench.commands.calls.first();
     QCOMPARE(call.program, QStringLiteral("lp"));
     QCOMPARE(call.arguments, leading + QStringList{bench.dir.filePath(QStringLiteral("Report/ScripReg-tester.txt"))});
-    QVERIFY(call.detached);
+    // The command is waited for, so its failure can be reported.
+    QVERIFY(!call.detached);
     QVERIFY(bench.commands.opened.isEmpty());
     QVERIFY(bench.prompter.ok());
     // The file was complete when it went to the printer.
@@ -166,13 +168,25 @@ void TstOutput::announcement() {
     }
 }
 
+// A print command that fails, or cannot be run, is the report's error: its
+// text is shown and there is no success message.
+void TstOutput::printFailureIsTheReportsError_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lp cannot be run") << -1 << "The print command \"lp\" could not be run.";
+    QTest::newRow("lp fails")
+        << 1 << "The print command \"lp\" failed (exit status 1): the report was not printed.";
+}
+
 void TstOutput::printFailureIsTheReportsError() {
+    QFETCH(int, status);
+    QFETCH(QString, message);
     Bench bench;
     bench.settings.C_PrnTo = QStringLiteral("Printer");
-    bench.commands.startResult = false;
-    bench.prompter.expectMessage(QStringLiteral("File not found"), Icon::Critical);
+    bench.commands.exitCode = status;
+    bench.prompter.expectMessage(message, Icon::Critical);
     ReportRun run(bench.context());
-    const bool finished = runTextReport(run, [&] {
+    const bool finished = runReport(run, OnError::ShowCritical, [&] {
         writeSmallReport(run);
         outputReport(run, QStringLiteral("Scrip Register"), Announce::AfterOutput);
     });
@@ -192,15 +206,34 @@ void TstOutput::textViewer() {
         QVERIFY(bench.commands.calls.isEmpty());
         QVERIFY(bench.prompter.ok());
     }
-    // A viewer that does not start: the description, critical; nothing else.
+}
+
+// A desktop without a program for text files: the file is there, so the
+// user is told what is missing (not "File not found") and the report is shown
+// in the built-in previewer instead.
+void TstOutput::noDesktopViewerUsesThePreviewer() {
     Bench bench;
+    useFreshRegistry(bench.dir);
+    QVERIFY(RegUnReg(kLibrary, QString(), bench.prompter));
     bench.settings.C_DefRptMode = QStringLiteral("Notepad");
+    bench.settings.C_PrnDevice = QStringLiteral("EPSON-LX");
     bench.commands.startResult = false;
-    bench.prompter.expectMessage(QStringLiteral("File not found"), Icon::Critical);
+    bench.prompter.expectMessage(
+        QStringLiteral("No program on this desktop opens text files. The report is shown in the built-in previewer."),
+        Icon::Information);
     ReportRun run(bench.context());
     writeSmallReport(run);
     outputReport(run, QStringLiteral("Scrip Register"), Announce::None);
     QVERIFY2(bench.prompter.ok(), qPrintable(bench.prompter.problems()));
+    QCOMPARE(bench.commands.opened, QStringList{run.path()});  // the desktop was asked first
+    QVERIFY(QFileInfo::exists(run.path()));
+
+    auto preview = createObject<IPreviewSetup>(kPreviewProgId);
+    QVERIFY(preview);
+    QCOMPARE(preview->Source(), run.path());
+    QCOMPARE(preview->ReportTitle(), QStringLiteral("Scrip Register"));
+    QCOMPARE(preview->PageLength(), QStringLiteral("36"));
+    QCOMPARE(preview->PrinterDevice(), QStringLiteral("EPSON-LX"));
 }
 
 void TstOutput::previewerGetsFileTitleAndLength_data() {
@@ -261,34 +294,6 @@ void TstOutput::previewerFailures() {
     QVERIFY(bench.commands.opened.isEmpty());
 }
 
-void TstOutput::reportErrorsShownAndFileClosed() {
-    Bench bench;
-    bench.prompter.expectMessage(QStringLiteral("no such table: Trade"), Icon::Critical);
-    ReportRun run(bench.context());
-    const bool finished = runTextReport(run, [&] {
-        writeSmallReport(run);
-        run.line(QStringLiteral("PART"));
-        throw DbError(QStringLiteral("no such table: Trade"));
-    });
-    QVERIFY(!finished);
-    QVERIFY(!run.isOpen());
-    QVERIFY2(bench.prompter.ok(), qPrintable(bench.prompter.problems()));
-    QCOMPARE(bench.prompter.busyOn, 1);
-    QCOMPARE(bench.prompter.busyOff, 1);
-    QVERIFY(!bench.prompter.busyNow);
-    QVERIFY(bench.commands.opened.isEmpty());  // nothing delivered
-    // The file stays as far as it was written.
-    QFile file(run.path());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().endsWith("PART\r\n"));
-
-    Bench fine;
-    ReportRun ok(fine.context());
-    QVERIFY(runTextReport(ok, [&] { writeSmallReport(ok); }));
-    QVERIFY(fine.prompter.ok());
-    QCOMPARE(fine.prompter.busyOff, 1);
-}
-
 void TstOutput::userName_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("safe");
@@ -301,6 +306,12 @@ void TstOutput::userName_data() {
     QTest::newRow("single dot kept") << "r.k" << "r.k";
     QTest::newRow("control characters") << QStringLiteral("a\tb\nc\x7f") << "a_b_c_";
     QTest::newRow("at most 254") << QString(300, u'u') << QString(254, u'u');
+    // The file system counts bytes: a name is cut by its UTF-8 bytes, and
+    // never inside a character.
+    QTest::newRow("two-byte characters") << QString(200, QChar(0x00e9)) << QString(127, QChar(0x00e9));
+    QTest::newRow("three-byte characters") << QString(100, QChar(0x0928)) << QString(84, QChar(0x0928));
+    QTest::newRow("four-byte characters, not split") << QStringLiteral("aaa") + QStringLiteral("\U0001F600").repeated(80)
+                                                     << QStringLiteral("aaa") + QStringLiteral("\U0001F600").repeated(62);
 }
 
 void TstOutput::userName() {

@@ -19,6 +19,8 @@ private slots:
     void tabAndSpc_data();
     void tabAndSpc();
     void printerCodesCountAsBytes();
+    void dataControlsBecomeBlanks_data();
+    void dataControlsBecomeBlanks();
     void fields_data();
     void fields();
     void fileReplacedAndEndsEveryLine();
@@ -48,6 +50,7 @@ void TstReportWriter::encodingTable() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(encodeWindows1252(text), bytes);
+    if (withoutControls(text) != text) return;  // the writer blanks controls (dataControlsBecomeBlanks)
     ReportWriter out;
     out.print(text);
     QCOMPARE(out.data(), bytes);
@@ -108,11 +111,53 @@ void TstReportWriter::tabAndSpc() {
 
 void TstReportWriter::printerCodesCountAsBytes() {
     ReportWriter out;
-    out.print(printer::BoldOn).print(QStringLiteral("AB")).print(printer::BoldOff).tab(8).print(QStringLiteral("C"));
-    out.print(printer::CondensedOn).printBytes(QByteArray("\xe9")).print(printer::CondensedOff).line();
-    QCOMPARE(out.data(), QByteArray("\x1b" "EAB\x1b" "F " "C\x0f\xe9\x12\r\n"));
-    QCOMPARE(out.lineCount(), 1);
+    out.code(PrinterCode::BoldOn).print(QStringLiteral("AB")).code(PrinterCode::BoldOff).tab(8).print(QStringLiteral("C"));
+    out.code(PrinterCode::CondensedOn).print(QStringLiteral("\u00e9")).code(PrinterCode::CondensedOff).line();
+    out.code(PrinterCode::DoubleOn).print(QStringLiteral("W")).code(PrinterCode::DoubleOff).line();
+    QCOMPARE(out.data(), QByteArray("\x1b" "EAB\x1b" "F " "C\x0f\xe9\x12\r\n\x0eW\x14\r\n"));
+    QCOMPARE(out.lineCount(), 2);
     QCOMPARE(out.column(), 1);
+}
+
+// Text from the data (a party name, a product name) reaches the file without
+// control characters: each becomes a blank, so a name keeps its width, adds
+// no line or page and carries no printer code. Codes come only from code().
+void TstReportWriter::dataControlsBecomeBlanks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("line breaks") << QStringLiteral("A\r\nB\nC\rD") << QByteArray("A  B C D");
+    QTest::newRow("form feed and tab") << QStringLiteral("\fX\tY\v") << QByteArray(" X Y ");
+    QTest::newRow("printer codes") << (QString(QChar(27)) + u'E' + QChar(14) + u'N' + QChar(20) + QChar(15) + QChar(18))
+                                   << QByteArray(" E N   ");
+    QTest::newRow("nul, bell, delete") << QStringLiteral("a\x00" "b\x07" "c\x7f") << QByteArray("a b c ");
+    QTest::newRow("C1 controls") << QStringLiteral("x\u0081\u0085\u009by") << QByteArray("x   y");
+    QTest::newRow("code page text stays") << QStringLiteral("\u00e9\u20ac\u2014") << QByteArray("\xe9\x80\x97");
+}
+
+void TstReportWriter::dataControlsBecomeBlanks() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(withoutControls(text).size(), text.size());
+    for (int way = 0; way < 4; ++way) {
+        ReportWriter out;
+        switch (way) {
+        case 0: out.print(text); break;
+        case 1: out.line(text); break;
+        case 2: out.left(text, 20); break;
+        case 3: out.right(text, 20); break;
+        }
+        QByteArray written = out.data();
+        if (way == 1) {
+            QVERIFY(written.endsWith("\r\n"));
+            written.chop(2);
+            QCOMPARE(out.lineCount(), 1);  // the one line end of line()
+        } else {
+            QCOMPARE(out.lineCount(), 0);
+            QCOMPARE(out.column(), 1 + written.size());
+        }
+        if (way >= 2) written = written.trimmed();
+        QCOMPARE(written, way >= 2 ? bytes.trimmed() : bytes);
+    }
 }
 
 void TstReportWriter::fields_data() {

@@ -204,34 +204,25 @@ void BrokerageTypeList(const QString& action, QComboBox* box, int type) {
     }
 }
 
-namespace {
-
-QList<int> shownColumns(const QTreeWidget* list) {
-    QList<int> columns;
-    for (int c = 0; c < list->columnCount(); ++c)
-        if (!list->isColumnHidden(c)) columns << c;
-    return columns;
-}
-
-} // namespace
-
+// Every column of the list, a hidden one too, in the list's own order: the
+// copy holds what the list holds, not only what the screen shows.
 QStringList listViewHeaders(const QTreeWidget* list) {
     QStringList headers;
     if (!list) return headers;
-    for (int c : shownColumns(list)) headers << list->headerItem()->text(c);
+    for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
     return headers;
 }
 
 TextTable listViewTexts(const QTreeWidget* list) {
     TextTable rows;
     if (!list) return rows;
-    const QList<int> columns = shownColumns(list);
+    const int columns = list->columnCount();
     rows.reserve(list->topLevelItemCount());
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* item = list->topLevelItem(r);
         QStringList cells;
-        cells.reserve(columns.size());
-        for (int c : columns) cells << item->text(c);
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c) cells << item->text(c);
         rows.append(cells);
     }
     return rows;

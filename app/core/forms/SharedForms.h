@@ -63,7 +63,8 @@ int FindInListView(QTreeWidget* list, const QString& text, bool exact, bool igno
 // (1 to 5; other numbers change nothing). Any other action does nothing.
 void BrokerageTypeList(const QString& action, QComboBox* box, int type);
 
-// The rows of a list view as texts (cell 0 the row's text), top-level rows only.
+// The rows of a list view as texts (cell 0 the row's text), top-level rows only,
+// with every column (hidden ones too), as the headers.
 TextTable listViewTexts(const QTreeWidget* list);
 QStringList listViewHeaders(const QTreeWidget* list);
 

@@ -234,11 +234,11 @@ void TestSharedForms::exportListView() {
 
     QTreeWidget list;
     list.setHeaderLabels({"Code", "Id", "Amount"});
-    list.setColumnHidden(1, true);  // a hidden column is not on the screen
+    list.setColumnHidden(1, true);  // hidden on the screen, copied all the same
     new QTreeWidgetItem(&list, {"ACC", "17", "-5.00"});
     new QTreeWidgetItem(&list, {"=HYPERLINK(\"x\")", "18", "12"});
-    QCOMPARE(listViewHeaders(&list), QStringList({"Code", "Amount"}));
-    QCOMPARE(listViewTexts(&list), TextTable({{"ACC", "-5.00"}, {"=HYPERLINK(\"x\")", "12"}}));
+    QCOMPARE(listViewHeaders(&list), QStringList({"Code", "Id", "Amount"}));
+    QCOMPARE(listViewTexts(&list), TextTable({{"ACC", "17", "-5.00"}, {"=HYPERLINK(\"x\")", "18", "12"}}));
     ExportListViewToExcel(ctx, commands, &list);
     QCOMPARE(commands.opened, QStringList{exportFolder(home.path()) + QStringLiteral("/Book1.xlsx")});
     QVERIFY(QFileInfo(commands.opened.first()).size() > 0);
