@@ -67,7 +67,8 @@ int main(int argc, char* argv[]) {
         quillon::frmCmpSelect dialog(ctx, [&](const QString& n) { return module.SwitchCompany(n); }, &frame);
         dialog.exec();
         if (!dialog.switched()) {
-            QApplication::quit();
+            // The company could not be opened: reported, and the program ends.
+            QApplication::exit(module.exitStatus());
             return;
         }
         refreshLabels();
@@ -76,12 +77,14 @@ int main(int argc, char* argv[]) {
     // Until the main window is up a termination request ends the program at
     // once (the system's default), which leaves the installation as it was:
     // start-up writes nothing that a cut-off start could leave half done.
-    if (module.Main() != quillon::ProgramModule::Outcome::Running) return 0;
+    // A refused or failed start ends with a non-zero status, so that a
+    // script can tell it from a normal end.
+    if (module.Main() != quillon::ProgramModule::Outcome::Running) return module.exitStatus();
     // From here on it leaves every event loop, a dialog's included, so that
     // no code is still at work when the program ends the normal way.
     installTerminationHandlers(&app, [] { QApplication::exit(0); });
     refreshLabels();
     const int rc = QApplication::exec();
     module.ExitApplication();
-    return rc;
+    return rc != 0 ? rc : module.exitStatus();
 }

@@ -234,8 +234,11 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
 {
     const QString sectionName = section.trimmed();
     const QString keyName = key.trimmed();
-    if (sectionName.isEmpty() || keyName.isEmpty() || m_path.isEmpty())
+    m_error.clear();
+    if (sectionName.isEmpty() || keyName.isEmpty() || m_path.isEmpty()) {
+        m_error = QStringLiteral("No file, section or key given.");
         return false;
+    }
     const QString path = resolve(m_path);
     Document doc = load(path);
     const QString val = oneLine(value);
@@ -278,17 +281,33 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
     if (doc.existed && out == doc.original)
         return true;
 
-    // Written to a temporary file and renamed over the old one, so that a
-    // crash never leaves half a file.
+    // Written whole to a temporary file beside it and renamed over the old
+    // one, or not at all: a folder that cannot take the temporary file (or a
+    // full disk) leaves the old file as it was and the write is reported.
+    // Never written in place.
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
         return false;
-    if (file.write(out) != out.size()) {
+    }
+    // A new file is readable by its owner only; an existing one keeps its
+    // permissions (QSaveFile copies them to the temporary file).
+    if (!doc.existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        m_error = file.errorString();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (file.write(out) != out.size()) {
+        m_error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        m_error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString ReadINI(const QString& section, const QString& key, const QString& file)
@@ -297,9 +316,9 @@ QString ReadINI(const QString& section, const QString& key, const QString& file)
     return IniFile(file).value(section, key).left(254);
 }
 
-void WriteINI(const QString& section, const QString& key, const QString& value, const QString& file)
+bool WriteINI(const QString& section, const QString& key, const QString& value, const QString& file)
 {
-    IniFile(file).setValue(section, key, value);
+    return IniFile(file).setValue(section, key, value);
 }
 
 void Settings::setIniFile(const QString& path)

@@ -30,17 +30,25 @@ public:
     // line, else the section is added at the end. Every other line keeps its
     // bytes; added lines take the file's line end (CR LF for a new file).
     // Line breaks in the value become blanks. The file is replaced
-    // atomically. Returns false when the file could not be written.
+    // atomically (a temporary file renamed over it), never written in place:
+    // when that cannot be done the file stays as it was and false is
+    // returned, with the reason in errorString(). A file made here is
+    // readable and writable by its owner only.
     bool setValue(const QString& section, const QString& key, const QString& value);
+    // Why the last setValue failed.
+    QString errorString() const { return m_error; }
 
 private:
     QString m_path;
+    QString m_error;
 };
 
-// Config.ini access of the main program. Never report: a missing file reads
-// as empty and a failed write is lost. ReadINI gives at most 254 characters.
+// Config.ini access of the main program. A missing file reads as empty.
+// WriteINI returns false when the file could not be written (it is then left
+// as it was); callers that must not lose the value report it. ReadINI gives
+// at most 254 characters.
 QString ReadINI(const QString& section, const QString& key, const QString& file);
-void WriteINI(const QString& section, const QString& key, const QString& value, const QString& file);
+bool WriteINI(const QString& section, const QString& key, const QString& value, const QString& file);
 
 // Error raised by Settings: number, source and description.
 class SettingsError : public std::runtime_error {

@@ -17,6 +17,15 @@ inline QString databaseFolder(const QString& installation) { return installation
 inline QString reportFolder(const QString& installation) { return installation + QStringLiteral("/Report"); }
 inline QString exportFolder(const QString& installation) { return installation + QStringLiteral("/Export"); }
 
+// The file whose lock holds one running program per installation.
+inline QString instanceLockPath(const QString& installation) { return installation + QStringLiteral("/Quillon.lock"); }
+
+// Deletes the report text files ("*.txt", any letter case) of the
+// installation's Report folder: only regular files directly in it, never
+// through a symbolic link. A Report folder that is itself a link, or no
+// folder, deletes nothing. Returns how many files were deleted.
+int removeReportTexts(const QString& installation);
+
 // File names of the two component libraries, looked for in the program folder.
 inline const QString kPreviewLibrary = QStringLiteral("libMorPrvw.so");
 inline const QString kReportLibrary = QStringLiteral("libQNPrint.so");

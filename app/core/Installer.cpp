@@ -4,7 +4,9 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Installation.h"
+#include "InstanceLock.h"
 #include "Password.h"
+#include "ReportBridge.h"
 #include "Schema.h"
 #include "SetupData.h"
 
@@ -18,12 +20,25 @@ namespace {
 QString yearStartOf(const QString& yearCode) { return QStringLiteral("01/04/") + yearCode.left(4); }
 QString yearEndOf(const QString& yearCode) { return QStringLiteral("31/03/") + yearCode.mid(5, 4); }
 
+// The member of the list spelled as value in any letter case, or empty.
+QString knownMember(const QStringList& members, const QString& value) {
+    for (const QString& m : members)
+        if (m.compare(value.trimmed(), Qt::CaseInsensitive) == 0) return m;
+    return {};
+}
+
 // The year code of the options, or an error text.
 QString checkOptions(const InstallOptions& o, const QDate& today, QString* yearCode) {
     if (o.folder.trimmed().isEmpty()) return QStringLiteral("No installation folder given.");
     *yearCode = o.yearCode.isEmpty() ? financialYearCode(today) : o.yearCode;
     if (!isYearCode(*yearCode)) return QStringLiteral("Invalid year code \"%1\": use the form 2026-2027.").arg(*yearCode);
     if (o.companyCode.trimmed().isEmpty()) return QStringLiteral("The company code may not be empty.");
+    if (!o.prePrintedBill.isEmpty() && knownMember(prePrintedBillMembers(), o.prePrintedBill).isEmpty())
+        return QStringLiteral("Unknown pre-printed bill \"%1\": use one of %2.")
+            .arg(o.prePrintedBill, prePrintedBillMembers().join(QStringLiteral(", ")));
+    if (!o.prePrintedContract.isEmpty() && knownMember(prePrintedContractMembers(), o.prePrintedContract).isEmpty())
+        return QStringLiteral("Unknown pre-printed contract \"%1\": use one of %2.")
+            .arg(o.prePrintedContract, prePrintedContractMembers().join(QStringLiteral(", ")));
     return {};
 }
 
@@ -36,10 +51,22 @@ void addCompanyRows(Database& setup, const InstallOptions& o, int number, const 
     p.address = o.address;
     p.companyCode = o.companyCode;
     p.exchanges = exchangeFlagsFromText(o.exchanges);
+    p.prePrintedBill = knownMember(prePrintedBillMembers(), o.prePrintedBill);
+    p.prePrintedContract = knownMember(prePrintedContractMembers(), o.prePrintedContract);
     saveProfile(setup, p);
     setup.exec(QStringLiteral("INSERT INTO YearManager (CompanyCode, YearCode, StartDate, EndDate, CFYear, "
                               "YearDatabase) VALUES (?, ?, ?, ?, '', ?)"),
                {o.companyCode, yearCode, yearStartOf(yearCode), yearEndOf(yearCode), yearFile});
+}
+
+// [Setup] ExCode of a new company: the one asked for, else the first
+// exchange the company trades on (empty when it trades on none).
+QString defaultExCode(const InstallOptions& o) {
+    if (!o.exCode.isEmpty()) return o.exCode;
+    const ExchangeFlags flags = exchangeFlagsFromText(o.exchanges);
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (flags[i].enabled()) return kExchangeCodes.at(static_cast<qsizetype>(i));
+    return {};
 }
 
 // A new year database holding the base tables.
@@ -60,7 +87,7 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
     const QString config = configIniPath(o.folder);
     const QString dbFolder = databaseFolder(o.folder);
     const QString setupPath = dbFolder + QStringLiteral("/Setup.db");
-    if (QFileInfo::exists(config) || QFileInfo::exists(setupPath)) {
+    if (QFileInfo::exists(config) || IniFile(config).exists() || QFileInfo::exists(setupPath)) {
         r.error = QStringLiteral("%1 already holds an installation; nothing was changed.").arg(o.folder);
         return r;
     }
@@ -71,6 +98,12 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
             r.error = QStringLiteral("Cannot create the folder %1.").arg(dir);
             return r;
         }
+    }
+    // The databases, the start-up password's digest among them, are for
+    // the installation's owner alone (Config.ini is made so by IniFile).
+    if (!QFile::setPermissions(dbFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        r.error = QStringLiteral("Cannot make the folder %1 private.").arg(dbFolder);
+        return r;
     }
 
     const QString yearFile = yearDatabaseName(1, yearCode);
@@ -107,14 +140,16 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
 
     IniFile ini(config);
     const bool written = ini.setValue(QStringLiteral("Setup"), QStringLiteral("Year"), yearCode) &&
-                         ini.setValue(QStringLiteral("Setup"), QStringLiteral("ExCode"),
-                                      o.exCode.isEmpty() ? QStringLiteral("NSE-FO") : o.exCode) &&
+                         ini.setValue(QStringLiteral("Setup"), QStringLiteral("ExCode"), defaultExCode(o)) &&
                          ini.setValue(QStringLiteral("Setup"), QStringLiteral("SettCode"), o.settCode);
     if (!written) {
+        const QString why = ini.errorString();
         cleanUp();
-        r.error = QStringLiteral("Cannot write %1.").arg(config);
+        r.error = QStringLiteral("Cannot write %1: %2").arg(config, why);
         return r;
     }
+    // The one-instance lock file comes with the installation.
+    InstanceLock(InstanceLock::lockPathFor(o.folder)).tryLock();
     r.ok = true;
     r.yearDatabasePath = yearPath;
     return r;
@@ -128,7 +163,7 @@ InstallResult addCompany(const InstallOptions& o, const QDate& today, int* numbe
     const QString config = configIniPath(o.folder);
     const QString dbFolder = databaseFolder(o.folder);
     const QString setupPath = dbFolder + QStringLiteral("/Setup.db");
-    if (!QFileInfo::exists(config) || !QFileInfo::exists(setupPath)) {
+    if (!(QFileInfo::exists(config) || IniFile(config).exists()) || !QFileInfo::exists(setupPath)) {
         r.error = QStringLiteral("%1 holds no installation.").arg(o.folder);
         return r;
     }
@@ -165,10 +200,9 @@ InstallResult addCompany(const InstallOptions& o, const QDate& today, int* numbe
         IniFile ini(config);
         const bool written =
             ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("Year"), yearCode) &&
-            ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("ExCode"),
-                         o.exCode.isEmpty() ? QStringLiteral("NSE-FO") : o.exCode) &&
+            ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("ExCode"), defaultExCode(o)) &&
             ini.setValue(QStringLiteral("Setup"), prefix + QStringLiteral("SettCode"), o.settCode);
-        if (!written) throw DbError(QStringLiteral("Cannot write %1.").arg(config));
+        if (!written) throw DbError(QStringLiteral("Cannot write %1: %2").arg(config, ini.errorString()));
         t.commit();
     } catch (const DbError& e) {
         if (!yearPath.isEmpty()) QFile::remove(yearPath);

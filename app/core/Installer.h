@@ -18,8 +18,13 @@ struct InstallOptions {
     QString exchanges = QStringLiteral("TTTTTTTTFFF");
     QString password;                   // empty: no start-up password
     bool remisierSharing = false;
-    QString exCode;                     // [Setup] ExCode, empty: "NSE-FO"
+    QString exCode;                     // [Setup] ExCode, empty: the first enabled exchange
     QString settCode;                   // [Setup] SettCode
+    // The report engine members that print this company's bills and
+    // contract notes on its pre-printed stationery; empty: none. Any other
+    // value than the known members (any letter case) is refused.
+    QString prePrintedBill;
+    QString prePrintedContract;
 };
 
 struct InstallResult {
@@ -29,7 +34,8 @@ struct InstallResult {
 };
 
 // Refuses to touch a folder that already holds an installation (Config.ini
-// or Database/Setup.db). On failure nothing it made is left behind.
+// in any letter case, or Database/Setup.db). On failure nothing it made is
+// left behind. Config.ini and the Database folder are for the owner alone.
 InstallResult createInstallation(const InstallOptions& options, const QDate& today);
 
 // Adds a company profile (the next number, up to nine) with its own first

@@ -3,7 +3,10 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <optional>
 
 namespace quillon {
 
@@ -32,16 +35,36 @@ QString makePasswordDigest(const QString& password, int iterations) {
         .join(QLatin1Char('$'));
 }
 
-bool verifyPassword(const QString& password, const QString& digest) {
+namespace {
+struct Parsed {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+};
+
+// The parts of a well-formed digest, or nothing.
+std::optional<Parsed> parse(const QString& digest) {
     const QStringList parts = digest.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != kScheme) return false;
+    if (parts.size() != 4 || parts[0] != kScheme) return std::nullopt;
+    static const QRegularExpression hex(QStringLiteral("^(?:[0-9a-f]{2})+$"));
+    if (!hex.match(parts[2]).hasMatch() || !hex.match(parts[3]).hasMatch()) return std::nullopt;
     bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10'000'000) return false;
-    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
-    if (salt.isEmpty() || expected.size() != kKeyLength) return false;
-    return equalInConstantTime(derive(password, salt, iterations), expected);
+    Parsed p;
+    p.iterations = parts[1].toInt(&ok);
+    if (!ok || p.iterations < 1 || p.iterations > kMaxPasswordIterations) return std::nullopt;
+    p.salt = QByteArray::fromHex(parts[2].toLatin1());
+    p.key = QByteArray::fromHex(parts[3].toLatin1());
+    if (p.salt.size() < 8 || p.key.size() != kKeyLength) return std::nullopt;
+    return p;
+}
+} // namespace
+
+bool isWellFormedDigest(const QString& digest) { return parse(digest).has_value(); }
+
+bool verifyPassword(const QString& password, const QString& digest) {
+    const auto p = parse(digest);
+    if (!p) return false;
+    return equalInConstantTime(derive(password, p->salt, p->iterations), p->key);
 }
 
 } // namespace quillon

@@ -6,9 +6,18 @@
 
 namespace quillon {
 
-QString makePasswordDigest(const QString& password, int iterations = 100000);
+inline constexpr int kPasswordIterations = 100000;
+// A stored iteration count above this is not one quillon-setup writes: the
+// digest is taken as damaged rather than computed for minutes.
+inline constexpr int kMaxPasswordIterations = 10 * kPasswordIterations;
+
+QString makePasswordDigest(const QString& password, int iterations = kPasswordIterations);
+// Whether digest has the stored form: the scheme, an iteration count from 1
+// to kMaxPasswordIterations, a salt of at least 8 bytes and a 32-byte key,
+// both in lower-case hex.
+bool isWellFormedDigest(const QString& digest);
 // True when password (compared exactly, letter case included) matches digest.
-// A malformed digest matches nothing.
+// A digest that is not well formed matches nothing, and nothing is computed.
 bool verifyPassword(const QString& password, const QString& digest);
 
 } // namespace quillon

@@ -42,13 +42,21 @@ ProgramModule::~ProgramModule() = default;
 
 ProgramModule::Outcome ProgramModule::Main() {
     try {
-        // One running program per installation.
-        m_lock = std::make_unique<InstanceLock>(InstanceLock::lockPathFor(m_ctx.installFolder));
-        if (!m_lock->tryLock()) {
-            m_lock.reset();
-            m_s.prompter.message(QStringLiteral("Application is already running."), Icon::Critical);
-            m_ended = true;
-            return Outcome::Ended;
+        // One running program per installation, whoever starts it: the lock
+        // is a file in the installation folder. Without that folder there is
+        // nothing to guard, and start-up reports the missing database.
+        if (QFileInfo(m_ctx.installFolder).isDir()) {
+            m_lock = std::make_unique<InstanceLock>(InstanceLock::lockPathFor(m_ctx.installFolder));
+            if (!m_lock->tryLock()) {
+                const QString text = m_lock->heldElsewhere()
+                                         ? QStringLiteral("Application is already running.")
+                                         : QStringLiteral("Cannot lock %1: %2.")
+                                               .arg(InstanceLock::lockPathFor(m_ctx.installFolder), m_lock->errorString());
+                m_lock.reset();
+                m_s.prompter.message(text, Icon::Critical);
+                m_ended = true;
+                return Outcome::Ended;
+            }
         }
 
         // Dates are kept and shown by the program's own helpers as
@@ -64,14 +72,18 @@ ProgramModule::Outcome ProgramModule::Main() {
         }
 
         if (!m_ctx.startupPasswordDigest.isEmpty()) {
+            // A stored digest that is not of the form the installer writes
+            // is damaged: nothing to check an entry against, so no start.
+            if (!isWellFormedDigest(m_ctx.startupPasswordDigest)) {
+                m_s.prompter.message(QStringLiteral("The start-up password kept in the setup database is damaged."),
+                                     Icon::Critical);
+                endAtOnce();
+                return Outcome::Ended;
+            }
             const auto entry = m_s.prompter.input(QStringLiteral("Enter Password"), QString(), true);
             if (!entry || entry->isEmpty() || !verifyPassword(*entry, m_ctx.startupPasswordDigest)) {
                 m_s.prompter.message(QStringLiteral("Incorrect Password."), Icon::Critical);
-                // Ends at once, without the steps of a normal end.
-                m_ctx.vDb.reset();
-                m_ctx.vSetupDb.reset();
-                m_lock.reset();
-                m_ended = true;
+                endAtOnce();
                 return Outcome::Ended;
             }
         }
@@ -95,23 +107,38 @@ ProgramModule::Outcome ProgramModule::Main() {
 }
 
 void ProgramModule::fail(const QString& text) {
+    m_failed = true;
     m_s.prompter.message(text, Icon::Critical);
     ExitApplication();
 }
+
+void ProgramModule::endAtOnce() {
+    // Without the steps of a normal end.
+    m_failed = true;
+    m_ctx.vDb.reset();
+    m_ctx.vSetupDb.reset();
+    m_lock.reset();
+    m_ended = true;
+}
+
+int ProgramModule::exitStatus() const { return m_started && !m_failed ? 0 : 1; }
 
 void ProgramModule::InitCompanyDefaults() {
     m_ctx.profiles.clear();
     InstallSettings settings;
     const QString setupPath = databaseFolder(m_ctx.installFolder) + QStringLiteral("/Setup.db");
     if (QFileInfo::exists(setupPath)) {
-        // A setup database that cannot be read leaves the installation
-        // without profiles; opening the company's year then reports it.
+        // Any error reading the setup database ends start-up with the
+        // database's text: a missing or damaged settings table must not
+        // pass for an installation without a password.
         try {
             Database setup;
             setup.open(setupPath, Database::Mode::ReadOnly);
             m_ctx.profiles = loadProfiles(setup);
             settings = loadInstallSettings(setup);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            if (e.text().startsWith(setupPath)) throw;
+            throw DbError(QStringLiteral("%1: %2").arg(setupPath, e.text()));
         }
     }
 
@@ -151,7 +178,10 @@ bool ProgramModule::SwitchCompany(const QString& number) {
     // A company whose year cannot be opened ends the program; the next start
     // must still find the company that worked.
     m_cmpOnExit = previous;
-    if (!OpenCompanyYear(m_ctx.vCompanyCode)) return false;
+    if (!OpenCompanyYear(m_ctx.vCompanyCode)) {
+        m_failed = true;
+        return false;
+    }
     try {
         const UpgradeResult upgrade = bringYearDatabaseUpToDate(m_ctx);
         if (!upgrade.ok) {
@@ -202,8 +232,21 @@ void ProgramModule::readConfig() {
     m_ctx.vPrnDtTime = read(QStringLiteral("PrnDtTime"));
 }
 
+namespace {
+// Whether the database takes a write: a change that writes nothing new,
+// rolled back, so that a file (or folder) that cannot be written is found at
+// start-up and not at the first save. Throws DbError with the database's text.
+void checkWritable(Database& db) {
+    Transaction t(db);
+    const int version = db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    t.rollback();
+}
+} // namespace
+
 bool ProgramModule::OpenCompanyYear(const QString& companyCode) {
-    if (QFileInfo::exists(m_ctx.configPath())) readConfig();
+    // The file name's letter case does not matter: "config.ini" is found.
+    if (IniFile(m_ctx.configPath()).exists()) readConfig();
 
     m_ctx.vDataFolder = databaseFolder(m_ctx.installFolder);
     const QString setupPath = m_ctx.vDataFolder + QStringLiteral("/Setup.db");
@@ -255,6 +298,19 @@ bool ProgramModule::OpenCompanyYear(const QString& companyCode) {
         ExitApplication();
         return false;
     }
+
+    // Both files are written while the program runs: one that cannot be
+    // written ends start-up now, with a plain message.
+    for (Database* db : {setupDb.get(), yearDb.get()}) {
+        try {
+            checkWritable(*db);
+        } catch (const DbError& e) {
+            m_s.prompter.message(
+                QStringLiteral("The database %1 cannot be written (%2).").arg(db->path(), e.text()), Icon::Critical);
+            ExitApplication();
+            return false;
+        }
+    }
     m_ctx.vDb = std::move(yearDb);
     m_ctx.vSetupDb = std::move(setupDb);
     return true;
@@ -278,10 +334,15 @@ void ProgramModule::ExitApplication() {
     m_frame.unloadForms();
     if (m_started) {
         const int cmp = m_cmpOnExit > 0 ? m_cmpOnExit : m_ctx.vCompanyNo;
-        WriteINI(kSetup, QStringLiteral("Cmp"), QString::number(cmp), m_ctx.configPath());
-        QDir reports(reportFolder(m_ctx.installFolder));
-        for (const QString& name : reports.entryList({QStringLiteral("*.txt")}, QDir::Files))
-            reports.remove(name);
+        IniFile config(m_ctx.configPath());
+        if (!config.setValue(kSetup, QStringLiteral("Cmp"), QString::number(cmp))) {
+            m_failed = true;
+            m_s.prompter.message(QStringLiteral("Cannot write %1: %2").arg(m_ctx.configPath(), config.errorString()),
+                                 Icon::Critical);
+        }
+        // Only regular files directly in the installation's own Report
+        // folder, never through a link.
+        removeReportTexts(m_ctx.installFolder);
     }
     m_ctx.vDb.reset();
     m_ctx.vSetupDb.reset();

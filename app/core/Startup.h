@@ -66,11 +66,17 @@ public:
 
     bool ended() const { return m_ended; }
     bool started() const { return m_started; }
+    // The program's exit status: 0 after a normal end of a program that
+    // started; non-zero after a refused or failed start (wrong password,
+    // already running, a database missing or unreadable), a failed company
+    // switch or a failed write of Config.ini at the end.
+    int exitStatus() const;
 
 private:
     void readConfig();
     void setIniPrefix();
     void fail(const QString& text);
+    void endAtOnce();
 
     WorkingContext& m_ctx;
     Services m_s;
@@ -79,6 +85,7 @@ private:
     int m_cmpOnExit = 0;  // the company number Cmp receives when it is not the current one
     bool m_started = false;
     bool m_ended = false;
+    bool m_failed = false;
 };
 
 } // namespace quillon

@@ -25,6 +25,16 @@ const QString kNcdexExempt = QStringLiteral(
     "BARLEYJPR,CASTORSEED,CHARJDDEL,DHANIYA,KAPASSRNR,COCUDAKL,GUARSEED,JEERAUNJHA,MAIZERABI,PPRMLGKOC,POTATO,"
     "RMSEED,CHLL334GTR,SYBEANIDR,SBMEALIDR,TMCFGRNZM,WHTSMQDELI,BADAM,JUTRAWKOL");
 
+// Scratch and staging tables: they hold only a run's workings, and the
+// program (or the report engine) makes them again when they are missing. A
+// step over one that is missing creates it first from its base definition.
+bool isScratchTable(const QString& table) {
+    static const QStringList scratch = {QStringLiteral("vTrdImp"), QStringLiteral("vTrade"),
+                                        QStringLiteral("vBS"),     QStringLiteral("vPNL"),
+                                        QStringLiteral("vMrgnRpt"), QStringLiteral("vMTMMrgnRpt")};
+    return scratch.contains(table);
+}
+
 bool isAlreadyThere(const DbError& e) {
     return e.text().contains(QLatin1String("duplicate column name"), Qt::CaseInsensitive) ||
            e.text().contains(QLatin1String("already exists"), Qt::CaseInsensitive);
@@ -38,6 +48,7 @@ public:
 
     // One column word of SchemaDefs.h, e.g. "FixRate:num0".
     void addColumn(const QString& table, const QString& word) {
+        if (isScratchTable(table)) createTable(schema::baseTable(table));
         const QString column = word.section(QLatin1Char(':'), 0, 0);
         if (m_db.columnExists(table, column)) return;
         try {
@@ -182,17 +193,31 @@ void runDatabaseSteps(Database& db, const WorkingContext& ctx) {
     s.run(QStringLiteral("PRAGMA user_version = %1").arg(kUpgradedUserVersion));
 }
 
-void writeConfigKeys(const QString& file) {
+// The empty text when every key was written, else why not. Version comes
+// last and is written only after all the others.
+QString writeConfigKeys(const QString& file) {
     // In this order; every key is written without the company prefix.
-    WriteINI(QStringLiteral("MCX"), QStringLiteral("ExmpScp"), kMcxExempt, file);
-    WriteINI(QStringLiteral("NCDEX"), QStringLiteral("ExmpScp"), kNcdexExempt, file);
-    WriteINI(QStringLiteral("NSE-FO"), QStringLiteral("Symbol"), QStringLiteral("1"), file);
-    WriteINI(QStringLiteral("NSE-FO"), QStringLiteral("Type"), QStringLiteral("2"), file);
-    WriteINI(QStringLiteral("NSE-FO"), QStringLiteral("Percent"), QStringLiteral("13"), file);
-    WriteINI(QStringLiteral("BSE-EQ"), QStringLiteral("T2TGrp"), QStringLiteral("T, Z, XT,"), file);
-    WriteINI(QStringLiteral("NSE-EQ"), QStringLiteral("T2TGrp"), QStringLiteral("BE,BZ,"), file);
-    WriteINI(QStringLiteral("NSE-FO"), QStringLiteral("TradeCombo"), QStringLiteral("N"), file);
-    WriteINI(QStringLiteral("Setup"), QStringLiteral("Version"), kSchemaVersion, file);
+    const struct {
+        const char* section;
+        const char* key;
+        QString value;
+    } keys[] = {
+        {"MCX", "ExmpScp", kMcxExempt},
+        {"NCDEX", "ExmpScp", kNcdexExempt},
+        {"NSE-FO", "Symbol", QStringLiteral("1")},
+        {"NSE-FO", "Type", QStringLiteral("2")},
+        {"NSE-FO", "Percent", QStringLiteral("13")},
+        {"BSE-EQ", "T2TGrp", QStringLiteral("T, Z, XT,")},
+        {"NSE-EQ", "T2TGrp", QStringLiteral("BE,BZ,")},
+        {"NSE-FO", "TradeCombo", QStringLiteral("N")},
+        {"Setup", "Version", kSchemaVersion},
+    };
+    IniFile ini(file);
+    for (const auto& k : keys) {
+        if (!ini.setValue(QLatin1String(k.section), QLatin1String(k.key), k.value))
+            return QStringLiteral("Cannot write %1: %2").arg(file, ini.errorString());
+    }
+    return {};
 }
 
 } // namespace
@@ -208,7 +233,12 @@ UpgradeResult UpgradeYearDatabase(WorkingContext& ctx, bool writeConfig) {
     } catch (const std::exception& e) {
         return {false, QString::fromStdString(e.what())};
     }
-    if (writeConfig) writeConfigKeys(ctx.configPath());
+    if (writeConfig) {
+        // The database is up to date and marked; without Version the whole
+        // upgrade runs again at the next start, which changes nothing more.
+        const QString error = writeConfigKeys(ctx.configPath());
+        if (!error.isEmpty()) return {false, error};
+    }
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "Installation.h"
 #include "Installer.h"
+#include "ReportBridge.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,7 +43,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption add(QStringLiteral("add-company"),
                                  QStringLiteral("Add a company profile, with its own first year, to the existing "
                                                 "installation (up to nine companies)."));
-    parser.addOptions({folder, name, code, address, year, exchanges, password, remisier, add});
+    const QCommandLineOption bill(
+        QStringLiteral("preprinted-bill"),
+        QStringLiteral("Print this company's bills on its pre-printed stationery with this member: %1.")
+            .arg(quillon::prePrintedBillMembers().join(QStringLiteral(", "))),
+        QStringLiteral("member"));
+    const QCommandLineOption contract(
+        QStringLiteral("preprinted-contract"),
+        QStringLiteral("Print this company's contract notes on its pre-printed stationery with this member: %1.")
+            .arg(quillon::prePrintedContractMembers().join(QStringLiteral(", "))),
+        QStringLiteral("member"));
+    parser.addOptions({folder, name, code, address, year, exchanges, password, remisier, add, bill, contract});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -69,7 +80,12 @@ int main(int argc, char* argv[]) {
         // Read from standard input so the password never shows in a process list.
         QTextStream in(stdin);
         o.password = in.readLine();
+        if (o.password.isEmpty() && !parser.isSet(add))
+            err << "The start-up password read from standard input is empty: the installation will ask for no "
+                   "password at start-up.\n";
     }
+    o.prePrintedBill = parser.value(bill);
+    o.prePrintedContract = parser.value(contract);
     o.remisierSharing = parser.isSet(remisier);
 
     if (parser.isSet(add)) {

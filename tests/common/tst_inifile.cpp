@@ -2,6 +2,7 @@
 // that keep every other byte of the file, and the Settings errors.
 
 #include "IniFile.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,8 @@ private slots:
     void settingsErrors();
     void settingsReadAndWrite();
     void companyPrefixKeysAreSeparate();
+    void failedWriteLeavesTheFileAsItWas();
+    void newFileIsForItsOwnerOnly();
 };
 
 void TestIniFile::reads_data()
@@ -269,6 +272,62 @@ void TestIniFile::companyPrefixKeysAreSeparate()
     QCOMPARE(ReadINI(setup, QStringLiteral("04ExCode"), path), QString());
     QCOMPARE(ReadINI(setup, QStringLiteral("PageSize"), path), QStringLiteral("36/72"));
     QCOMPARE(readBytes(path), QByteArray("[Setup]\r\nPageSize=36/72\r\nExCode=MCX\r\n02ExCode=BSE-EQ\r\n"));
+}
+
+void TestIniFile::failedWriteLeavesTheFileAsItWas()
+{
+    // The folder cannot take the temporary file (so a write in place would
+    // be the only way): the file stays byte for byte and the write is
+    // reported as failed.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Config.ini");
+    QVERIFY(QFile::copy(fixture(QStringLiteral("crlf_comments.ini")), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray before = readBytes(path);
+    quillon::testing::handToUnprivileged(dir.path());
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+
+    const int rc = quillon::testing::runUnprivileged([&] {
+        IniFile ini(path);
+        if (ini.setValue(QStringLiteral("Setup"), QStringLiteral("Version"), QStringLiteral("9.99"))) {
+            std::fprintf(stderr, "setValue reported a write that could not be done whole\n");
+            return 1;
+        }
+        if (ini.errorString().isEmpty()) {
+            std::fprintf(stderr, "no reason given\n");
+            return 2;
+        }
+        if (WriteINI(QStringLiteral("Setup"), QStringLiteral("Cmp"), QStringLiteral("3"), path)) {
+            std::fprintf(stderr, "WriteINI reported a write that could not be done whole\n");
+            return 3;
+        }
+        return 0;
+    });
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(rc, 0);
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Config.ini"});
+}
+
+void TestIniFile::newFileIsForItsOwnerOnly()
+{
+    QTemporaryDir dir;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    const QString made = dir.filePath(QStringLiteral("Config.ini"));
+    QVERIFY(IniFile(made).setValue(QStringLiteral("Setup"), QStringLiteral("Cmp"), QStringLiteral("1")));
+    QCOMPARE(QFileInfo(made).permissions() & others, QFile::Permissions());
+    QVERIFY(QFileInfo(made).permissions() & QFile::ReadOwner);
+
+    // A file that is there keeps the permissions its owner gave it.
+    const QString shared = dir.filePath(QStringLiteral("Shared.ini"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("crlf_comments.ini")), shared));
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(shared, mode));
+    QVERIFY(IniFile(shared).setValue(QStringLiteral("Setup"), QStringLiteral("Cmp"), QStringLiteral("2")));
+    QCOMPARE(QFileInfo(shared).permissions() & (mode | others), mode);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 
 using namespace quillon;
 
@@ -25,10 +26,16 @@ QProcessEnvironment envFor(const QString& home) {
     return env;
 }
 
-int runSetup(const QString& home, const QStringList& args, QString* errors = nullptr) {
+int runSetup(const QString& home, const QStringList& args, QString* errors = nullptr,
+             const std::optional<QByteArray>& input = std::nullopt) {
     QProcess p;
     p.setProcessEnvironment(envFor(home));
     p.start(kBin + QStringLiteral("/quillon-setup"), args);
+    if (input) {
+        if (!p.waitForStarted(10000)) return -1;
+        p.write(*input);
+        p.closeWriteChannel();
+    }
     if (!p.waitForFinished(30000)) return -1;
     if (errors) *errors = QString::fromLocal8Bit(p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -40,6 +47,7 @@ class TestProgram : public QObject {
 private slots:
     void setupMakesADefaultInstallationOnce();
     void setupOptionsAndBadInput();
+    void setupExchangeStationeryAndPassword();
     void programStartsAndEndsOnSigterm();
     void sigtermDuringStartUpLeavesTheInstallationAlone();
 };
@@ -58,6 +66,13 @@ void TestProgram::setupMakesADefaultInstallationOnce() {
     QVERIFY(QFile::exists(databaseFolder(home) + QLatin1Char('/') + yearFile));
     QVERIFY(QFileInfo(reportFolder(home)).isDir());
     QVERIFY(QFileInfo(exportFolder(home)).isDir());
+    // Config.ini and the databases (the password digest among them) are the
+    // owner's alone; the one-instance lock file comes with the installation.
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFileInfo(configIniPath(home)).permissions() & others, QFile::Permissions());
+    QCOMPARE(QFileInfo(databaseFolder(home)).permissions() & others, QFile::Permissions());
+    QVERIFY(QFileInfo(InstanceLock::lockPathFor(home)).isFile());
 
     // It refuses to overwrite the installation it made.
     QFile ini(configIniPath(home));
@@ -109,6 +124,67 @@ void TestProgram::setupOptionsAndBadInput() {
     QVERIFY(errors.contains(QLatin1String("--code")));
 }
 
+void TestProgram::setupExchangeStationeryAndPassword() {
+    QTemporaryDir dir;
+    auto setupDb = [](const QString& home) {
+        auto db = std::make_unique<Database>();
+        db->open(databaseFolder(home) + QStringLiteral("/Setup.db"), Database::Mode::ReadOnly);
+        return db;
+    };
+
+    // The company's exchange is the first one it trades on.
+    const QString commodities = dir.path() + QStringLiteral("/commodities");
+    QCOMPARE(runSetup(commodities, {QStringLiteral("--exchanges"), QStringLiteral("FFTTFFFFFFF")}), 0);
+    QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("ExCode"), configIniPath(commodities)),
+             QStringLiteral("NCDEX"));
+    QCOMPARE(runSetup(commodities, {QStringLiteral("--add-company"), QStringLiteral("--code"), QStringLiteral("E2"),
+                                    QStringLiteral("--exchanges"), QStringLiteral("FFFFTTFFFFF")}),
+             0);
+    QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("02ExCode"), configIniPath(commodities)),
+             QStringLiteral("BSE-EQ"));
+
+    // Pre-printed stationery: the known members, in any letter case.
+    const QString stationery = dir.path() + QStringLiteral("/stationery");
+    QCOMPARE(runSetup(stationery, {QStringLiteral("--preprinted-bill"), QStringLiteral("prebill_ostrela"),
+                                   QStringLiteral("--preprinted-contract"), QStringLiteral("PreCntrct_Fennick")}),
+             0);
+    QCOMPARE(setupDb(stationery)
+                 ->scalar(QStringLiteral("SELECT PrePrintedBill || '|' || PrePrintedContract FROM CompanyProfile"))
+                 .toString(),
+             QStringLiteral("PreBill_Ostrela|PreCntrct_Fennick"));
+    struct Refused {
+        const char* option;
+        const char* value;
+        const char* error;
+    };
+    for (const Refused& r : {Refused{"--preprinted-bill", "Detail_Bill", "Unknown pre-printed bill \"Detail_Bill\""},
+                             Refused{"--preprinted-contract", "GenerateBill", "Unknown pre-printed contract"}}) {
+        const QString home = dir.path() + QStringLiteral("/refused");
+        QString errors;
+        QCOMPARE(runSetup(home, {QString::fromLatin1(r.option), QString::fromLatin1(r.value)}, &errors), 1);
+        QVERIFY2(errors.contains(QLatin1String(r.error)), qPrintable(errors));
+        QVERIFY(!QFileInfo::exists(configIniPath(home)));
+    }
+
+    // An empty password from standard input makes an installation without
+    // one, and says so.
+    const QString open = dir.path() + QStringLiteral("/open");
+    QString errors;
+    QCOMPARE(runSetup(open, {QStringLiteral("--password-stdin")}, &errors, QByteArray("\n")), 0);
+    QVERIFY2(errors.contains(QLatin1String("password read from standard input is empty")), qPrintable(errors));
+    QCOMPARE(setupDb(open)
+                 ->scalar(QStringLiteral("SELECT Value FROM InstallSetting WHERE Name = 'StartupPassword'"))
+                 .toString(),
+             QString());
+    const QString closed = dir.path() + QStringLiteral("/closed");
+    QCOMPARE(runSetup(closed, {QStringLiteral("--password-stdin")}, &errors, QByteArray("s3cret\n")), 0);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QVERIFY(setupDb(closed)
+                ->scalar(QStringLiteral("SELECT Value FROM InstallSetting WHERE Name = 'StartupPassword'"))
+                .toString()
+                .startsWith(QLatin1String("pbkdf2-sha256$")));
+}
+
 void TestProgram::programStartsAndEndsOnSigterm() {
     QTemporaryDir dir;
     const QString home = dir.path() + QStringLiteral("/home");
@@ -128,6 +204,12 @@ void TestProgram::programStartsAndEndsOnSigterm() {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("Cmp"), configIniPath(home)), QStringLiteral("1"));
+    // The component registry the program made is its owner's alone too.
+    const QString registry = home + QStringLiteral("/Registry.ini");
+    QVERIFY(QFileInfo(registry).isFile());
+    QCOMPARE(QFileInfo(registry).permissions() &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
 
     const QString year = ReadINI(QStringLiteral("Setup"), QStringLiteral("Year"), configIniPath(home));
     Database db;

@@ -1,21 +1,27 @@
 // Start-up and the program's end on fixture installations.
 
 #include "StartupFixture.h"
+#include "../../common/Unprivileged.h"
 
 #include "Database.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
 #include "Installation.h"
+#include "Password.h"
 #include "Schema.h"
 #include "SetupData.h"
 #include "Upgrade.h"
 
 #include <QDir>
+#include <QThread>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+
+#include <QElapsedTimer>
+#include <QSemaphore>
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -66,6 +72,19 @@ private slots:
     void secondCompanyReadsItsPrefixedKeys();
     void blankKeysTakeTheirDefaultsInMemory();
     void failedUpgradeEndsWithTheDatabaseText();
+    void setupDatabaseErrorsEndTheStart_data();
+    void setupDatabaseErrorsEndTheStart();
+    void lockedSetupDatabaseIsSaidToBeLocked();
+    void lockHoldsWhateverTheUsersFolders();
+    void lockIsNeverTakenThroughALink();
+    void storedDigests_data();
+    void storedDigests();
+    void damagedDigestEndsTheStart();
+    void unwritableDatabaseEndsTheStart_data();
+    void unwritableDatabaseEndsTheStart();
+    void lowerCaseConfigIniIsFound();
+    void exitRemovesOnlyTheReportFolderTexts();
+    void failedCmpWriteIsReported();
 };
 
 void TestStartup::defaultInstallationStartsAndEnds() {
@@ -114,6 +133,7 @@ void TestStartup::defaultInstallationStartsAndEnds() {
     run.module().ExitApplication();
     QCOMPARE(run.frame.calls.last(), QStringLiteral("unload"));
     QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("Cmp"), configOf(install)), QStringLiteral("1"));
+    QCOMPARE(run.module().exitStatus(), 0);
     QVERIFY(!QFile::exists(reportFolder(install) + QStringLiteral("/Old.txt")));
     QVERIFY(QFile::exists(reportFolder(install) + QStringLiteral("/keep.csv")));
     QVERIFY(!run.ctx.vDb);
@@ -204,6 +224,7 @@ void TestStartup::startupPassword() {
         QVERIFY(!run.frame.calls.contains(QStringLiteral("show")));
         QVERIFY(!run.frame.calls.contains(QStringLiteral("unload")));
         QCOMPARE(snapshot(install), before);
+        QVERIFY(run.module().exitStatus() != 0);
     }
 }
 
@@ -256,6 +277,7 @@ void TestStartup::failedStartsLeaveTheInstallationAlone() {
     QCOMPARE(run.prompter.shown().first().icon, Icon::Critical);
     QVERIFY(!run.frame.calls.contains(QStringLiteral("show")));
     QCOMPARE(snapshot(install), before);
+    QVERIFY(run.module().exitStatus() != 0);
 }
 
 void TestStartup::secondInstanceIsRefused() {
@@ -269,6 +291,7 @@ void TestStartup::secondInstanceIsRefused() {
     QCOMPARE(run.module().Main(), ProgramModule::Outcome::Ended);
     QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
     QVERIFY(run.frame.calls.isEmpty());
+    QVERIFY(run.module().exitStatus() != 0);
 
     // Once the first program has gone, the lock is free again: no marker is left behind.
     other.unlock();
@@ -381,6 +404,288 @@ void TestStartup::failedUpgradeEndsWithTheDatabaseText() {
     QVERIFY(!run.prompter.shown().first().text.isEmpty());
     QVERIFY(ReadINI(QStringLiteral("Setup"), QStringLiteral("Version"), configOf(install)).isEmpty());
     QCOMPARE(snapshot(install), before);
+    QVERIFY(run.module().exitStatus() != 0);
+}
+
+void TestStartup::setupDatabaseErrorsEndTheStart_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("settings table missing") << "DROP TABLE InstallSetting" << "no such table: InstallSetting";
+    QTest::newRow("settings table damaged")
+        << "DROP TABLE InstallSetting; CREATE TABLE InstallSetting (Name TEXT)" << "no such column: Value";
+    QTest::newRow("profiles table missing") << "DROP TABLE CompanyProfile" << "no such table: CompanyProfile";
+}
+
+// The installation has a start-up password: no error reading the setup
+// database may let the program start without asking it.
+void TestStartup::setupDatabaseErrorsEndTheStart() {
+    QFETCH(QString, damage);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir, QStringLiteral("pw"));
+    const QString setupPath = databaseFolder(install) + QStringLiteral("/Setup.db");
+    {
+        Database setup;
+        setup.open(setupPath);
+        for (const QString& sql : damage.split(QStringLiteral("; "))) setup.exec(sql);
+    }
+    const auto before = snapshot(install);
+
+    StartupRun run(install);
+    QCOMPARE(run.module().Main(), ProgramModule::Outcome::Ended);
+    QCOMPARE(run.prompter.shown().size(), 1);
+    const auto& shown = run.prompter.shown().first();
+    QVERIFY2(shown.text.startsWith(setupPath + QStringLiteral(": ")), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(error), qPrintable(shown.text));
+    QCOMPARE(shown.icon, Icon::Critical);
+    QVERIFY(!run.frame.calls.contains(QStringLiteral("show")));
+    QVERIFY(!run.ctx.vDb);
+    QVERIFY(run.module().exitStatus() != 0);
+    QCOMPARE(snapshot(install), before);
+}
+
+void TestStartup::lockedSetupDatabaseIsSaidToBeLocked() {
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir);
+    const QString setupPath = databaseFolder(install) + QStringLiteral("/Setup.db");
+
+    // Another program holds Setup.db locked for a little longer than start-up
+    // waits on a lock (30 s), then lets go.
+    QSemaphore locked;
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        Database other;
+        other.open(setupPath);
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        other.scalar(QStringLiteral("SELECT count(*) FROM YearManager"));
+        locked.release();
+        QThread::sleep(33);
+        other.exec(QStringLiteral("ROLLBACK"));
+    }));
+    holder->start();
+    locked.acquire();
+
+    StartupRun run(install);
+    QCOMPARE(run.module().Main(), ProgramModule::Outcome::Ended);
+    holder->wait();
+    QCOMPARE(run.prompter.shown().size(), 1);
+    QVERIFY2(run.prompter.shown().first().text.contains(QLatin1String("database is locked")),
+             qPrintable(run.prompter.shown().first().text));
+    QVERIFY(run.module().exitStatus() != 0);
+}
+
+void TestStartup::lockHoldsWhateverTheUsersFolders() {
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir);
+    InstanceLock first(InstanceLock::lockPathFor(install));
+    QVERIFY(first.tryLock());
+    QCOMPARE(QFileInfo(InstanceLock::lockPathFor(install)).absolutePath(), QFileInfo(install).absoluteFilePath());
+
+    // The second start comes with other per-user folders, as another user's
+    // would.
+    QTemporaryDir runtime, temp;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTemp = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    StartupRun second(install);
+    second.prompter.expectMessage(QStringLiteral("Application is already running."), Icon::Critical);
+    const auto outcome = second.module().Main();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemp);
+    QCOMPARE(outcome, ProgramModule::Outcome::Ended);
+    QVERIFY2(second.prompter.ok(), qPrintable(second.prompter.problems()));
+    QVERIFY(second.module().exitStatus() != 0);
+    // Nothing was left in those folders.
+    QVERIFY(QDir(runtime.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+void TestStartup::lockIsNeverTakenThroughALink() {
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir);
+    const QString lockPath = InstanceLock::lockPathFor(install);
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.lock"));
+    QVERIFY(QFile::remove(lockPath));
+    QVERIFY(QFile::link(elsewhere, lockPath));
+
+    StartupRun run(install);
+    run.prompter.expectMessage(QStringLiteral("Cannot lock %1: it is a symbolic link.").arg(lockPath), Icon::Critical);
+    QCOMPARE(run.module().Main(), ProgramModule::Outcome::Ended);
+    QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
+    QVERIFY(!QFileInfo::exists(elsewhere));
+    QVERIFY(run.module().exitStatus() != 0);
+
+    // Nor is a link to a file that is there.
+    writeBytes(elsewhere, "");
+    StartupRun again(install);
+    QCOMPARE(again.module().Main(), ProgramModule::Outcome::Ended);
+    QVERIFY(!again.frame.calls.contains(QStringLiteral("show")));
+}
+
+void TestStartup::storedDigests_data() {
+    QTest::addColumn<QString>("digest");
+    QTest::addColumn<bool>("wellFormed");
+    const QString salt = QStringLiteral("00112233445566778899aabbccddeeff");
+    const QString key = QString(64, QLatin1Char('a'));
+    auto digest = [&](const QString& iterations, const QString& s, const QString& k) {
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3").arg(iterations, s, k);
+    };
+    QTest::newRow("as written") << makePasswordDigest(QStringLiteral("x")) << true;
+    QTest::newRow("ten times the installer's count") << digest(QStringLiteral("1000000"), salt, key) << true;
+    QTest::newRow("far beyond the installer's count") << digest(QStringLiteral("9000000"), salt, key) << false;
+    QTest::newRow("no iterations") << digest(QStringLiteral("0"), salt, key) << false;
+    QTest::newRow("count not a number") << digest(QStringLiteral("1e5"), salt, key) << false;
+    QTest::newRow("salt not hex") << digest(QStringLiteral("1000"), QStringLiteral("zz112233445566778899"), key) << false;
+    QTest::newRow("salt too short") << digest(QStringLiteral("1000"), QStringLiteral("0011"), key) << false;
+    QTest::newRow("key too short") << digest(QStringLiteral("1000"), salt, key.left(62)) << false;
+    QTest::newRow("other scheme") << QStringLiteral("md5$1000$%1$%2").arg(salt, key) << false;
+    QTest::newRow("clear text") << QStringLiteral("secret") << false;
+}
+
+void TestStartup::storedDigests() {
+    QFETCH(QString, digest);
+    QFETCH(bool, wellFormed);
+    QCOMPARE(isWellFormedDigest(digest), wellFormed);
+    if (!wellFormed) {
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!verifyPassword(QStringLiteral("x"), digest));
+        QVERIFY(timer.elapsed() < 500);
+    }
+}
+
+void TestStartup::damagedDigestEndsTheStart() {
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir, QStringLiteral("pw"));
+    {
+        Database setup;
+        setup.open(databaseFolder(install) + QStringLiteral("/Setup.db"));
+        const QString digest = loadInstallSettings(setup).startupPasswordDigest;
+        QStringList parts = digest.split(QLatin1Char('$'));
+        parts[1] = QStringLiteral("9000000");
+        saveInstallSetting(setup, kSettingStartupPassword, parts.join(QLatin1Char('$')));
+    }
+    StartupRun run(install);
+    run.prompter.expectMessage(QStringLiteral("The start-up password kept in the setup database is damaged."),
+                               Icon::Critical);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(run.module().Main(), ProgramModule::Outcome::Ended);
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
+    QVERIFY(!run.frame.calls.contains(QStringLiteral("show")));
+    QVERIFY(run.module().exitStatus() != 0);
+}
+
+void TestStartup::unwritableDatabaseEndsTheStart_data() {
+    QTest::addColumn<QString>("readOnly");
+    QTest::newRow("year file") << "F0126-27.db";
+    QTest::newRow("setup database") << "Setup.db";
+    QTest::newRow("database folder") << ".";
+}
+
+// A file that opens but cannot be written is said at start-up, not at the
+// first save. The start runs as an ordinary user, for whom permissions hold.
+void TestStartup::unwritableDatabaseEndsTheStart() {
+    QFETCH(QString, readOnly);
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir);
+    {
+        // Brought up to date first, so that the upgrade does not stumble on it.
+        StartupRun run(install);
+        QCOMPARE(run.module().Main(), ProgramModule::Outcome::Running);
+        run.module().ExitApplication();
+    }
+    QTemporaryDir emptyProgramFolder;
+    handToUnprivileged(dir.path());
+    const QString target = QDir::cleanPath(databaseFolder(install) + QLatin1Char('/') + readOnly);
+    const auto mode = QFileInfo(target).isDir() ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner;
+    QVERIFY(QFile::setPermissions(target, mode));
+    const auto before = snapshot(install);
+    QString expected = QStringLiteral("The database %1 cannot be written (")
+                           .arg(readOnly == QLatin1String("F0126-27.db")
+                                    ? databaseFolder(install) + QStringLiteral("/F0126-27.db")
+                                    : databaseFolder(install) + QStringLiteral("/Setup.db"));
+
+    const int rc = runUnprivileged([&] {
+        StartupRun run(install, emptyProgramFolder.path());
+        const auto outcome = run.module().Main();
+        const auto& shown = run.prompter.shown();
+        // The two missing component libraries, then the database.
+        if (outcome != ProgramModule::Outcome::Ended || shown.size() != 3 || !shown.last().text.startsWith(expected) ||
+            run.module().exitStatus() == 0) {
+            for (const auto& s : shown) std::fprintf(stderr, "shown: %s\n", qPrintable(s.text));
+            return 1;
+        }
+        return 0;
+    });
+    QVERIFY(QFile::setPermissions(target, mode | QFile::WriteOwner));
+    QCOMPARE(rc, 0);
+    QCOMPARE(snapshot(install), before);
+}
+
+void TestStartup::lowerCaseConfigIniIsFound() {
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir);
+    const QString lower = install + QStringLiteral("/config.ini");
+    QVERIFY(QFile::rename(configOf(install), lower));
+    StartupRun run(install);
+    QCOMPARE(run.module().Main(), ProgramModule::Outcome::Running);
+    QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
+    QCOMPARE(run.ctx.vYearCode, QStringLiteral("2026-2027"));
+    QCOMPARE(run.ctx.vExCode, QStringLiteral("NSE-FO"));
+    run.module().ExitApplication();
+    // Written where it was read.
+    QVERIFY(!QFileInfo::exists(configOf(install)));
+    QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("Cmp"), lower), QStringLiteral("1"));
+    QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("Version"), lower), QStringLiteral("7.00"));
+}
+
+void TestStartup::exitRemovesOnlyTheReportFolderTexts() {
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir);
+    const QString reports = reportFolder(install);
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside));
+    writeBytes(outside + QStringLiteral("/Keep.txt"), "someone else's");
+    writeBytes(reports + QStringLiteral("/Ledger-user.txt"), "report");
+    writeBytes(reports + QStringLiteral("/UPPER.TXT"), "report");
+    writeBytes(reports + QStringLiteral("/notes.csv"), "keep");
+    QVERIFY(QDir().mkpath(reports + QStringLiteral("/folder.txt")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/Keep.txt"), reports + QStringLiteral("/Link.txt")));
+    {
+        StartupRun run(install);
+        QCOMPARE(run.module().Main(), ProgramModule::Outcome::Running);
+        run.module().ExitApplication();
+    }
+    QCOMPARE(QDir(reports).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"Link.txt", "folder.txt", "notes.csv"}));
+    QCOMPARE(readBytes(outside + QStringLiteral("/Keep.txt")), QByteArray("someone else's"));
+
+    // A Report folder that is a link: nothing is deleted through it.
+    QVERIFY(QDir(reports).removeRecursively());
+    QVERIFY(QFile::link(outside, reports));
+    writeBytes(outside + QStringLiteral("/Other.txt"), "someone else's");
+    {
+        StartupRun run(install);
+        QCOMPARE(run.module().Main(), ProgramModule::Outcome::Running);
+        run.module().ExitApplication();
+    }
+    QCOMPARE(QDir(outside).entryList(QDir::Files, QDir::Name), (QStringList{"Keep.txt", "Other.txt"}));
+}
+
+void TestStartup::failedCmpWriteIsReported() {
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir);
+    StartupRun run(install);
+    QCOMPARE(run.module().Main(), ProgramModule::Outcome::Running);
+    // Config.ini replaced by something that cannot be written whole.
+    QVERIFY(QFile::remove(configOf(install)));
+    QVERIFY(QDir().mkpath(configOf(install)));
+    run.module().ExitApplication();
+    QCOMPARE(run.prompter.shown().size(), 1);
+    QVERIFY2(run.prompter.shown().first().text.startsWith(QStringLiteral("Cannot write %1: ").arg(configOf(install))),
+             qPrintable(run.prompter.shown().first().text));
+    QVERIFY(run.module().exitStatus() != 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -6,7 +6,9 @@
 #include "Schema.h"
 #include "Upgrade.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -405,6 +407,41 @@ private slots:
         } else {
             QCOMPARE(readBytes(y.config()), configBefore);
         }
+    }
+
+    // Scratch tables hold only a run's workings, and the program makes them
+    // when they are missing: a year file without them is upgraded all the
+    // same, the tables made with the columns the upgrade gives them.
+    void missingScratchTablesAreMade() {
+        YearFile y;
+        const QStringList scratch = words("vMrgnRpt vTrdImp vTrade vBS vPNL");
+        for (const QString& t : scratch) y.exec(QStringLiteral("DROP TABLE %1").arg(t));
+        const UpgradeResult r = y.upgrade();
+        QVERIFY2(r.ok, qPrintable(r.error));
+        for (const QString& t : scratch) QVERIFY2(y.db().tableExists(t), qPrintable(t));
+        QCOMPARE(columnsOf(y.db(), QStringLiteral("vMrgnRpt")).mid(3, 1), QStringList{"ColletMrgn"});
+        QVERIFY(y.db().columnExists(QStringLiteral("vMrgnRpt"), QStringLiteral("FamilyCode")));
+        QCOMPARE(columnsOf(y.db(), QStringLiteral("vTrdImp")).mid(28), words("UID TExCode TScpCD ISIN BrokerCode"));
+        QVERIFY(y.db().columnExists(QStringLiteral("vBS"), QStringLiteral("PYBalance")));
+        QVERIFY(y.db().columnExists(QStringLiteral("vPNL"), QStringLiteral("PYBalance")));
+        QCOMPARE(columnsOf(y.db(), QStringLiteral("vTrade")), columnsOf(y.db(), QStringLiteral("Trade")));
+        QVERIFY(isYearDatabaseUpgraded(y.ctx));
+        QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("Version"), y.config()), kSchemaVersion);
+    }
+
+    // The Config.ini keys cannot be written: the upgrade says so, and
+    // Version is not written, so the next start runs it again.
+    void unwritableConfigIniIsReported() {
+        YearFile y;
+        QVERIFY(QDir().mkpath(y.config()));  // a folder where the file should be
+        const UpgradeResult r = bringYearDatabaseUpToDate(y.ctx);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.startsWith(QStringLiteral("Cannot write %1: ").arg(y.config())), qPrintable(r.error));
+        QVERIFY(QFileInfo(y.config()).isDir());
+        QVERIFY(isYearDatabaseUpgraded(y.ctx));
+        QVERIFY(QDir(y.config()).removeRecursively());
+        QVERIFY(bringYearDatabaseUpToDate(y.ctx).ok);
+        QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("Version"), y.config()), kSchemaVersion);
     }
 };
 

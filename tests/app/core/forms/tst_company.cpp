@@ -167,6 +167,7 @@ void TestCompany::failedSwitchKeepsThePreviousCompanyForTheNextStart() {
     QVERIFY(!run.module().SwitchCompany(QStringLiteral("2")));
     QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
     QVERIFY(run.module().ended());
+    QVERIFY(run.module().exitStatus() != 0);
     QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("Cmp"), t.ini()), QStringLiteral("1"));
 }
 
