@@ -59,6 +59,8 @@ QIcon drawnIcon(const QString& letters, const QColor& colour) {
 MDIMain::MDIMain(WorkingContext& ctx, Services services, QWidget* parent)
     : QMainWindow(parent), m_ctx(ctx), m_s(services), m_area(new QMdiArea(this)) {
     setObjectName(QStringLiteral("MDIMain"));
+    // The program's icon, which every screen copies.
+    setWindowIcon(drawnIcon(QStringLiteral("Q"), QColor(0x1f, 0x3a, 0x5f)));
     setCentralWidget(m_area);
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setBackground(palette().brush(QPalette::Dark));

@@ -276,6 +276,7 @@ void TestMDIMain::singleAgainstNewWindows() {
     frame.action(MenuAction::PartyMaster)->trigger();
     QWidget* party = frame.findScreen(QStringLiteral("frmPtyMast"));
     QVERIFY(party);
+    QCOMPARE(party->windowIcon().cacheKey(), frame.windowIcon().cacheKey());
     frame.action(MenuAction::LedgerGroupMaster)->trigger();
     QCOMPARE(frame.activeScreen()->objectName(), QStringLiteral("frmBookMast"));
     // Party Master again: the one window comes to the front.
