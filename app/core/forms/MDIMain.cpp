@@ -249,6 +249,7 @@ void MDIMain::setColumnFilterHandler(std::function<void(double, double, QWidget*
 
 void MDIMain::setFinanceStatements(FinanceStatementFactory factory) { m_statements = std::move(factory); }
 void MDIMain::setReportRunner(std::function<void(const QString&)> runner) { m_reportRunner = std::move(runner); }
+void MDIMain::setEngineFactory(PrintEngineFactory factory) { m_engineFactory = std::move(factory); }
 void MDIMain::setPrintDialogRunner(std::function<void(frmPrintOptions&)> runner) {
     m_dialogRunner = std::move(runner);
 }
@@ -373,7 +374,7 @@ FinanceWindowState* MDIMain::financeWindow() const { return dynamic_cast<Finance
 
 void MDIMain::runReport(const QString& key) {
     if (m_reportRunner) m_reportRunner(key);
-    else RunReport(key, m_ctx, m_s);
+    else RunReport(key, m_ctx, m_s, m_engineFactory);
 }
 
 void MDIMain::runPrintItem(int number) {

@@ -81,6 +81,8 @@ public:
     // print-options dialog is shown (default exec), the previewer, where the
     // calculator is looked for (default PATH).
     void setReportRunner(std::function<void(const QString&)> runner);
+    // The engine objects the default runner (RunReport) makes; default "QNPrint.Print".
+    void setEngineFactory(PrintEngineFactory factory);
     void setPrintDialogRunner(std::function<void(frmPrintOptions&)> runner);
     void setPreviewFactory(PreviewFactory factory);
     void setProgramSearchPath(const QStringList& folders);
@@ -179,6 +181,7 @@ private:
     std::function<void(double, double, QWidget*)> m_columnFilter;
     FinanceStatementFactory m_statements;
     std::function<void(const QString&)> m_reportRunner;
+    PrintEngineFactory m_engineFactory;
     std::function<void(frmPrintOptions&)> m_dialogRunner;
     PreviewFactory m_previews;
     QStringList m_searchPath;

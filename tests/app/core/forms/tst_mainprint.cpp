@@ -73,6 +73,32 @@ private:
     QStringList& m_log;
 };
 
+// An engine that records the member calls it gets.
+class RecordingEngine : public IPrintEngine {
+public:
+    explicit RecordingEngine(QStringList& log) : m_log(log) {}
+    void setHost(const ComponentHost&) override {}
+    void OwnerSetting(const QString& a, const QString&, const QString&, const QString&, const QString&) override {
+        m_log << QStringLiteral("OwnerSetting ") + a;
+    }
+    QString ownerInfo(int) const override { return {}; }
+    void SetProperties(const QVariant& size, const QVariant&, const QVariant&, const QVariant&, const QVariant&,
+                       const QVariant&, const QVariant&, const QVariant&, const QVariant& to, const QVariant&,
+                       const QVariant&, const QVariant&, const QVariant& style) override {
+        m_log << QStringLiteral("SetProperties %1 %2 %3").arg(size.toString(), to.toString(), style.toString());
+    }
+    bool invoke(const QString& member, QVariantList& arguments) override {
+        QStringList args;
+        for (const QVariant& v : arguments) args << v.toString();
+        m_log << member + u'(' + args.join(u',') + u')';
+        return true;
+    }
+    QStringList members() const override { return {}; }
+
+private:
+    QStringList& m_log;
+};
+
 const QString kFormatQ = QStringLiteral("Enter Report Format\r\n'C' - Concise, 'D' - Detailed");
 
 } // namespace
@@ -82,6 +108,7 @@ class TestMainPrint : public QObject {
 private slots:
     void everyItem_data();
     void everyItem();
+    void throughTheReportBridge();
     void cancelRunsNothing();
     void tradesExportUsesTheCurrentSettlement();
     void bankAndCashBookChecks();
@@ -175,6 +202,21 @@ void TestMainPrint::everyItem() {
     QCOMPARE(d.disabled, disabled);
     QCOMPARE(d.formats, formats);
     QCOMPARE(f.reports, QStringList({report}));
+}
+
+void TestMainPrint::throughTheReportBridge() {
+    MainWindowFixture f;
+    openScreens(f);
+    QStringList log;
+    f.frame->setReportRunner({});
+    f.frame->setEngineFactory([&] { return std::make_unique<RecordingEngine>(log); });
+    f.edit = [](frmPrintOptions& d) { d.mskPtyFilt->setText(QStringLiteral("A001")); };
+    f.frame->action(MenuAction::Print, 4)->trigger();
+    QCOMPARE(log, QStringList({"OwnerSetting ACME SHARES", "SetProperties Half Preview New",
+                               "OpenPs(NSE-FO,S0812,05/12/2008,20/12/2008,A001,WPL)"}));
+    log.clear();
+    f.frame->action(MenuAction::Print, 6)->trigger();
+    QCOMPARE(log.value(2), QStringLiteral("Detail_Bill(A001,NSE-FO,S0812,Format 1)"));
 }
 
 void TestMainPrint::cancelRunsNothing() {

@@ -67,6 +67,7 @@ private slots:
     void popupMenus();
     void multipleSelection();
     void filterItems();
+    void shortcuts();
     void keyLegend();
     void imageList();
     void windowMenuListsChildren();
@@ -457,6 +458,26 @@ void TestMDIMain::filterItems() {
     frame.action(MenuAction::ScreenExport)->trigger();
     QCOMPARE(f.commands.opened.size(), 1);
     QVERIFY(f.commands.opened[0].endsWith(QLatin1String(".xlsx")));
+}
+
+void TestMDIMain::shortcuts() {
+    MainWindowFixture f;
+    MDIMain& frame = *f.frame;
+    frame.showMain();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    int opened = 0;
+    frame.registerScreen(MenuAction::ClosingPriceEditor, [&] {
+        ++opened;
+        return new QWidget;
+    });
+    QTest::keyClick(&frame, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(opened, 1);
+    QWidget* editor = frame.findScreen(QStringLiteral("frmClosingEditor"));
+    QVERIFY(editor && editor->isWindow());
+    // A disabled item's shortcut does nothing.
+    QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.prompter.shown().size(), 0);
 }
 
 void TestMDIMain::keyLegend() {
