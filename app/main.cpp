@@ -50,11 +50,12 @@ int main(int argc, char* argv[]) {
     ctx.programFolder = quillon::programFolder();
     ctx.installFolder = quillon::installationFolder();
 
-    quillon::MDIMain frame;
-    quillon::QtPrompter prompter(&frame);
+    quillon::QtPrompter prompter;
     quillon::SystemHost host;
     quillon::SystemClock clock;
     quillon::ProcessCommands commands;
+    quillon::MDIMain frame(ctx, {prompter, host, clock, commands});
+    prompter.setParent(&frame);
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {

@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
         quillon::FakeHost host;
         quillon::FixedClock clock;
         quillon::RecordingCommands commands;
-        quillon::MDIMain frame;
+        quillon::MDIMain frame(ctx, {prompter, host, clock, commands});
         quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
         QElapsedTimer timer;
         timer.start();

@@ -97,6 +97,11 @@ struct WorkingContext {
     QDate vCalDate;  // invalid until the first pick of the run
     std::array<QString, 4> vListExtra;
 
+    // The last right-click on a filterable list view, in twips relative to
+    // the list view: where the column filter opens.
+    double vFilterX = 0;
+    double vFilterY = 0;
+
     // A key that differs per company: the prefix in front of its name.
     QString prefixed(const QString& key) const { return vIniPrefix + key; }
 };
