@@ -4,6 +4,7 @@
 #include "CurlMailer.h"
 #include "MailSettings.h"
 
+#include <QStringDecoder>
 #include <QtTest>
 
 using namespace quillon::mailer;
@@ -19,6 +20,7 @@ private slots:
     void recipients();
     void headerTexts_data();
     void headerTexts();
+    void longHeaderFoldsIntoShortWords();
 };
 
 void TestMailSettings::loopbackHosts_data() {
@@ -94,6 +96,24 @@ void TestMailSettings::headerTexts() {
     QFETCH(QString, text);
     QFETCH(QByteArray, header);
     QCOMPARE(headerText(text), header);
+}
+
+void TestMailSettings::longHeaderFoldsIntoShortWords() {
+    const QString subject = QStringLiteral("Database From \u0936\u0947\u092f\u0930 Traders \U0001F4C8 ").repeated(6);
+    const QByteArray header = headerText(subject);
+    QString decoded;
+    for (const QByteArray& line : header.split('\n')) {
+        const QByteArray word = line.trimmed();
+        QVERIFY2(word.size() <= 75, word.constData());
+        QVERIFY(word.startsWith("=?UTF-8?B?") && word.endsWith("?="));
+        const QByteArray utf8 = QByteArray::fromBase64(word.mid(10, word.size() - 12));
+        // Each word holds whole characters.
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        decoded += decoder(utf8);
+        QVERIFY(!decoder.hasError());
+    }
+    QVERIFY(header.count("\r\n ") > 0);
+    QCOMPARE(decoded, subject);
 }
 
 QTEST_GUILESS_MAIN(TestMailSettings)

@@ -37,6 +37,7 @@ class TestSmtpMail : public QObject {
 private slots:
     void init();
     void mailsEveryPartWhole();
+    void nonAsciiSubject();
     void refusedLogin();
     void connectionDroppedInData();
     void rejectedSecondPart();
@@ -128,6 +129,31 @@ void TestSmtpMail::mailsEveryPartWhole() {
     QVERIFY(values.size() > 3);
     QVERIFY(std::is_sorted(values.begin(), values.end()));
     QCOMPARE(values.last(), 2 * kPartSize + 1);
+}
+
+void TestSmtpMail::nonAsciiSubject() {
+    SmtpTestServer server;
+    QVERIFY(server.listen());
+    const QString path = dataFile(300);
+    const QString subject = QStringLiteral("Database From \u0936\u0947\u092f\u0930 Caf\u00e9 Traders Private Limited, Branch ").repeated(2);
+    ScriptedPrompter prompter;
+    prompter.expectMessage(kMailed, Icon::Information);
+    CurlMailer sender;
+    MailRun run(sender, prompter);
+    QSignalSpy finished(&run, &MailRun::finished);
+    run.start({kRecipient + u'|' + subject + u'|' + kBody + u'|' + path},
+              settings(QStringLiteral("127.0.0.1"), server.port(), false));
+    QVERIFY(!finished.isEmpty() || finished.wait(60000));
+
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    QCOMPARE(server.messages.size(), 1);
+    QString decoded;
+    for (const QByteArray& word : parseMime(server.messages.at(0).data).subject.split(' ')) {
+        QVERIFY2(word.startsWith("=?UTF-8?B?") && word.endsWith("?="), word.constData());
+        decoded += QString::fromUtf8(QByteArray::fromBase64(word.mid(10, word.size() - 12)));
+    }
+    QCOMPARE(decoded, subject);
+    QCOMPARE(parseMime(server.messages.at(0).data).attachment, m_bytes);
 }
 
 void TestSmtpMail::refusedLogin() {
