@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "SharedForms.h"
 #include "frmMain.h"
+#include "frmPopupMenu.h"
 #include "frmPrintOptions.h"
 #include "ListScreen.h"
 
@@ -78,6 +79,9 @@ MDIMain::MDIMain(WorkingContext& ctx, Services services, QWidget* parent)
     m_status->addWidget(m_legend, 1);
     m_status->addPermanentWidget(m_ownInfo);
     m_status->addPermanentWidget(m_ownName);
+
+    // "Apply Filter" opens the column filter popup over the active list.
+    m_columnFilter = &ShowColumnFilterPopup;
 
     buildImages();
     buildMenus();

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -61,6 +63,7 @@ private slots:
     void designVisibilityAndStartUpEntries();
     void registeringEnablesItems();
     void singleAgainstNewWindows();
+    void applyFilterOpensThePopup();
     void modalAndOwnedScreens();
     void workspacePresets();
     void financePresets();
@@ -194,7 +197,7 @@ void TestMDIMain::menuTreeAfterStartUp() {
         "&Tools > Send Database||E|V",
         "&Tools > Calculator|Ctrl+L|E|V",
         "Filter||D|H",
-        "Filter > Apply Filter||D|V",
+        "Filter > Apply Filter||E|V",
         "Filter > Clear Filter||E|V",
         "Filter > Change UCC||D|H",
         "&Window||E|V",
@@ -231,7 +234,8 @@ void TestMDIMain::registeringEnablesItems() {
     QVERIFY(!frame.action(MenuAction::Print, 1)->isEnabled());
     QVERIFY(!frame.action(MenuAction::Print, 27)->isEnabled());
     QVERIFY(!frame.action(MenuAction::Print, 18)->isEnabled());
-    QVERIFY(!frame.action(MenuAction::ApplyFilter)->isEnabled());
+    // The column filter popup is part of the main window from the start.
+    QVERIFY(frame.action(MenuAction::ApplyFilter)->isEnabled());
 
     int opened = 0;
     frame.registerScreen(MenuAction::PartyMaster, [&] {
@@ -458,6 +462,40 @@ void TestMDIMain::filterItems() {
     frame.action(MenuAction::ScreenExport)->trigger();
     QCOMPARE(f.commands.opened.size(), 1);
     QVERIFY(f.commands.opened[0].endsWith(QLatin1String(".xlsx")));
+}
+
+// Without a handler of its own, "Apply Filter" opens the column filter popup
+// over the active list, at the last right-click position.
+void TestMDIMain::applyFilterOpensThePopup() {
+    MainWindowFixture f;
+    MDIMain& frame = *f.frame;
+    frame.showMain();
+    f.registerWorkspace();
+    frame.action(MenuAction::SaudaRegister)->trigger();
+    FakeWorkspace* ws = f.workspaces.value(0);
+    QVERIFY(ws);
+    auto* list = new QTreeWidget(ws);
+    list->setObjectName(QStringLiteral("lvwDisp"));
+    list->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
+    new QTreeWidgetItem(list, QStringList({QStringLiteral("A001"), QStringLiteral("ALPHA")}));
+    new QTreeWidgetItem(list, QStringList({QStringLiteral("B002"), QStringLiteral("BETA")}));
+    list->resize(300, 200);
+    list->show();
+    list->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    const QRect cell = list->visualRect(list->model()->index(1, 0));
+    const QPoint at = list->viewport()->mapTo(list, cell.center());
+    f.ctx.vFilterX = at.x() * 15.0;
+    f.ctx.vFilterY = at.y() * 15.0;
+    frame.action(MenuAction::ApplyFilter)->trigger();
+    QWidget* popup = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmPopupMenu") && w->isVisible()) popup = w;
+    QVERIFY(popup);
+    auto* text = popup->findChild<QLineEdit*>(QStringLiteral("T"));
+    QVERIFY(text);
+    QCOMPARE(text->text(), QStringLiteral("B002"));
+    popup->close();
 }
 
 void TestMDIMain::shortcuts() {
