@@ -204,7 +204,10 @@ void EntryRow::onFocusChanged(QWidget* old, QWidget* now) {
     QWidget* to = fieldOf(now);
     if (!to)
         return;
-    if (from && from != to && !check(from)) {
+    const bool byUser = m_leaveReason == Qt::MouseFocusReason || m_leaveReason == Qt::TabFocusReason ||
+                        m_leaveReason == Qt::BacktabFocusReason;
+    m_leaveReason = Qt::OtherFocusReason;
+    if (from && from != to && byUser && !check(from)) {
         QPointer<QWidget> back(from);
         QTimer::singleShot(0, this, [back] {
             if (back)
@@ -217,6 +220,8 @@ void EntryRow::onFocusChanged(QWidget* old, QWidget* now) {
 }
 
 bool EntryRow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut)
+        m_leaveReason = static_cast<QFocusEvent*>(event)->reason();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* field = qobject_cast<QWidget*>(watched);

@@ -5,7 +5,8 @@
 // moves to the next enabled one, and after the last one saves; Esc cancels
 // when the screen asks for it; F12 opens the calendar in a date box and the
 // screen's list picker in a code box. Leaving a field for another field of
-// the row runs the field's check too; a field that fails keeps the focus.
+// the row (a click or Tab) runs the field's check too; a field that fails
+// keeps the focus.
 
 #include <QFrame>
 #include <QHash>
@@ -90,6 +91,9 @@ private:
     QList<QLineEdit*> m_dates;
     bool m_open = false;
     bool m_checking = false;
+    // Why the last field lost the focus: only the user's moves (a click,
+    // Tab) run the check of the field left.
+    Qt::FocusReason m_leaveReason = Qt::OtherFocusReason;
 };
 
 } // namespace quillon::masters
