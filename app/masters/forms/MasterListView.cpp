@@ -49,13 +49,24 @@ QTreeWidgetItem* MasterListView::addRow(const MasterRow& row) {
     return item;
 }
 
-void MasterListView::setRows(const QList<MasterRow>& rows) {
+void MasterListView::setRows(const QList<MasterRow>& rows) { fill(rows, nullptr); }
+
+QString MasterListView::load(Database* db, const MasterListSpec& spec, const MasterQuery& query) {
+    const MasterRows result = loadMasterRows(db, spec, query);
+    fill(result.rows, &spec.columns);
+    return result.error;
+}
+
+void MasterListView::fill(const QList<MasterRow>& rows, const QList<MasterColumn>* columns) {
     const QString keptKey = currentKey();
     const int keptIndex = currentItem() ? indexOfTopLevelItem(currentItem()) : -1;
     {
         Freeze freeze(this);
         const QSignalBlocker block(this);
-        clear();
+        if (columns)
+            setColumns(*columns);
+        else
+            clear();
         for (const MasterRow& r : rows)
             addRow(r);
     }
@@ -63,24 +74,6 @@ void MasterListView::setRows(const QList<MasterRow>& rows) {
     if (!target && keptIndex >= 0 && topLevelItemCount() > 0)
         target = topLevelItem(std::min(keptIndex, topLevelItemCount() - 1));
     selectRow(target);
-}
-
-QString MasterListView::load(Database* db, const MasterListSpec& spec, const MasterQuery& query) {
-    const MasterRows result = loadMasterRows(db, spec, query);
-    const QString keptKey = currentKey();
-    const int keptIndex = currentItem() ? indexOfTopLevelItem(currentItem()) : -1;
-    {
-        Freeze freeze(this);
-        const QSignalBlocker block(this);
-        setColumns(spec.columns);
-        for (const MasterRow& r : result.rows)
-            addRow(r);
-    }
-    QTreeWidgetItem* target = keptKey.isEmpty() ? nullptr : rowByKey(keptKey);
-    if (!target && keptIndex >= 0 && topLevelItemCount() > 0)
-        target = topLevelItem(std::min(keptIndex, topLevelItemCount() - 1));
-    selectRow(target);
-    return result.error;
 }
 
 QTreeWidgetItem* MasterListView::rowByKey(const QString& key) const {

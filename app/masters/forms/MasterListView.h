@@ -58,6 +58,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Puts rows in (rebuilding the columns first when given) and selects
+    // the row kept from before.
+    void fill(const QList<MasterRow>& rows, const QList<MasterColumn>* columns);
+
     QList<MasterColumn> m_columns;
 };
 
