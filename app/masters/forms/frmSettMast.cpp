@@ -253,6 +253,8 @@ void frmSettMast::Save() {
 
 void frmSettMast::closeEntry() {
     m_state.clear();
+    // An exchange added for the edit of a row of a disabled exchange goes.
+    FillExchangeList(m_ctx, cmbExchange);
     cmbExchange->setCurrentIndex(cmbExchange->count() > 0 ? 0 : -1);
     mskSettlNo->clear();
     mskPayInDt->clear();

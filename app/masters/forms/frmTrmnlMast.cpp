@@ -288,6 +288,8 @@ void frmTrmnlMast::Save() {
 }
 
 void frmTrmnlMast::closeEntry() {
+    // An exchange added for the edit of a row of a disabled exchange goes.
+    FillExchangeList(m_ctx, cmbE_ExCode);
     frEntry->clearFields();
     cmbE_ExCode->setProperty("Tag", QVariant());
     m_state.clear();

@@ -48,6 +48,7 @@ private slots:
     void duplicateAndOutOfRangeKeepEntryOpen();
     void saveCancelAndNo();
     void editChangesDates();
+    void editRowOfDisabledExchange();
     void deleteKeys();
     void saveErrorShowsDatabaseText();
     void deleteErrorShowsDatabaseText();
@@ -225,6 +226,24 @@ void TestSettMastForm::editChangesDates() {
              (QList<QVariantList>{{"01/05/2008", "", "02/06/2008", -1}}));
     QCOMPARE(s.form->lvwSettMast->currentKey(), QStringLiteral("NSE-FO|S002"));
     QCOMPARE(s.ctx.vSettCode, QStringLiteral("S001"));
+}
+
+void TestSettMastForm::editRowOfDisabledExchange() {
+    Screen s;
+    s.ctx.vDb->exec(QStringLiteral("INSERT INTO Settlement (ExCode, SettCode, BillDt) VALUES ('BSE-FO', 'B1', '')"));
+    QVERIFY(s.open());
+    s.select(QStringLiteral("BSE-FO|B1"));
+    QTest::keyClick(s.form->lvwSettMast, Qt::Key_F5);
+    QCOMPARE(s.form->cmbExchange->currentText(), QStringLiteral("BSE-FO"));
+    s.form->mskBillDt->setText(QStringLiteral("01/05/2008"));
+    s.prompter.expectYesNoCancel(QStringLiteral("Save Entry ?"), Answer::Yes);
+    QTest::keyClick(s.form->mskBillDt, Qt::Key_F3);
+    QVERIFY2(s.prompter.ok(), qPrintable(s.prompter.problems()));
+    QCOMPARE(s.rows(QStringLiteral("SELECT BillDt FROM Settlement WHERE ExCode = 'BSE-FO'")),
+             (QList<QVariantList>{{"01/05/2008"}}));
+    // Adding offers the enabled exchanges only.
+    QCOMPARE(s.form->cmbExchange->count(), 3);
+    QCOMPARE(s.form->cmbExchange->findText(QStringLiteral("BSE-FO")), -1);
 }
 
 void TestSettMastForm::deleteKeys() {
