@@ -3,6 +3,7 @@
 #include "Context.h"
 #include "Installation.h"
 #include "MDIMain.h"
+#include "MasterScreens.h"
 #include "QtSeams.h"
 #include "Startup.h"
 #include "frmCmpSelect.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[]) {
     quillon::ProcessCommands commands;
     quillon::MDIMain frame(ctx, {prompter, host, clock, commands});
     prompter.setParent(&frame);
+    quillon::registerMasterScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {

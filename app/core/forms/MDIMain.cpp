@@ -8,6 +8,9 @@
 #include "ListScreen.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QCursor>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -533,6 +536,15 @@ QWidget* MDIMain::findScreen(const QString& form) const {
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child->isWindow() && child->objectName() == form && !qobject_cast<QMenu*>(child)) return child;
     return nullptr;
+}
+
+void MDIMain::attachFilterMenu(QAbstractItemView* list) {
+    QPointer<QAbstractItemView> guard(list);
+    attachColumnFilterMenu(list, [this, guard](double x, double y) {
+        m_ctx.vFilterX = x;
+        m_ctx.vFilterY = y;
+        if (guard) popup(Popup::Filter, QCursor::pos());
+    });
 }
 
 QWidget* MDIMain::openScreen(const QString& form, WindowKind kind, const ScreenFactory& create,

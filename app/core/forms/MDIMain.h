@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemView;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -67,6 +68,10 @@ public:
     enum class Popup { SharePrint, FinancePrint, Delete, Filter };
     QMenu* popupMenu(Popup which) const;
     void popup(Popup which, const QPoint& globalPos);
+    // Gives a list screen's list view the Filter pop-up: a right click over
+    // its rows stores the point (twips, relative to the list view) in
+    // vFilterX / vFilterY and pops up mnuFilter at the mouse.
+    void attachFilterMenu(QAbstractItemView* list);
     // Any menu of the table as a pop-up (the launcher's buttons).
     void popupNamed(const QString& menuName, const QPoint& globalPos);
 

@@ -4,6 +4,7 @@
 // while no trade uses them. Shown modally.
 
 #include "Context.h"
+#include "ListScreen.h"
 #include "Startup.h"
 
 #include <QDialog>
@@ -21,14 +22,14 @@ namespace quillon::masters {
 class EntryRow;
 class MasterListView;
 
-class frmSettMast : public QDialog {
+class frmSettMast : public QDialog, public ListScreen {
     Q_OBJECT
 public:
     frmSettMast(WorkingContext& ctx, const Services& services, QWidget* parent = nullptr);
 
     // Reloads the list; filter is a Like pattern on the settlement number
     // (empty: every settlement). The main window's "Clear Filter" passes "".
-    void SetDataSource(const QString& filter);
+    void SetDataSource(const QString& filter) override;
 
     // F12 in a date box; the default opens the calendar (PickDate).
     void setPickDate(std::function<void(QLineEdit*)> pick);

@@ -4,6 +4,7 @@
 // in an entry row laid over the list. A child window of the main window.
 
 #include "Context.h"
+#include "ListScreen.h"
 #include "SqlText.h"
 #include "Startup.h"
 
@@ -22,14 +23,14 @@ namespace quillon::masters {
 class EntryRow;
 class MasterListView;
 
-class frmTrmnlMast : public QWidget {
+class frmTrmnlMast : public QWidget, public ListScreen {
     Q_OBJECT
 public:
     frmTrmnlMast(WorkingContext& ctx, const Services& services, QWidget* parent = nullptr);
 
     // Reloads the list; filter is a Like pattern on the terminal id (empty:
     // every mapping). The main window's "Clear Filter" passes "".
-    void SetDataSource(const QString& filter);
+    void SetDataSource(const QString& filter) override;
 
     // F12 in the account and broker boxes; the default opens the list picker
     // (PickFromList), which answers in the working context.
