@@ -6,42 +6,10 @@
 #include "MasterScreens.h"
 #include "QtSeams.h"
 #include "Startup.h"
+#include "Termination.h"
 #include "frmCmpSelect.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <functional>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-int g_signalFds[2] = {-1, -1};
-
-void onTerminate(int) {
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
-}
-
-// SIGTERM and SIGINT end the program the normal way, as closing the main
-// window does.
-void installTerminationHandlers(QObject* owner, const std::function<void()>& onSignal) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
-    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [onSignal] {
-        char c;
-        [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
-        onSignal();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = onTerminate;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
-} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -85,7 +53,7 @@ int main(int argc, char* argv[]) {
     if (module.Main() != quillon::ProgramModule::Outcome::Running) return module.exitStatus();
     // From here on it leaves every event loop, a dialog's included, so that
     // no code is still at work when the program ends the normal way.
-    installTerminationHandlers(&app, [] { QApplication::exit(0); });
+    quillon::installTerminationHandlers(&app, [] { QApplication::exit(0); });
     refreshLabels();
     const int rc = QApplication::exec();
     module.ExitApplication();

@@ -6,40 +6,19 @@
 #include "MailRun.h"
 #include "MailSettings.h"
 #include "QtSeams.h"
+#include "Termination.h"
 #include "frmMain.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-int g_signalFds[2] = {-1, -1};
-
-void onTerminate(int) {
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
-}
-
 // SIGTERM and SIGINT end the run as an abort, so that the mail in progress
 // stops and the parts are removed.
 void installTerminationHandlers(quillon::mailer::MailRun& run) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) return;
-    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &run);
-    QObject::connect(notifier, &QSocketNotifier::activated, &run, [&run] {
-        char c;
-        [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
+    quillon::installTerminationHandlers(&run, [&run] {
         run.abortQuietly();
         QCoreApplication::exit(run.exitCode());
     });
-    struct sigaction sa {};
-    sa.sa_handler = onTerminate;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
 }
 } // namespace
 
