@@ -305,7 +305,9 @@ std::optional<PartyRecord> PartyEntry::load() {
     PartyRecord r;
     if (adding())
         return r;
-    QSqlQuery q = m_ctx.vDb->exec(QStringLiteral("SELECT * FROM Party WHERE PtyCode = ?"), {m_filt});
+    // Only a client: the entry never opens a book or a ledger account.
+    QSqlQuery q = m_ctx.vDb->exec(QStringLiteral("SELECT * FROM Party WHERE PtyCode = ? AND Type = 'CUSTOMER'"),
+                                  {m_filt});
     if (!q.next())
         return std::nullopt;
     const QSqlRecord rec = q.record();
@@ -447,10 +449,10 @@ PartyEntry::SaveResult PartyEntry::save(PartyRecord& rec) {
             QSqlQuery q = db.exec(QStringLiteral("UPDATE Party SET PtyName = ?, \"Group\" = ?, SubGroup = ?, "
                                                  "BrkCode = ?, ChrgCode = ?, CmsnCode = ?, RPLCode = ?, Add1 = ?, "
                                                  "Add2 = ?, Add3 = ?, City = ?, PinCd = ?, Phone = ?, Notes = ? "
-                                                 "WHERE PtyCode = ?"),
+                                                 "WHERE PtyCode = ? AND Type = 'CUSTOMER'"),
                                   v);
             if (q.numRowsAffected() < 1)
-                throw DbError(QStringLiteral("Party ") + code + QStringLiteral(" is no longer in the database."));
+                throw DbError(QStringLiteral("Party ") + code + QStringLiteral(" is not in the client list."));
         }
         for (const QString& table : partyNameCopies())
             db.exec(QStringLiteral("UPDATE %1 SET PtyName = ? WHERE PtyCode = ?").arg(quotedName(table)),

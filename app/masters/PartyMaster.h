@@ -184,7 +184,8 @@ public:
 
     // What the form shows on load: empty when adding; the stored row when
     // editing (null as empty; a group or slab code that its list does not
-    // hold is left blank). Nothing when the client to edit is not there.
+    // hold is left blank). Nothing when the client to edit is not there (or
+    // is no client). A database failure throws DbError.
     std::optional<PartyRecord> load();
 
     // Field checks with their messages (critical). A refused code or name is

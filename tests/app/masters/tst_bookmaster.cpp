@@ -59,6 +59,7 @@ private slots:
     void codeOfAnotherKindIsRefusedByTheKey();
     void renameCopiesIntoTheLedger();
     void saveIsAllOrNothing();
+    void accountUsedAsBookKeepsItsGroup();
     void editStaysInItsMode();
     void remove_data();
     void remove();
@@ -368,6 +369,24 @@ void TestBookMaster::saveIsAllOrNothing() {
              QStringLiteral("Rent|"));
     QCOMPARE(y.value(QStringLiteral("SELECT PtyName FROM Ledger WHERE PtyCode = 'LRENT0'")).toString(),
              QStringLiteral("Rent"));
+}
+
+void TestBookMaster::accountUsedAsBookKeepsItsGroup() {
+    // Receipts are entered in the bank account: its group is locked.
+    YearFile y;
+    y.exec(QStringLiteral("INSERT INTO Ledger (Type, BookCode, PtyCode) VALUES ('Rcpt', 'LSBI01', 'C001')"));
+    ScriptedPrompter p;
+    p.expectYesNoCancel(QStringLiteral("Save Entry ?"), Answer::Yes)
+        .expectMessage(QStringLiteral("Entry Updated Sucessfully."), Icon::Information);
+    BookEntry e(y.db(), p, BookMode::Ldgr);
+    const auto row = rowOf(y.db(), BookMode::Ldgr, "LSBI01");
+    bool locked = false;
+    QVERIFY(e.beginEdit(&*row, &locked));
+    QVERIFY(locked);
+    QCOMPARE(e.save(row->code, "SBI Main", "SBI1", "CASH", ""), BookEntry::SaveResult::Saved);
+    QVERIFY2(p.ok(), qPrintable(p.problems()));
+    QCOMPARE(y.value(QStringLiteral("SELECT PtyName || '|' || Type FROM Party WHERE PtyCode = 'LSBI01'")).toString(),
+             QStringLiteral("SBI Main|BANK"));
 }
 
 void TestBookMaster::editStaysInItsMode() {

@@ -116,6 +116,7 @@ private slots:
     void saveAnswers();
     void duplicateAtSave();
     void renameCopiesTheName();
+    void editNeverTouchesOtherAccounts();
     void renameIsAllOrNothing_data();
     void renameIsAllOrNothing();
 };
@@ -414,6 +415,7 @@ void TestPartyMaster::loadForEdit() {
     QCOMPARE(r->SubGroup, QString());
 
     QVERIFY(!PartyEntry(y.ctx, p, QStringLiteral("Edit"), QStringLiteral("NOPE")).load().has_value());
+    QVERIFY(!PartyEntry(y.ctx, p, QStringLiteral("Edit"), QStringLiteral("CASHBK")).load().has_value());
     QVERIFY2(p.ok(), qPrintable(p.problems()));
 }
 
@@ -616,6 +618,24 @@ void TestPartyMaster::renameCopiesTheName() {
     // The edit kept what it did not show.
     QCOMPARE(y.value(QStringLiteral("SELECT Type FROM Party WHERE PtyCode = 'C001'")).toString(),
              QStringLiteral("CUSTOMER"));
+}
+
+void TestPartyMaster::editNeverTouchesOtherAccounts() {
+    YearFile y;
+    ScriptedPrompter p;
+    p.expectYesNoCancel(QStringLiteral("Save Party ?"), Answer::Yes)
+        .expectMessage(QStringLiteral("Party CASHBK is not in the client list."), Icon::Critical);
+    PartyEntry e(y.ctx, p, QStringLiteral("Edit"), QStringLiteral("CASHBK"));
+    PartyRecord r = newClient();
+    r.PtyCode = QStringLiteral("CASHBK");
+    QCOMPARE(e.save(r), PartyEntry::SaveResult::Failed);
+    QVERIFY2(p.ok(), qPrintable(p.problems()));
+    QCOMPARE(y.value(QStringLiteral("SELECT PtyName || '|' || COALESCE(\"Group\", '') FROM Party "
+                                    "WHERE PtyCode = 'CASHBK'"))
+                 .toString(),
+             QStringLiteral("Cash Book|"));
+    QCOMPARE(y.value(QStringLiteral("SELECT PtyName FROM Ledger WHERE BookCode = 'CASHBK'")).toString(),
+             QStringLiteral("Rent"));
 }
 
 void TestPartyMaster::renameIsAllOrNothing_data() {
