@@ -170,6 +170,27 @@ std::optional<QStringList> bookSubGroupChoices(Database& db, const QString& grou
     return out;
 }
 
+GroupLeave leaveGroupList(Database& db, const QString& group, bool editing, const QString& chosenSubGroup) {
+    GroupLeave out;
+    if (group == kNewGroupChoice) {
+        out.openNewGroup = true;
+        return out;
+    }
+    const QString remembered = editing ? chosenSubGroup : QString();
+    out.subGroups = bookSubGroupChoices(db, group);
+    if (!out.subGroups) {
+        out.subGroup = remembered;
+        return out;
+    }
+    for (const QString& choice : *out.subGroups) {
+        if (sameText(choice, remembered)) {
+            out.subGroup = choice;
+            break;
+        }
+    }
+    return out;
+}
+
 bool bookUsedInLedger(Database& db, const QString& code) {
     return db.scalar(QStringLiteral("SELECT 1 FROM Ledger WHERE BookCode = ? LIMIT 1"), {code}).isValid();
 }

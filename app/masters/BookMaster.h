@@ -60,6 +60,16 @@ QStringList bookInitialSubGroups(BookMode mode);
 // the accounts filed under that group (for "GROUP": every group's name).
 std::optional<QStringList> bookSubGroupChoices(Database& db, const QString& group);
 
+// Leaving the group list while the entry row is open.
+struct GroupLeave {
+    bool openNewGroup = false;               // "[NEW GROUP]": open a group form already adding; nothing else
+    std::optional<QStringList> subGroups;    // the new sub-group choices; nothing: the list stays as it is
+    QString subGroup;                        // the sub-group to choose (editing: the one remembered)
+};
+// editing: the chosen sub-group is remembered and chosen again when the new
+// choices hold it (ignoring case); adding, or when they do not, none is chosen.
+GroupLeave leaveGroupList(Database& db, const QString& group, bool editing, const QString& chosenSubGroup);
+
 // Whether any ledger row has the account as its book; such an account opens
 // for edit with its group locked.
 bool bookUsedInLedger(Database& db, const QString& code);

@@ -48,6 +48,7 @@ private slots:
     void rowsOfEachMode_data();
     void rowsOfEachMode();
     void choices();
+    void leavingTheGroupList();
     void openForEdit();
     void fieldChecks_data();
     void fieldChecks();
@@ -131,6 +132,26 @@ void TestBookMaster::choices() {
     QCOMPARE(*bookSubGroupChoices(y.db(), QStringLiteral("group")),
              (QStringList{"", "BANK", "CASH", "EXPENSE", "INDIRECT EXP", "UNUSED GROUP"}));
     QCOMPARE(*bookSubGroupChoices(y.db(), QStringLiteral("O'Brien")), QStringList{""});
+}
+
+void TestBookMaster::leavingTheGroupList() {
+    YearFile y;
+    const GroupLeave fresh = leaveGroupList(y.db(), QStringLiteral("[NEW GROUP]"), true, QStringLiteral("X"));
+    QVERIFY(fresh.openNewGroup);
+    QVERIFY(!fresh.subGroups.has_value());
+
+    // Editing keeps the sub-group when the group's choices hold it.
+    const GroupLeave kept = leaveGroupList(y.db(), QStringLiteral("EXPENSE"), true, QStringLiteral("indirect exp"));
+    QVERIFY(!kept.openNewGroup);
+    QCOMPARE(*kept.subGroups, (QStringList{"", "INDIRECT EXP"}));
+    QCOMPARE(kept.subGroup, QStringLiteral("INDIRECT EXP"));
+    const GroupLeave other = leaveGroupList(y.db(), QStringLiteral("BANK"), true, QStringLiteral("JOURNAL"));
+    QVERIFY(!other.subGroups.has_value());  // the list stays as it is
+    QCOMPARE(other.subGroup, QStringLiteral("JOURNAL"));
+    QCOMPARE(leaveGroupList(y.db(), QStringLiteral("INDIRECT EXP"), true, QStringLiteral("INDIRECT EXP")).subGroup,
+             QString());
+    QCOMPARE(leaveGroupList(y.db(), QStringLiteral("EXPENSE"), false, QStringLiteral("INDIRECT EXP")).subGroup,
+             QString());
 }
 
 void TestBookMaster::openForEdit() {
