@@ -7,6 +7,8 @@
 #include "frmSettMast.h"
 #include "frmTrmnlMast.h"
 
+#include <QMdiSubWindow>
+
 namespace quillon {
 
 void registerMasterScreens(MDIMain& frame, WorkingContext& ctx, const Services& services,
@@ -25,6 +27,10 @@ void registerMasterScreens(MDIMain& frame, WorkingContext& ctx, const Services& 
         frame.attachFilterMenu(form->lvwDeriScpMast);
         frame.bindKeyLegend(form, form->legend());
         return form;
+    }, [](QWidget* form) {
+        // A child window opened maximised.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+            sub->showMaximized();
     });
 }
 

@@ -211,6 +211,7 @@ void TestScpMastForm::menuItemOpensTheList() {
     QCOMPARE(subs.size(), 1);
     auto* form = qobject_cast<frmScpMast*>(subs[0]->widget());
     QVERIFY(form);
+    QVERIFY(subs[0]->isMaximized());
     QTRY_COMPARE(frame.keyLegend(), frmScpMast::kLegend);
     // "Clear Filter" fills the list.
     frame.clearFilter();
