@@ -340,6 +340,14 @@ void frmScriptEq::keyPressEvent(QKeyEvent* event) {
 void frmScriptEq::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ShowFormHeader(m_ctx, this, tlbScript);
+    // The first open box takes the focus (the exchange, or the code when a
+    // caller fixed the exchange).
+    for (QWidget* field : m_fields) {
+        if (field->isEnabled()) {
+            field->setFocus();
+            break;
+        }
+    }
     if (parentWidget()) {
         const QRect outer = parentWidget()->window()->frameGeometry();
         move(outer.center() - rect().center());

@@ -82,6 +82,7 @@ void TestScriptEqForm::opensForAdd() {
     QVERIFY(e.form->mskMultiplier->isEnabled());
     QVERIFY(e.form->cmbExchange->isEnabled());
     QVERIFY(e.form->mskScpCode->isEnabled());
+    QTRY_VERIFY(e.form->cmbExchange->hasFocus());
 }
 
 void TestScriptEqForm::enterThroughEveryBoxAddsTheProduct() {
@@ -373,6 +374,7 @@ void TestScriptEqForm::hookAddsProductInsideOpenTransaction() {
         QCOMPARE(form->cmbExchange->currentText(), QStringLiteral("NSE-FO"));
         QVERIFY(!form->cmbExchange->isEnabled());
         QCOMPARE(form->mskNseSymbol->text(), QStringLiteral("SBIN"));
+        QCOMPARE(form->focusWidget(), form->mskScpCode);
         if (opened == 1) {
             form->Exit();
             QTimer::singleShot(10, drive);
