@@ -301,7 +301,7 @@ bool frmScriptEq::eventFilter(QObject* watched, QEvent* event) {
         if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) {
             QPointer<QWidget> left(field);
             QTimer::singleShot(0, this, [this, left] {
-                if (!left || m_saving || m_saved)
+                if (!left || m_saving || m_saved || !isVisible())
                     return;
                 m_checking = true;
                 const bool ok = checkField(left);
