@@ -94,7 +94,7 @@ std::optional<SeriesValues> readSeries(Database& db, const QString& exCode, cons
     return v;
 }
 
-FieldCheck checkMktLot(const QString& t) {
+FieldCheck checkSeriesMktLot(const QString& t) {
     if (!vb::IsNumeric(t.trimmed()))
         return {QStringLiteral("Market Lot must be numeric."), QStringLiteral("0")};
     if (vb::Val(t.trimmed()) <= 0)
@@ -102,19 +102,19 @@ FieldCheck checkMktLot(const QString& t) {
     return {};
 }
 
-FieldCheck checkMultiplier(const QString& t) {
+FieldCheck checkSeriesMultiplier(const QString& t) {
     if (!vb::IsNumeric(t.trimmed()))
         return {QStringLiteral("Invalid multiplier."), std::nullopt};
     return {};
 }
 
-FieldCheck checkQuotMultiplier(const QString& t) {
+FieldCheck checkSeriesQuotMultiplier(const QString& t) {
     if (!vb::IsNumeric(t.trimmed()))
         return {QStringLiteral("Invalid quot. multiplier."), QStringLiteral("1")};
     return {};
 }
 
-FieldCheck checkStrikePrice(const QString& t) {
+FieldCheck checkSeriesStrikePrice(const QString& t) {
     if (!vb::IsNumeric(t.trimmed()))
         return {QStringLiteral("Strike price must be numeric."), QStringLiteral("0")};
     if (vb::Val(t.trimmed()) < 0)

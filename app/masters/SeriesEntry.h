@@ -3,6 +3,7 @@
 // of each exchange, the field checks, the code and name the series code rule
 // gives, and adding or editing a Script row.
 
+#include "FieldCheck.h"
 #include "Database.h"
 
 #include <QString>
@@ -51,14 +52,10 @@ bool seriesCodeExists(Database& db, const QString& scpCode);
 std::optional<SeriesValues> readSeries(Database& db, const QString& exCode, const QString& scpCode);
 
 // The numeric field checks: the message to show and the box's reset text.
-struct FieldCheck {
-    QString message;  // empty: the value passes
-    std::optional<QString> reset;
-};
-FieldCheck checkMktLot(const QString& text);
-FieldCheck checkMultiplier(const QString& text);
-FieldCheck checkQuotMultiplier(const QString& text);
-FieldCheck checkStrikePrice(const QString& text);
+FieldCheck checkSeriesMktLot(const QString& text);
+FieldCheck checkSeriesMultiplier(const QString& text);
+FieldCheck checkSeriesQuotMultiplier(const QString& text);
+FieldCheck checkSeriesStrikePrice(const QString& text);
 
 // The generated "code" and "name" of the values (upper case): the series
 // code rule on the product box's code, the symbol, type, expiry, strike and

@@ -267,19 +267,19 @@ bool frmScript::check(QWidget* field, QWidget** next) {
                 return fail(QStringLiteral("Invalid Opt. Type."), cmbOpType);
             *next = mskMktLot;
         } else if (field == mskMktLot) {
-            if (!numeric(checkMktLot(mskMktLot->text()), mskMktLot))
+            if (!numeric(checkSeriesMktLot(mskMktLot->text()), mskMktLot))
                 return false;
             *next = afterLot();
         } else if (field == mskMultiplier) {
-            if (!numeric(checkMultiplier(mskMultiplier->text()), mskMultiplier))
+            if (!numeric(checkSeriesMultiplier(mskMultiplier->text()), mskMultiplier))
                 return false;
             *next = mskQuotMultiplier;
         } else if (field == mskQuotMultiplier) {
-            if (!numeric(checkQuotMultiplier(mskQuotMultiplier->text()), mskQuotMultiplier))
+            if (!numeric(checkSeriesQuotMultiplier(mskQuotMultiplier->text()), mskQuotMultiplier))
                 return false;
             *next = mskStrikePrice->isEnabled() ? static_cast<QWidget*>(mskStrikePrice) : mskExpiryDate;
         } else if (field == mskStrikePrice) {
-            if (!numeric(checkStrikePrice(mskStrikePrice->text()), mskStrikePrice))
+            if (!numeric(checkSeriesStrikePrice(mskStrikePrice->text()), mskStrikePrice))
                 return false;
             *next = mskExpiryDate;
         } else if (field == mskExpiryDate) {

@@ -91,10 +91,10 @@ void TestSeriesEntry::fieldChecks() {
     QFETCH(QString, message);
     QFETCH(QString, reset);
     FieldCheck c;
-    if (field == QLatin1String("lot")) c = checkMktLot(text);
-    else if (field == QLatin1String("mult")) c = checkMultiplier(text);
-    else if (field == QLatin1String("quot")) c = checkQuotMultiplier(text);
-    else c = checkStrikePrice(text);
+    if (field == QLatin1String("lot")) c = checkSeriesMktLot(text);
+    else if (field == QLatin1String("mult")) c = checkSeriesMultiplier(text);
+    else if (field == QLatin1String("quot")) c = checkSeriesQuotMultiplier(text);
+    else c = checkSeriesStrikePrice(text);
     QCOMPARE(c.message, message);
     QCOMPARE(c.reset.value_or(QStringLiteral("-")), reset);
 }
