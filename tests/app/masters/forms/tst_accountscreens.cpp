@@ -57,6 +57,7 @@ private slots:
     void newGroupOpensAGroupWindow();
     void rightClickPopsUpTheFilterMenu();
     void clearFilterReloadsTheList();
+    void clientListReloadsWhenItBecomesActive();
 };
 
 void TestAccountScreens::itemsEnabledOnceRegistered() {
@@ -163,6 +164,22 @@ void TestAccountScreens::clearFilterReloadsTheList() {
     f.frame->clearFilter();
     QCOMPARE(books->lvwBookView->topLevelItemCount(), 2);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+void TestAccountScreens::clientListReloadsWhenItBecomesActive() {
+    Frame f;
+    QVERIFY(f.open());
+    f.frame->action(MenuAction::PartyMaster)->trigger();
+    auto* list = qobject_cast<frmPtyMast*>(f.screens(QStringLiteral("frmPtyMast")).value(0));
+    QVERIFY(filterListRows(list->lvwPtyMast, 2, columnFilterRule(QStringLiteral("BROKER"))));
+    QCOMPARE(list->lvwPtyMast->topLevelItemCount(), 1);
+    // Another client added meanwhile shows when the list is active again.
+    f.exec("INSERT INTO Party (PtyCode, PtyName, Type, \"Group\") VALUES ('C009', 'Nine', 'CUSTOMER', 'CLIENT')");
+    f.frame->action(MenuAction::BookMaster)->trigger();
+    QCOMPARE(list->lvwPtyMast->topLevelItemCount(), 1);
+    f.frame->action(MenuAction::PartyMaster)->trigger();
+    QCOMPARE(f.frame->activeScreen(), list);
+    QCOMPARE(list->lvwPtyMast->topLevelItemCount(), 7);
 }
 
 QTEST_MAIN(TestAccountScreens)

@@ -269,6 +269,8 @@ void TestPartyForm::editLoadsTheClient() {
     QCOMPARE(e.form->windowTitle(), QStringLiteral("C004 - 100% Pure"));
     QVERIFY(!e.form->mskCode->isEnabled());
     QTRY_COMPARE(e.focus(), e.form->mskName);
+    // A text box selects its whole text when it gets the focus.
+    QTRY_COMPARE(e.form->mskName->selectedText(), QStringLiteral("100% Pure"));
     QCOMPARE(e.form->cmbGroup->currentText(), QStringLiteral("OTHER"));
     // A slab that no longer exists shows blank; saving stores the default.
     QCOMPARE(e.form->cmbBrkSlab->currentIndex(), -1);
