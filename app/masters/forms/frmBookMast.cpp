@@ -231,6 +231,10 @@ void frmBookMast::Add() {
     mskBookCode->clear();
     mskBookName->clear();
     mskBookShort->clear();
+    // The sub-group choices of a row edited before do not carry over.
+    cmbSubType->clear();
+    cmbSubType->addItems(bookInitialSubGroups(*m_mode));
+    cmbSubType->setCurrentIndex(-1);
     mskBookCode->setEnabled(true);
     cmbType->setEnabled(true);
     if (*m_mode == BookMode::Book)

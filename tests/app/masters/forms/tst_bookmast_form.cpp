@@ -101,6 +101,9 @@ void TestBookMastForm::modesListTheirOwnRows() {
     QTEST(items(s.form->cmbType), "groups");
     QTEST(items(s.form->cmbSubType), "subGroups");
     QVERIFY(s.form->lvwBookView->isColumnHidden(5));
+    // The list draws again after the load.
+    QVERIFY(s.form->lvwBookView->updatesEnabled());
+    QVERIFY(s.form->lvwBookView->viewport()->updatesEnabled());
     QVERIFY(s.form->frBookEntry->isHidden());
     QVERIFY(!s.form->actions.value("Save")->isEnabled());
     // Whatever a caller passes, the mode decides.
@@ -267,6 +270,11 @@ void TestBookMastForm::renameSeenInTheList() {
     QCOMPARE(s.form->lvwBookView->currentKey(), QStringLiteral("LPOST0"));
     QCOMPARE(s.rows("SELECT Type, SubType FROM Party WHERE PtyCode = 'LPOST0'"),
              (QList<QVariantList>{{"EXPENSE", "INDIRECT EXP"}}));
+    QCOMPARE(s.count("SELECT count(*) FROM Ledger WHERE PtyName = 'Rent'"), 1);
+    // An add after the edit starts without the edited row's choices.
+    s.key(Qt::Key_F9);
+    QCOMPARE(s.form->cmbType->currentIndex(), -1);
+    QCOMPARE(s.form->cmbSubType->count(), 0);
 }
 
 void TestBookMastForm::usedBookOpensLockedAndIsNotDeleted() {
