@@ -240,7 +240,10 @@ void Freeze::Form(QWidget* form) {
     release();
     if (!form) return;
     m_form = form;
-    m_wasEnabled = form->updatesEnabled();
+    // The widget's own lock, not the one it takes from a locked parent: a
+    // child locked inside its parent's lock gets its updates back with the
+    // parent's.
+    m_wasEnabled = !form->testAttribute(Qt::WA_ForceUpdatesDisabled);
     form->setUpdatesEnabled(false);
 }
 

@@ -213,6 +213,19 @@ void TestSharedForms::freeze() {
     }
     QVERIFY(form.updatesEnabled());
 
+    // A child locked while its parent is locked draws again with the parent.
+    auto* list = new QWidget(&form);
+    {
+        Freeze parent(&form);
+        {
+            Freeze child(list);
+            QVERIFY(!list->updatesEnabled());
+        }
+        QVERIFY(!list->updatesEnabled());
+    }
+    QVERIFY(form.updatesEnabled());
+    QVERIFY(list->updatesEnabled());
+
     // A guard outliving its form does nothing at the end.
     auto* gone = new QWidget;
     Freeze guard;
