@@ -206,6 +206,10 @@ ChargeCheck checkChargeSave(const WorkingContext& ctx, Database& db, const Charg
     return {};
 }
 
+bool minAndChargeAreNumbers(const ChargeEntry& e) {
+    return numberOf(e.minRate).has_value() && numberOf(e.chrgAmt).has_value();
+}
+
 QString chargeGoneMessage(const QString& chrgId) { return rowVanishedMessage(chrgId); }
 
 QString lastChargeInUseMessage(const QString& chrgCd) {

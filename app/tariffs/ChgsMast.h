@@ -67,6 +67,9 @@ struct ChargeCheck {
 // field). Throws DbError.
 ChargeCheck checkChargeSave(const WorkingContext& ctx, Database& db, const ChargeEntry& e, bool adding);
 
+// Before the save question: Min. Rate and Chrg Amt must both hold numbers.
+inline const QString kMinChargeNotNumbers = QStringLiteral("Min./Charge Amount both can not be zero");
+bool minAndChargeAreNumbers(const ChargeEntry& e);
 inline const QString kSaveEntryQuestion = QStringLiteral("Save Entry ?");
 inline const QString kEntryUpdated = QStringLiteral("Entry updated sucessfully.");
 inline const QString kEntryDeleted = QStringLiteral("Entry deleted sucessfully.");

@@ -248,6 +248,11 @@ void frmChgsEntry::SaveCharge() {
     if (m_closing || !m_loaded)
         return;
     const bool editing = vStatus == QLatin1String("Edit");
+    if (!minAndChargeAreNumbers(entry())) {
+        message(kMinChargeNotNumbers, Icon::Critical);
+        mskMinRate->setFocus();
+        return;
+    }
     const Answer a = m_s.prompter.yesNoCancel(kSaveEntryQuestion, Icon::Question, kAppTitle);
     if (a == Answer::No) {
         m_closing = true;

@@ -297,6 +297,11 @@ void TestTariffScreens::chargesEntryFromCodeToRoundTo() {
         e.mskAmtPer->setText("100");
         key(e.mskAmtPer, Qt::Key_Return);
         key(e.mskRndAmt, Qt::Key_Return);
+        // A Min. Rate that is no number stops the save before its question.
+        e.mskMinRate->setText("x");
+        f.prompter.expectMessage("Min./Charge Amount both can not be zero", Icon::Critical);
+        key(e.cmbRndTo, Qt::Key_F3);
+        e.mskMinRate->setText("0");
         // Cancel stays; Yes saves.
         f.prompter.expectYesNoCancel("Save Entry ?", Answer::Cancel)
             .expectYesNoCancel("Save Entry ?", Answer::Yes)
