@@ -6,6 +6,7 @@
 #include "MasterScreens.h"
 #include "QtSeams.h"
 #include "Startup.h"
+#include "TariffScreens.h"
 #include "Termination.h"
 #include "frmCmpSelect.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     quillon::MDIMain frame(ctx, {prompter, host, clock, commands});
     prompter.setParent(&frame);
     quillon::registerMasterScreens(frame, ctx, {prompter, host, clock, commands});
+    quillon::registerTariffScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {
