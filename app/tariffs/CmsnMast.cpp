@@ -1,0 +1,501 @@
+#include "CmsnMast.h"
+
+#include "VB.h"
+
+#include <stdexcept>
+
+namespace quillon::tariffs {
+
+namespace {
+
+std::optional<QDate> dateOf(const QString& text) { return vb::parseDate(text.trimmed()); }
+
+bool inYear(const WorkingContext& ctx, const QDate& d) {
+    const std::optional<QDate> start = dateOf(ctx.vYearStart);
+    const std::optional<QDate> end = dateOf(ctx.vYearEnd);
+    return start && end && d >= *start && d <= *end;
+}
+
+// VB's Format(value, "0.00"): a numeric text formatted, any other text as it is.
+QString twoDecimals(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    const std::optional<double> n = vb::numericValue(text);
+    return n ? vb::Format(*n, QStringLiteral("0.00")) : text;
+}
+
+QString upperCell(const QVariant& v) { return masters::plainCell(v).toUpper(); }
+QString percentCell(const QVariant& v) { return v.isNull() ? QStringLiteral("0") : masters::plainCell(v); }
+QString postingCell(const QVariant& v) {
+    return !v.isNull() && v.toString().trimmed() == QLatin1String("-1") ? QStringLiteral("Yes")
+                                                                          : QStringLiteral("No");
+}
+
+MasterListSpec makeCmsnSpec() {
+    const auto centre = Qt::AlignHCenter;
+    MasterListSpec s;
+    s.columns = {
+        {QStringLiteral("CmsnCode"), QStringLiteral("Cmsn Cd"), 1200, Qt::AlignLeft, upperCell, {}},
+        {QStringLiteral("ExCode"), QStringLiteral("Exchng"), 900, centre, {}, {}},
+        {QStringLiteral("CmsnType"), QStringLiteral("Type"), 1000, centre, {}, {}},
+        {QStringLiteral("CmsnPrcnt"), QStringLiteral("Prcnt/Slab"), 1200, Qt::AlignRight, percentCell, {}},
+        {QStringLiteral("AcCode"), QStringLiteral("A/c Cd"), 1200, Qt::AlignLeft, {}, {}},
+        {QStringLiteral("AcName"), QStringLiteral("A/c Name"), 2484, Qt::AlignLeft, {}, {}},
+        {QStringLiteral("LdgrPosting"), QStringLiteral("A/c Posting"), 1000, centre, postingCell, {}},
+        {QStringLiteral("StartDt"), QStringLiteral("Start Date"), 1000, centre, masters::dateCell, {}},
+        {QStringLiteral("EndDt"), QStringLiteral("End Date"), 1000, centre, masters::dateCell, {}},
+    };
+    s.keyPrefix = QStringLiteral("C");
+    s.keyFields = {QStringLiteral("CmsnID")};
+    s.tagField = QStringLiteral("CmsnID");
+    return s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Shared.
+
+SqlCondition tariffFilter(const QStringList& fields, const QString& exchange, const QString& field,
+                          const QString& text) {
+    QStringList parts;
+    QVariantList values;
+    const QString ex = exchange.trimmed();
+    if (!ex.isEmpty() && ex.compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0) {
+        parts << QStringLiteral("ExCode = ?");
+        values << ex;
+    }
+    const QString t = text.trimmed();
+    if (!t.isEmpty() && !field.isEmpty()) {
+        if (!fields.contains(field) || !isSafeIdentifier(field))
+            throw std::invalid_argument("not a filter field of this list: " + field.toStdString());
+        const SqlCondition like = likeCondition(field, t + QLatin1Char('*'));
+        parts << like.sql;
+        values << like.values;
+    }
+    return {parts.join(QStringLiteral(" AND ")), values};
+}
+
+QString startDateMessage(const WorkingContext& ctx, const QString& text) {
+    const std::optional<QDate> d = dateOf(text);
+    if (!d)
+        return QStringLiteral("Invalid date.");
+    return inYear(ctx, *d) ? QString() : QStringLiteral("Date is out of range.");
+}
+
+QString endDateMessage(const WorkingContext& ctx, const QString& start, const QString& end) {
+    const std::optional<QDate> d = dateOf(end);
+    if (!d)
+        return QStringLiteral("Invalid date");
+    const std::optional<QDate> s = dateOf(start);
+    if (!inYear(ctx, *d) || (s && *d < *s))
+        return QStringLiteral("Date is out of range.");
+    return {};
+}
+
+QString storedDateOrText(const QString& text) {
+    const std::optional<QDate> d = dateOf(text);
+    return d ? vb::dateText(*d) : text.trimmed();
+}
+
+std::optional<QString> customerName(Database& db, const QString& code) {
+    const QString c = code.trimmed();
+    if (c.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT PtyName FROM Party WHERE PtyCode = ? AND Type = ?"),
+                          {c, QStringLiteral("CUSTOMER")});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString().trimmed().toUpper();
+}
+
+SqlCondition customerPickFilter() { return {QStringLiteral("Type = ?"), {QStringLiteral("CUSTOMER")}}; }
+
+// ---------------------------------------------------------------------------
+// GroupEntry.
+
+GroupEntry::GroupEntry(WorkingContext& ctx, Prompter& prompter, const QString& vStatus)
+    : m_ctx(ctx), m_prompter(prompter), m_adding(vStatus.compare(QLatin1String("Edit"), Qt::CaseInsensitive) != 0) {}
+
+GroupField GroupEntry::fail(const QString& message, GroupField focus) {
+    m_prompter.message(message, Icon::Critical);
+    return focus;
+}
+
+GroupField GroupEntry::openAddRow() {
+    editor = RowEditor{RowMode::Add, -1, QStringLiteral("Add"), {}, {}, newRowValue()};
+    return GroupField::RowCode;
+}
+
+GroupField GroupEntry::openEditRow(int row) {
+    if (row < 0 || row >= m_rows.size())
+        return fail(kNoRecordSelected, GroupField::Rows);
+    const GroupRow& r = m_rows.at(row);
+    editor = RowEditor{RowMode::Edit, row, r.id, r.code, r.name, r.value};
+    return GroupField::RowCode;
+}
+
+void GroupEntry::markRow(int row) {
+    if (row >= 0 && row < m_rows.size())
+        m_rows[row].id = QStringLiteral("Del");
+}
+
+GroupField GroupEntry::closeRow() {
+    editor = RowEditor{};
+    return GroupField::Rows;
+}
+
+GroupField GroupEntry::checkRowCode() {
+    if (!editor.open())
+        return GroupField::Rows;
+    const QString code = editor.code.trimmed();
+    if (code.isEmpty())
+        return editor.mode == RowMode::Add ? GroupField::RowCode : fail(kInvalidAccount, GroupField::RowCode);
+    const std::optional<QString> name = customerName(*m_ctx.vDb, code);
+    if (!name) {
+        editor.code.clear();
+        editor.name.clear();
+        return fail(kInvalidAccount, GroupField::RowCode);
+    }
+    editor.code = code;
+    editor.name = *name;
+    return GroupField::RowValue;
+}
+
+GroupField GroupEntry::commitRow() {
+    if (editor.mode == RowMode::Add) {
+        m_rows.append(GroupRow{QStringLiteral("Add"), 0, editor.code.trimmed(), editor.name.trimmed(),
+                               editor.value.trimmed()});
+    } else if (editor.mode == RowMode::Edit && editor.row >= 0 && editor.row < m_rows.size()) {
+        GroupRow& r = m_rows[editor.row];
+        r.code = editor.code.trimmed();
+        r.name = editor.name.trimmed();
+        r.value = editor.value.trimmed();
+    }
+    return closeRow();
+}
+
+std::optional<GroupSave> GroupEntry::askSave(GroupField* focus) {
+    switch (m_prompter.yesNoCancel(kSaveQuestion, Icon::Question)) {
+    case Answer::Yes:
+        return std::nullopt;
+    case Answer::No:
+        return GroupSave::Closed;
+    default:
+        if (focus)
+            *focus = m_adding ? GroupField::Code : GroupField::Rows;
+        return GroupSave::Stay;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commission list.
+
+const MasterListSpec& cmsnListSpec() {
+    static const MasterListSpec spec = makeCmsnSpec();
+    return spec;
+}
+
+const QStringList& cmsnFilterFields() {
+    static const QStringList fields = {QStringLiteral("CmsnCode"), QStringLiteral("CmsnType"),
+                                       QStringLiteral("CmsnPrcnt"), QStringLiteral("AcCode"),
+                                       QStringLiteral("AcName"), QStringLiteral("LdgrPosting")};
+    return fields;
+}
+
+MasterQuery cmsnListQuery(const SqlCondition& filter) {
+    return masters::composeQuery(QStringLiteral("SELECT CmsnID, CmsnCode, ExCode, CmsnType, CmsnPrcnt, AcCode, "
+                                                "AcName, LdgrPosting, StartDt, EndDt FROM CmsnMast"),
+                                 {}, {}, filter, QStringLiteral(" ORDER BY CmsnID"));
+}
+
+std::optional<std::pair<QString, QString>> cmsnGroupOf(Database& db, qint64 cmsnId) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ExCode, CmsnCode FROM CmsnMast WHERE CmsnID = ?"), {cmsnId});
+    if (!q.next())
+        return std::nullopt;
+    return std::make_pair(q.value(0).toString(), q.value(1).toString());
+}
+
+GroupDelete deleteCmsnGroup(Database& db, Prompter& prompter, qint64 cmsnId) {
+    if (cmsnId <= 0)
+        return GroupDelete::NothingSelected;
+    if (prompter.yesNo(kCmsnDeleteQuestion, Icon::Question) != Answer::Yes)
+        return GroupDelete::Declined;
+    GroupDelete outcome = GroupDelete::Deleted;
+    try {
+        Transaction t(db);
+        const auto group = cmsnGroupOf(db, cmsnId);
+        if (!group) {
+            outcome = GroupDelete::Gone;
+        } else if (db.scalar(QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1"), {group->second})
+                       .isValid()) {
+            outcome = GroupDelete::InUse;
+        } else {
+            db.exec(QStringLiteral("DELETE FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ?"),
+                    {group->first, group->second});
+            t.commit();
+        }
+    } catch (const DbError& e) {
+        prompter.message(e.text(), Icon::Critical);
+        return GroupDelete::Failed;
+    }
+    if (outcome == GroupDelete::Gone)
+        prompter.message(kRowGone, Icon::Exclamation);
+    else if (outcome == GroupDelete::InUse)
+        prompter.message(kCmsnInUse, Icon::Critical);
+    else
+        prompter.message(kCmsnDeleted, Icon::Information);
+    return outcome;
+}
+
+// ---------------------------------------------------------------------------
+// Commission entry.
+
+QString unknownSlabMessage(const QString& slab) {
+    return QStringLiteral("Brokerage slab '%1' not found for this exchange.").arg(slab.trimmed());
+}
+
+CmsnEntry::CmsnEntry(WorkingContext& ctx, Prompter& prompter, const QString& vStatus, const QString& vExFilter,
+                     const QString& vFilter)
+    : GroupEntry(ctx, prompter, vStatus), m_exFilter(vExFilter), m_filter(vFilter) {}
+
+QStringList CmsnEntry::typeList() const {
+    QStringList types = {QStringLiteral("Net"), QStringLiteral("Gross"), QStringLiteral("Slab")};
+    if (m_ctx.vRPLEnabled)
+        types << QStringLiteral("SlabR");
+    return types;
+}
+
+bool CmsnEntry::load() {
+    m_rows.clear();
+    editor = RowEditor{};
+    if (adding()) {
+        header = CmsnHeader{{}, m_ctx.vExCode, QStringLiteral("Net"), m_ctx.vYearStart, m_ctx.vYearEnd,
+                            QStringLiteral("Yes")};
+        return true;
+    }
+    QSqlQuery q = m_ctx.vDb->exec(QStringLiteral("SELECT CmsnID, CmsnCode, ExCode, CmsnType, AcCode, AcName, "
+                                                 "CmsnPrcnt, StartDt, EndDt, LdgrPosting FROM CmsnMast "
+                                                 "WHERE ExCode = ? AND CmsnCode = ? ORDER BY CmsnID"),
+                                  {m_exFilter, m_filter});
+    QList<GroupRow> rows;
+    while (q.next()) {
+        if (rows.isEmpty()) {
+            header.code = q.value(1).toString();
+            header.exchange = q.value(2).toString();
+            header.type = q.value(3).toString();
+            header.startDt = storedDateOrText(q.value(7).toString());
+            header.endDt = storedDateOrText(q.value(8).toString());
+            header.ldgrPosting = postingCell(q.value(9));
+        }
+        const qint64 id = q.value(0).toLongLong();
+        rows.append(GroupRow{QString::number(id), id, q.value(4).toString(), q.value(5).toString(),
+                             twoDecimals(q.value(6))});
+    }
+    if (rows.isEmpty()) {
+        m_prompter.message(kRowGone, Icon::Exclamation);
+        return false;
+    }
+    setRows(rows);
+    return true;
+}
+
+GroupField CmsnEntry::checkCode() {
+    header.code = header.code.trimmed();
+    return header.code.isEmpty() ? fail(kInvalidCode, GroupField::Code) : GroupField::Exchange;
+}
+
+GroupField CmsnEntry::checkExchange() {
+    if (header.exchange.trimmed().isEmpty())
+        return fail(kInvalidExchange, GroupField::Exchange);
+    if (adding() && m_ctx.vDb
+                        ->scalar(QStringLiteral("SELECT 1 FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ? LIMIT 1"),
+                                 {header.exchange.trimmed(), header.code.trimmed()})
+                        .isValid()) {
+        header.code.clear();
+        return fail(kDuplicateCode, GroupField::Code);
+    }
+    return GroupField::Type;
+}
+
+GroupField CmsnEntry::checkStartDate() {
+    const QString m = startDateMessage(m_ctx, header.startDt);
+    return m.isEmpty() ? GroupField::EndDate : fail(m, GroupField::StartDate);
+}
+
+GroupField CmsnEntry::checkEndDate() {
+    const QString m = endDateMessage(m_ctx, header.startDt, header.endDt);
+    return m.isEmpty() ? GroupField::LdgrPosting : fail(m, GroupField::EndDate);
+}
+
+bool CmsnEntry::slabType() const {
+    return header.type == QLatin1String("Slab") || header.type == QLatin1String("SlabR");
+}
+
+QString CmsnEntry::rowValueMessage(const QString& value, bool* reset) const {
+    *reset = false;
+    const QString v = value.trimmed();
+    if (slabType()) {
+        if (v.isEmpty())
+            return kSlabEmpty;
+        return QString();
+    }
+    const std::optional<double> n = vb::numericValue(v);
+    *reset = true;
+    if (!n)
+        return kPercentNotNumeric;
+    if (*n > 100)
+        return kPercentOver100;
+    *reset = false;
+    return QString();
+}
+
+GroupField CmsnEntry::checkRowValue() {
+    if (!editor.open())
+        return GroupField::Rows;
+    bool reset = false;
+    QString m = rowValueMessage(editor.value, &reset);
+    if (m.isEmpty() && slabType()
+        && !m_ctx.vDb
+                ->scalar(QStringLiteral("SELECT 1 FROM Brokerage WHERE ExCode = ? AND BrkCode = ? LIMIT 1"),
+                         {header.exchange.trimmed(), editor.value.trimmed()})
+                .isValid())
+        m = unknownSlabMessage(editor.value);
+    if (!m.isEmpty()) {
+        if (reset)
+            editor.value = QStringLiteral("0");
+        return fail(m, GroupField::RowValue);
+    }
+    return commitRow();
+}
+
+SqlCondition CmsnEntry::slabPickFilter() const {
+    return {QStringLiteral("ExCode = ?"), {header.exchange.trimmed()}};
+}
+
+GroupSave CmsnEntry::save(GroupField* focus) {
+    GroupField dummy;
+    if (!focus)
+        focus = &dummy;
+    if (const auto answer = askSave(focus))
+        return *answer;
+
+    // The checks again: Save can be pressed in any field.
+    const std::pair<GroupField (CmsnEntry::*)(), GroupField> chain[] = {
+        {&CmsnEntry::checkCode, GroupField::Exchange},
+        {&CmsnEntry::checkExchange, GroupField::Type},
+        {&CmsnEntry::checkStartDate, GroupField::EndDate},
+        {&CmsnEntry::checkEndDate, GroupField::LdgrPosting},
+    };
+    for (const auto& [check, next] : chain) {
+        const GroupField f = (this->*check)();
+        if (f != next) {
+            *focus = f;
+            return GroupSave::Refused;
+        }
+    }
+    for (const GroupRow& r : m_rows) {
+        if (r.marked())
+            continue;
+        bool reset = false;
+        const QString m = rowValueMessage(r.value, &reset);
+        if (!m.isEmpty()) {
+            *focus = fail(m, GroupField::Rows);
+            return GroupSave::Refused;
+        }
+    }
+
+    enum class Walk { Done, Duplicate, UnknownSlab, Gone, InUse } walk = Walk::Done;
+    QString detail;
+    Database& db = *m_ctx.vDb;
+    const QString code = header.code.trimmed();
+    const QString exchange = header.exchange.trimmed();
+    try {
+        Transaction t(db);
+        [&] {
+            if (adding() && db.scalar(QStringLiteral("SELECT 1 FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ? "
+                                                     "LIMIT 1"),
+                                      {exchange, code})
+                                .isValid()) {
+                walk = Walk::Duplicate;
+                return;
+            }
+            const QVariant posting = header.ldgrPosting == QLatin1String("Yes") ? -1 : 0;
+            const QString start = storedDateOrText(header.startDt);
+            const QString end = storedDateOrText(header.endDt);
+            QSqlQuery slab = db.prepare(
+                QStringLiteral("SELECT 1 FROM Brokerage WHERE ExCode = ? AND BrkCode = ? LIMIT 1"));
+            QSqlQuery ins = db.prepare(QStringLiteral(
+                "INSERT INTO CmsnMast (ExCode, CmsnType, CmsnCode, AcCode, AcName, CmsnPrcnt, StartDt, EndDt, "
+                "LdgrPosting) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            QSqlQuery upd = db.prepare(QStringLiteral(
+                "UPDATE CmsnMast SET ExCode = ?, CmsnType = ?, AcCode = ?, AcName = ?, CmsnPrcnt = ?, StartDt = ?, "
+                "EndDt = ?, LdgrPosting = ? WHERE CmsnID = ? AND CmsnCode = ?"));
+            QSqlQuery del = db.prepare(QStringLiteral("DELETE FROM CmsnMast WHERE CmsnID = ? AND CmsnCode = ?"));
+            for (const GroupRow& r : m_rows) {
+                if (r.marked()) {
+                    if (r.storedId > 0)
+                        Database::execPrepared(del, {r.storedId, code});
+                    continue;
+                }
+                if (slabType()) {
+                    Database::execPrepared(slab, {exchange, r.value.trimmed()});
+                    const bool known = slab.next();
+                    slab.finish();
+                    if (!known) {
+                        walk = Walk::UnknownSlab;
+                        detail = r.value;
+                        return;
+                    }
+                }
+                const QVariantList values = {exchange, header.type, r.code.trimmed(), r.name.trimmed(),
+                                             r.value.trimmed(), start, end, posting};
+                if (r.added() || r.storedId <= 0) {
+                    Database::execPrepared(ins, QVariantList{exchange, header.type, code, r.code.trimmed(),
+                                                             r.name.trimmed(), r.value.trimmed(), start, end,
+                                                             posting});
+                } else {
+                    Database::execPrepared(upd, values + QVariantList{r.storedId, code});
+                    if (upd.numRowsAffected() != 1) {
+                        walk = Walk::Gone;
+                        return;
+                    }
+                }
+            }
+            if (!db.scalar(QStringLiteral("SELECT 1 FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ? LIMIT 1"),
+                           {exchange, code})
+                     .isValid()
+                && db.scalar(QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1"), {code}).isValid()) {
+                walk = Walk::InUse;
+                return;
+            }
+            t.commit();
+        }();
+    } catch (const DbError& e) {
+        *focus = GroupField::Rows;
+        fail(e.text(), GroupField::Rows);
+        return GroupSave::Failed;
+    }
+    switch (walk) {
+    case Walk::Done:
+        m_prompter.message(kEntryUpdated, Icon::Information);
+        return GroupSave::Saved;
+    case Walk::Duplicate:
+        header.code.clear();
+        *focus = fail(kDuplicateCode, GroupField::Code);
+        return GroupSave::Refused;
+    case Walk::UnknownSlab:
+        *focus = fail(unknownSlabMessage(detail), GroupField::Rows);
+        return GroupSave::Refused;
+    case Walk::Gone:
+        *focus = fail(kRowGone, GroupField::Rows);
+        return GroupSave::Refused;
+    case Walk::InUse:
+        *focus = fail(kCmsnInUse, GroupField::Rows);
+        return GroupSave::Refused;
+    }
+    return GroupSave::Refused;
+}
+
+} // namespace quillon::tariffs

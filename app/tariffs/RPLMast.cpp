@@ -1,0 +1,332 @@
+#include "RPLMast.h"
+
+#include "IniFile.h"
+#include "VB.h"
+
+namespace quillon::tariffs {
+
+namespace {
+
+QString rateCell(const QVariant& v) {
+    if (v.isNull())
+        return {};
+    const std::optional<double> n = vb::numericValue(v.toString());
+    return n ? vb::Format(*n, QStringLiteral("0.00")) : v.toString();
+}
+
+MasterListSpec makeRplSpec() {
+    const auto centre = Qt::AlignHCenter;
+    MasterListSpec s;
+    s.columns = {
+        {QStringLiteral("ExCode"), QStringLiteral("Exchange"), 929, Qt::AlignLeft, {}, {}},
+        {QStringLiteral("RPLCode"), QStringLiteral("Code"), 1200, Qt::AlignLeft, {}, {}},
+        {QStringLiteral("Type"), QStringLiteral("Type"), 1200, centre, {}, {}},
+        {QStringLiteral("GLCode"), QStringLiteral("A/c Code"), 1200, centre, {}, {}},
+        {QStringLiteral("GLName"), QStringLiteral("A/c Name"), 4000, Qt::AlignLeft, {}, {}},
+        {QStringLiteral("RPLRate"), QStringLiteral("Percent (%)"), 1000, Qt::AlignRight, rateCell,
+         QStringLiteral("Number")},
+        {QStringLiteral("CrossPosting"), QStringLiteral("CrossPosting"), 1200, Qt::AlignLeft, {}, {}},
+        {QStringLiteral("StartDt"), QStringLiteral("Start Date"), 1000, centre, masters::dateCell,
+         QStringLiteral("Date")},
+        {QStringLiteral("EndDt"), QStringLiteral("End Date"), 1000, centre, masters::dateCell,
+         QStringLiteral("Date")},
+    };
+    s.keyPrefix = QStringLiteral("R");
+    s.keyFields = {QStringLiteral("RPLId")};
+    s.tagField = QStringLiteral("RPLId");
+    return s;
+}
+
+// Text never bound as NULL (the account columns are required).
+QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
+bool groupExists(Database& db, const QString& exchange, const QString& code) {
+    return db.scalar(QStringLiteral("SELECT 1 FROM RPLMast WHERE ExCode = ? AND RPLCode = ? LIMIT 1"),
+                     {exchange, code})
+        .isValid();
+}
+
+bool codeInUse(Database& db, const QString& code) {
+    return db.scalar(QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1"), {code}).isValid();
+}
+
+} // namespace
+
+const MasterListSpec& rplListSpec() {
+    static const MasterListSpec spec = makeRplSpec();
+    return spec;
+}
+
+const QStringList& rplFilterFields() {
+    static const QStringList fields = {QStringLiteral("RPLCode"), QStringLiteral("Type"),
+                                       QStringLiteral("GLCode"), QStringLiteral("GLName"),
+                                       QStringLiteral("RPLRate"), QStringLiteral("CrossPosting")};
+    return fields;
+}
+
+MasterQuery rplListQuery(const SqlCondition& filter) {
+    return masters::composeQuery(QStringLiteral("SELECT RPLId, ExCode, RPLCode, Type, GLCode, GLName, RPLRate, "
+                                                "CrossPosting, StartDt, EndDt FROM RPLMast"),
+                                 {}, {}, filter, QStringLiteral(" ORDER BY ExCode, RPLCode, Type, GLCode, RPLId"));
+}
+
+std::optional<std::pair<QString, QString>> rplGroupOf(Database& db, qint64 rplId) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ExCode, RPLCode FROM RPLMast WHERE RPLId = ?"), {rplId});
+    if (!q.next())
+        return std::nullopt;
+    return std::make_pair(q.value(0).toString(), q.value(1).toString());
+}
+
+GroupDelete deleteRplCode(Database& db, Prompter& prompter, qint64 rplId) {
+    if (rplId <= 0)
+        return GroupDelete::NothingSelected;
+    if (prompter.yesNo(kRplDeleteQuestion, Icon::Critical) != Answer::Yes)
+        return GroupDelete::Declined;
+    GroupDelete outcome = GroupDelete::Deleted;
+    try {
+        Transaction t(db);
+        const auto group = rplGroupOf(db, rplId);
+        if (!group) {
+            outcome = GroupDelete::Gone;
+        } else if (codeInUse(db, group->second)) {
+            outcome = GroupDelete::InUse;
+        } else {
+            db.exec(QStringLiteral("DELETE FROM RPLMast WHERE RPLCode = ?"), {group->second});
+            t.commit();
+        }
+    } catch (const DbError& e) {
+        prompter.message(e.text(), Icon::Critical);
+        return GroupDelete::Failed;
+    }
+    if (outcome == GroupDelete::Gone)
+        prompter.message(kRowGone, Icon::Exclamation);
+    else if (outcome == GroupDelete::InUse)
+        prompter.message(kRplInUse, Icon::Critical);
+    else
+        prompter.message(kRplDeleted, Icon::Information);
+    return outcome;
+}
+
+RplEntry::RplEntry(WorkingContext& ctx, Prompter& prompter, const QString& vStatus, const QString& vExFilter,
+                   const QString& vFilter)
+    : GroupEntry(ctx, prompter, vStatus), m_exFilter(vExFilter), m_filter(vFilter) {}
+
+bool RplEntry::load() {
+    m_rows.clear();
+    editor = RowEditor{};
+    header = RplHeader{};
+    if (adding()) {
+        header.exchange = m_ctx.vExCode;
+        header.type = QStringLiteral("MRAmt");
+        header.revBrkg = QStringLiteral("Beneficiary");
+        header.startDt = m_ctx.vYearStart;
+        header.endDt = m_ctx.vYearEnd;
+        header.crossPosting = ReadINI(m_ctx.vExCode, m_ctx.prefixed(QStringLiteral("BrkCd")), m_ctx.configPath());
+        return true;
+    }
+    QSqlQuery q = m_ctx.vDb->exec(QStringLiteral("SELECT RPLId, RPLCode, ExCode, Type, RevBrkg, StartDt, EndDt, "
+                                                 "CrossPosting, RevPosting, GLCode, GLName, RPLRate FROM RPLMast "
+                                                 "WHERE ExCode = ? AND RPLCode = ? ORDER BY RPLId"),
+                                  {m_exFilter, m_filter});
+    QList<GroupRow> rows;
+    while (q.next()) {
+        if (rows.isEmpty()) {
+            header.code = q.value(1).toString();
+            header.exchange = q.value(2).toString();
+            header.type = q.value(3).toString();
+            header.revBrkg = q.value(4).toString();
+            header.startDt = storedDateOrText(q.value(5).toString());
+            header.endDt = storedDateOrText(q.value(6).toString());
+            header.crossPosting = q.value(7).toString();
+            header.revPosting = q.value(8).toString();
+        }
+        const qint64 id = q.value(0).toLongLong();
+        rows.append(GroupRow{QString::number(id), id, q.value(9).toString(), q.value(10).toString(),
+                             rateCell(q.value(11))});
+    }
+    if (rows.isEmpty()) {
+        m_prompter.message(kRowGone, Icon::Exclamation);
+        return false;
+    }
+    setRows(rows);
+    return true;
+}
+
+GroupField RplEntry::checkCode() {
+    header.code = header.code.trimmed();
+    return header.code.isEmpty() ? fail(kInvalidCode, GroupField::Code) : GroupField::Exchange;
+}
+
+GroupField RplEntry::checkExchange() {
+    if (header.exchange.trimmed().isEmpty())
+        return fail(kInvalidExchange, GroupField::Exchange);
+    if (adding() && groupExists(*m_ctx.vDb, header.exchange.trimmed(), header.code.trimmed())) {
+        header.code.clear();
+        return fail(kDuplicateCode, GroupField::Code);
+    }
+    return GroupField::Type;
+}
+
+GroupField RplEntry::checkRevBrkg() {
+    return header.revBrkg.trimmed().isEmpty() ? fail(kInvalidSelection, GroupField::RevBrkg) : GroupField::StartDate;
+}
+
+GroupField RplEntry::checkStartDate() {
+    const QString m = startDateMessage(m_ctx, header.startDt);
+    return m.isEmpty() ? GroupField::EndDate : fail(m, GroupField::StartDate);
+}
+
+GroupField RplEntry::checkEndDate() {
+    const QString m = endDateMessage(m_ctx, header.startDt, header.endDt);
+    return m.isEmpty() ? GroupField::CrossPosting : fail(m, GroupField::EndDate);
+}
+
+GroupField RplEntry::checkPosting(QString& code, QString& name, GroupField self, GroupField next) {
+    if (code.trimmed().isEmpty()) {
+        name.clear();
+        return GroupField::Rows;
+    }
+    const std::optional<QString> n = customerName(*m_ctx.vDb, code);
+    if (!n) {
+        code.clear();
+        name.clear();
+        return fail(kInvalidAccount, self);
+    }
+    name = *n;
+    return next;
+}
+
+GroupField RplEntry::checkCrossPosting() {
+    return checkPosting(header.crossPosting, header.crossName, GroupField::CrossPosting, GroupField::RevPosting);
+}
+
+GroupField RplEntry::checkRevPosting() {
+    return checkPosting(header.revPosting, header.revName, GroupField::RevPosting, GroupField::Rows);
+}
+
+GroupField RplEntry::checkRowValue() {
+    if (!editor.open())
+        return GroupField::Rows;
+    const std::optional<double> n = vb::numericValue(editor.value.trimmed());
+    if (!n) {
+        editor.value = QStringLiteral("0");
+        return fail(kRateNegative, GroupField::RowValue);
+    }
+    double rate = *n;
+    if (rate < 0) {
+        editor.value = QStringLiteral("0");
+        fail(kRateNegative, GroupField::RowValue);
+        rate = 0;
+    }
+    editor.value = vb::Format(rate, QStringLiteral("0.00"));
+    return commitRow();
+}
+
+GroupSave RplEntry::save(GroupField* focus) {
+    GroupField dummy;
+    if (!focus)
+        focus = &dummy;
+    if (const auto answer = askSave(focus))
+        return *answer;
+
+    // The checks again: Save can be pressed in any field.
+    struct Step {
+        GroupField (RplEntry::*check)();
+        QList<GroupField> passes;
+    };
+    const Step chain[] = {
+        {&RplEntry::checkCode, {GroupField::Exchange}},
+        {&RplEntry::checkExchange, {GroupField::Type}},
+        {&RplEntry::checkRevBrkg, {GroupField::StartDate}},
+        {&RplEntry::checkStartDate, {GroupField::EndDate}},
+        {&RplEntry::checkEndDate, {GroupField::CrossPosting}},
+        {&RplEntry::checkCrossPosting, {GroupField::RevPosting, GroupField::Rows}},
+        {&RplEntry::checkRevPosting, {GroupField::Rows}},
+    };
+    for (const Step& s : chain) {
+        const GroupField f = (this->*s.check)();
+        if (!s.passes.contains(f)) {
+            *focus = f;
+            return GroupSave::Refused;
+        }
+    }
+    for (const GroupRow& r : m_rows) {
+        if (r.marked())
+            continue;
+        const std::optional<double> n = vb::numericValue(r.value.trimmed());
+        if (!n || *n < 0) {
+            *focus = fail(kRateNegative, GroupField::Rows);
+            return GroupSave::Refused;
+        }
+    }
+
+    enum class Walk { Done, Duplicate, Gone, InUse } walk = Walk::Done;
+    Database& db = *m_ctx.vDb;
+    const QString code = header.code.trimmed();
+    const QString exchange = header.exchange.trimmed();
+    try {
+        Transaction t(db);
+        [&] {
+            if (adding() && groupExists(db, exchange, code)) {
+                walk = Walk::Duplicate;
+                return;
+            }
+            const QString start = storedDateOrText(header.startDt);
+            const QString end = storedDateOrText(header.endDt);
+            const QString cross = header.crossPosting.trimmed();
+            const QString rev = header.revPosting.trimmed();
+            QSqlQuery ins = db.prepare(QStringLiteral(
+                "INSERT INTO RPLMast (ExCode, Type, RPLCode, GLCode, GLName, RPLRate, StartDt, EndDt, CrossPosting, "
+                "RevPosting, RevBrkg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            QSqlQuery upd = db.prepare(QStringLiteral(
+                "UPDATE RPLMast SET ExCode = ?, Type = ?, GLCode = ?, GLName = ?, RPLRate = ?, StartDt = ?, "
+                "EndDt = ?, CrossPosting = ?, RevPosting = ?, RevBrkg = ? WHERE RPLId = ? AND RPLCode = ?"));
+            QSqlQuery del = db.prepare(QStringLiteral("DELETE FROM RPLMast WHERE RPLId = ? AND RPLCode = ?"));
+            for (const GroupRow& r : m_rows) {
+                if (r.marked()) {
+                    if (r.storedId > 0)
+                        Database::execPrepared(del, {r.storedId, code});
+                    continue;
+                }
+                const double rate = vb::numericValue(r.value.trimmed()).value_or(0);
+                if (r.added() || r.storedId <= 0) {
+                    Database::execPrepared(ins, {exchange, header.type, code, text(r.code.trimmed()), text(r.name.trimmed()),
+                                                 rate, start, end, cross, rev, header.revBrkg});
+                } else {
+                    Database::execPrepared(upd, {exchange, header.type, text(r.code.trimmed()), text(r.name.trimmed()), rate,
+                                                 start, end, cross, rev, header.revBrkg, r.storedId, code});
+                    if (upd.numRowsAffected() != 1) {
+                        walk = Walk::Gone;
+                        return;
+                    }
+                }
+            }
+            if (!groupExists(db, exchange, code) && codeInUse(db, code)) {
+                walk = Walk::InUse;
+                return;
+            }
+            t.commit();
+        }();
+    } catch (const DbError& e) {
+        *focus = fail(e.text(), GroupField::Rows);
+        return GroupSave::Failed;
+    }
+    switch (walk) {
+    case Walk::Done:
+        m_prompter.message(kEntryUpdated, Icon::Information);
+        return GroupSave::Saved;
+    case Walk::Duplicate:
+        header.code.clear();
+        *focus = fail(kDuplicateCode, GroupField::Code);
+        return GroupSave::Refused;
+    case Walk::Gone:
+        *focus = fail(kRowGone, GroupField::Rows);
+        return GroupSave::Refused;
+    case Walk::InUse:
+        *focus = fail(kRplInUse, GroupField::Rows);
+        return GroupSave::Refused;
+    }
+    return GroupSave::Refused;
+}
+
+} // namespace quillon::tariffs
