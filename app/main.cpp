@@ -7,6 +7,7 @@
 #include "QtSeams.h"
 #include "Startup.h"
 #include "Termination.h"
+#include "TradeScreens.h"
 #include "frmCmpSelect.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     quillon::MDIMain frame(ctx, {prompter, host, clock, commands});
     prompter.setParent(&frame);
     quillon::registerMasterScreens(frame, ctx, {prompter, host, clock, commands});
+    quillon::registerTradeScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {
