@@ -128,6 +128,10 @@ frmMarginImport::frmMarginImport(WorkingContext& ctx, const Services& services, 
 }
 
 void frmMarginImport::setFormMode(const QString& mode) {
+    // The same mode again (its menu item chosen while the screen is open)
+    // keeps what was entered.
+    if (cmbFileType->count() > 0 && marginFormMode(mode) == vFormMode)
+        return;
     vFormMode = marginFormMode(mode);
     cmbFileType->clear();
     cmbFileType->addItems(marginFileTypes(vFormMode));

@@ -26,8 +26,9 @@ class frmMarginImport : public QWidget {
 public:
     frmMarginImport(WorkingContext& ctx, const Services& services, QWidget* parent = nullptr);
 
-    // vFormMode: "Import" or "Export" (empty counts as "Import"). Setting it
-    // fills the file types of the mode and selects the first.
+    // vFormMode: "Import" or "Export" (empty counts as "Import"). Setting
+    // another mode fills the file types of the mode, selects the first and
+    // empties the path.
     void setFormMode(const QString& mode);
     const QString& formMode() const { return vFormMode; }
 

@@ -216,11 +216,17 @@ void TestMarginImportForm::menuItemsOpenTheScreenInTheirMode() {
     QCOMPARE(screen()->formMode(), QStringLiteral("Import"));
     QCOMPARE(items(screen()->cmbFileType), (QStringList{"Contract Master", "Margin File"}));
 
+    // The same item again keeps what was entered.
+    screen()->txtPath->setText(QStringLiteral("typed.csv"));
+    import->trigger();
+    QCOMPARE(screen()->txtPath->text(), QStringLiteral("typed.csv"));
+
     // One screen: the other item brings it forward in its own mode.
     exportItem->trigger();
     QVERIFY(screen());
     QCOMPARE(screen()->formMode(), QStringLiteral("Export"));
     QCOMPARE(items(screen()->cmbFileType), QStringList{"MRG File"});
+    QCOMPARE(screen()->txtPath->text(), QString());
 
     QPointer<QMdiSubWindow> sub = frame.mdiArea()->subWindowList().value(0);
     screen()->cmdExit->click();
