@@ -8,6 +8,7 @@
 #include "Startup.h"
 #include "TariffScreens.h"
 #include "Termination.h"
+#include "TradeScreens.h"
 #include "frmCmpSelect.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     prompter.setParent(&frame);
     quillon::registerMasterScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerTariffScreens(frame, ctx, {prompter, host, clock, commands});
+    quillon::registerTradeScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {
