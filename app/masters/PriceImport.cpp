@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -95,8 +96,8 @@ struct PriceRow {
 // The fields of one line, read with the file's line number for messages.
 class Line {
 public:
-    Line(const QString& fileName, int number, QStringList fields)
-        : m_file(fileName), m_number(number), m_fields(std::move(fields)) {}
+    Line(const QString& fileName, int number, QList<QStringView> fields, QHash<QString, QDate>* dates)
+        : m_file(fileName), m_number(number), m_fields(std::move(fields)), m_dates(dates) {}
 
     int count() const { return int(m_fields.size()); }
     bool has(int n) const { return n <= count(); }
@@ -107,7 +108,7 @@ public:
                      .arg(n)
                      .arg(QLatin1String(what))
                      .arg(count()));
-        return m_fields.at(n - 1);
+        return m_fields.at(n - 1).toString();
     }
     QString text(int n, const char* what) const { return raw(n, what).trimmed(); }
     QString upper(int n, const char* what) const { return text(n, what).toUpper(); }
@@ -123,11 +124,16 @@ public:
         const std::optional<double> value = vb::numericValue(text(n, what));
         return value ? vb::Val(vb::Format(*value, QStringLiteral("0.0000"))) : 0.0;
     }
+    // Dates repeat from line to line: each text is read once.
     QDate date(int n, const char* what) const {
         const QString v = text(n, what);
+        const auto known = m_dates->constFind(v);
+        if (known != m_dates->constEnd())
+            return known.value();
         const std::optional<QDate> d = vb::parseDate(v);
         if (!d)
             bad(n, what, v, "is not a date");
+        m_dates->insert(v, *d);
         return *d;
     }
     [[noreturn]] void bad(int n, const char* what, const QString& value, const char* why) const {
@@ -141,7 +147,8 @@ public:
 private:
     QString m_file;
     int m_number;
-    QStringList m_fields;
+    QList<QStringView> m_fields;
+    QHash<QString, QDate>* m_dates;
 };
 
 bool oneOf(const QString& v, std::initializer_list<const char*> values) {
@@ -401,6 +408,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     int lineNo = 0;
     bool headerPassed = !lay.header;
     qint64 linesTaken = 0;
+    QHash<QString, QDate> dates;
     while (pos < bytes.size()) {
         qint64 end = bytes.indexOf('\n', pos);
         if (end < 0)
@@ -424,7 +432,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
             headerPassed = true;
             continue;
         }
-        const Line line(fileName, lineNo, text.split(lay.separator));
+        const Line line(fileName, lineNo, QStringView(text).split(lay.separator), &dates);
         if (std::optional<PriceRow> row = readLine(layout, line, screenDate)) {
             row->mark = lay.byteProgress ? std::min<qint64>(pos, bytes.size()) : lineNo;
             all.push_back(std::move(*row));
@@ -551,14 +559,22 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
                     products.insert(symbol, q.value(1).toString());
             }
         }
+        // The rows are gathered in the file's order (the series rule asks in
+        // that order) and written ordered by code, so the key index of
+        // ScriptRate grows at its end instead of at random places.
+        struct Insert {
+            QString code;
+            QString name;
+            double price;
+        };
+        std::vector<Insert> inserts;
+        inserts.reserve(read.rows.size());
         QSet<QString> inserted;
         for (const PriceRow& r : read.rows) {
             if (r.kind == PriceRow::Cash) {
-                Database::execPrepared(insert, {ctx.exCode, r.code, QVariant(), r.price, dateText});
-                ++outcome.inserted;
+                inserts.push_back({r.code, QString(), r.price});
             } else if (r.kind == PriceRow::Underlying) {
-                Database::execPrepared(insert, {ctx.exCode, QStringLiteral("OPTSTK"), r.symbol, r.price, dateText});
-                ++outcome.inserted;
+                inserts.push_back({QStringLiteral("OPTSTK"), r.symbol, r.price});
             } else {
                 QString series;
                 const auto found = products.constFind(r.symbol.toUpper());
@@ -570,7 +586,6 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
                     if (series == QLatin1String("Quit")) {
                         tx.rollback();
                         outcome.result = PriceImportResult::Quit;
-                        outcome.inserted = 0;
                         return outcome;
                     }
                     if (series.contains(u'|')) {
@@ -584,23 +599,26 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
                 }
                 const qsizetype bar = series.indexOf(u'|');
                 if (bar > 0) {
-                    const QString code = series.left(bar);
+                    QString code = series.left(bar);
                     if (!lay.oncePerSeries || !inserted.contains(code)) {
-                        Database::execPrepared(insert, {ctx.exCode, code, series.mid(bar + 1), r.price, dateText});
-                        ++outcome.inserted;
                         if (lay.oncePerSeries)
                             inserted.insert(code);
-                        if (r.underlyingToo) {
-                            Database::execPrepared(insert,
-                                                   {ctx.exCode, QStringLiteral("OPTSTK"), r.symbol, r.price, dateText});
-                            ++outcome.inserted;
-                        }
+                        inserts.push_back({std::move(code), series.mid(bar + 1), r.price});
+                        if (r.underlyingToo)
+                            inserts.push_back({QStringLiteral("OPTSTK"), r.symbol, r.price});
                     }
                 }
             }
             if (progress)
                 progress->setValue(r.mark);
         }
+        std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
+            return a.code < b.code;
+        });
+        for (const Insert& i : inserts)
+            Database::execPrepared(insert, {ctx.exCode, i.code, i.name.isNull() ? QVariant() : QVariant(i.name),
+                                            i.price, dateText});
+        outcome.inserted = int(inserts.size());
 
         if (lay.after == After::QuoteMultiplier) {
             ctx.db.exec(QStringLiteral(

@@ -5,6 +5,9 @@
 #include "../MastersFixture.h"
 #include "EntryRow.h"
 #include "MasterListView.h"
+#include "MDIMain.h"
+#include "MainMenu.h"
+#include "MasterScreens.h"
 #include "frmClosingEditor.h"
 
 #include <QAction>
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QtTest>
 
@@ -77,6 +81,7 @@ private slots:
     void importMenuByExchange();
     void importFromTheMenuReloads();
     void returnCloses();
+    void menuItemOpensOneOwnedWindow();
 };
 
 void TestClosingEditorForm::opensEmptyAndDisplays() {
@@ -301,6 +306,23 @@ void TestClosingEditorForm::returnCloses() {
     s.form->setAttribute(Qt::WA_DeleteOnClose, false);
     s.key(s.form->mskSearch, Qt::Key_R, Qt::AltModifier);
     QVERIFY(!s.form->isVisible());
+}
+
+void TestClosingEditorForm::menuItemOpensOneOwnedWindow() {
+    mastersfixture::Fixture f;
+    MDIMain frame(f.ctx, f.services);
+    QVERIFY(!frame.action(MenuAction::ClosingPriceEditor)->isEnabled());
+    registerMasterScreens(frame, f.ctx, f.services);
+    QVERIFY(frame.action(MenuAction::ClosingPriceEditor)->isEnabled());
+    QCOMPARE(frame.action(MenuAction::ClosingPriceEditor)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    frame.show();
+    frame.action(MenuAction::ClosingPriceEditor)->trigger();
+    frame.action(MenuAction::ClosingPriceEditor)->trigger();
+    const auto editors = frame.findChildren<frmClosingEditor*>();
+    QCOMPARE(editors.size(), 1);
+    QVERIFY(editors[0]->isWindow());
+    QCOMPARE(editors[0]->parentWidget(), &frame);
+    QVERIFY(frame.mdiArea()->subWindowList().isEmpty());
 }
 
 QTEST_MAIN(TestClosingEditorForm)
