@@ -434,7 +434,11 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
         }
         const Line line(fileName, lineNo, QStringView(text).split(lay.separator), &dates);
         if (std::optional<PriceRow> row = readLine(layout, line, screenDate)) {
-            row->mark = lay.byteProgress ? std::min<qint64>(pos, bytes.size()) : lineNo;
+            // The bar counts bytes (CN01), the lines taken (terminal files) or the
+            // file's lines.
+            row->mark = lay.byteProgress       ? std::min<qint64>(pos, bytes.size())
+                        : lay.pattern.isEmpty() ? lineNo
+                                                : linesTaken;
             all.push_back(std::move(*row));
         }
     }

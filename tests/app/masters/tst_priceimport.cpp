@@ -471,6 +471,16 @@ void TestPriceImport::progressCountsLinesOrBytes() {
     QCOMPARE(f.progress.maximum, 2 * cn01.size());
     QCOMPARE(f.progress.value, 2 * cn01.size());
 
+    // A terminal file counts the lines that match its pattern.
+    f.prompter.expectMessage(QStringLiteral("Nse F&O Rate Imported Sucessfully."));
+    f.run(PriceLayout::NseFoTerminalBhavCopy, QStringLiteral("NSE-FO"),
+          f.write(QStringLiteral("term.txt"), "HEADER OF ANOTHER KIND\r\n"
+                                              "NORMAL ,FUTSTK,ABC,30-Apr-2009,0,XX,1,1,1,1,500\r\n"
+                                              "SPOT ,X\r\n"
+                                              "NORMAL ,FUTIDX,NIFTY,30-Apr-2009,0,XX,1,1,1,1,3000\r\n"));
+    QCOMPARE(f.progress.maximum, 2);
+    QCOMPARE(f.progress.value, 2);
+
     // The cash web imports show no progress.
     RecordingProgress before = f.progress;
     f.prompter.expectMessage(QStringLiteral("Bse Rate Imported Sucessfully."));
