@@ -6,6 +6,7 @@
 #include "MasterListView.h"
 #include "PartyMaster.h"
 #include "frmBookMast.h"
+#include "frmClosingEditor.h"
 #include "frmPtyMast.h"
 #include "frmScpMast.h"
 #include "frmScpMastEq.h"
@@ -103,6 +104,13 @@ void registerMasterScreens(MDIMain& frame, WorkingContext& ctx, const Services& 
             if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))
                 sub->showMaximized();
         });
+    // The closing price editor: a window of its own owned by the main window;
+    // its legend in the main status bar while it is active.
+    frame.registerScreen(MenuAction::ClosingPriceEditor, [&frame, &ctx, services, addProduct] {
+        QWidget* form = masters::createClosingEditor(ctx, services, addProduct, &frame);
+        frame.bindKeyLegend(form, masters::frmClosingEditor::kLegend);
+        return form;
+    });
     registerBookItem(frame, ctx, services, MenuAction::GeneralLedgerMaster, QStringLiteral("Ldgr"));
     registerBookItem(frame, ctx, services, MenuAction::LedgerGroupMaster, QStringLiteral("Group"));
     registerBookItem(frame, ctx, services, MenuAction::BookMaster, QStringLiteral("Book"));

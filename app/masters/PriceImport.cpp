@@ -1,0 +1,659 @@
+#include "PriceImport.h"
+
+#include "VB.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace quillon::masters {
+
+namespace {
+
+// A line that breaks its layout: the run stops before anything is written.
+struct LineError {
+    QString text;
+};
+
+enum class DateFrom { Field, Screen, Terminal };
+enum class After { QuoteMultiplier, NameFill, Nothing };
+
+struct Layout {
+    const char* name;
+    bool header;          // the first line is the column header
+    QChar separator;
+    bool stripQuotes;     // every double quote removed before the split
+    QString pattern;      // terminal files: only lines like this are read
+    DateFrom dateFrom;
+    After after;
+    bool progress;
+    bool oncePerSeries;   // position files: a series' first line gives its price
+    bool byteProgress;    // the CN01 file: progress by bytes read
+    bool cash;            // scrip codes without the series rule
+    const char* success;
+};
+
+const Layout& layoutOf(PriceLayout layout) {
+    static const QChar c(u','), bar(u'|');
+    static const Layout table[] = {
+        {"Import_NseFo_WebBhavCopy", true, c, false, {}, DateFrom::Field, After::QuoteMultiplier, true, false, false,
+         false, "Nse F&O Rate Imported Sucessfully."},
+        {"Import_Ncdex_WebBhavCopy", true, c, true, {}, DateFrom::Screen, After::QuoteMultiplier, false, false, false,
+         false, "Ncdex bhavcopy imported sucessfully."},
+        {"Import_Mcx_WebBhavCopy", true, c, true, {}, DateFrom::Field, After::QuoteMultiplier, true, false, false,
+         false, "Closing Price Imported Sucessfully."},
+        {"Import_BseEq_WebBhavCopy", true, c, false, {}, DateFrom::Screen, After::NameFill, false, false, false, true,
+         "Bse Rate Imported Sucessfully."},
+        {"Import_NseEq_WebBhavCopy", true, c, false, {}, DateFrom::Screen, After::NameFill, false, false, false, true,
+         "Nse Rate Imported Sucessfully."},
+        {"Import_NseCd_WebBhavCopy", true, c, false, {}, DateFrom::Screen, After::Nothing, true, false, false, false,
+         "Nse-CD Bhavcopy Imported Sucessfully."},
+        {"Import_BseCd_WebBhavCopy", true, c, false, {}, DateFrom::Screen, After::Nothing, true, false, false, false,
+         "BSE-CD Bhavcopy Imported Sucessfully."},
+        {"Import_NseFo_WebSettPrice", true, c, false, {}, DateFrom::Field, After::Nothing, true, false, false, false,
+         "Nse Settl. Price Imported Sucessfully."},
+        {"Import_NseCd_WebSettPrice", true, c, false, {}, DateFrom::Field, After::Nothing, true, false, false, false,
+         "Nse-CD Settl. Price Imported Sucessfully."},
+        {"Import_NseFo_TerminalBhavCopy", false, c, false, QStringLiteral("NORMAL ,FUT*"), DateFrom::Terminal,
+         After::QuoteMultiplier, true, false, false, false, "Nse F&O Rate Imported Sucessfully."},
+        {"Import_Ncdex_TerminalBhavCopy", false, c, false, QStringLiteral("NORMAL ,FUTCOM*"), DateFrom::Terminal,
+         After::QuoteMultiplier, true, false, false, false, "Ncdex Bhavcopy Imported Sucessfully."},
+        {"Import_Mcx_TerminalBhavCopy", false, c, false, QStringLiteral("*FUTCOM*"), DateFrom::Field,
+         After::QuoteMultiplier, true, false, false, false, "Closing Price Imported Sucessfully."},
+        {"Import_McxFo_TerminalBhavCopy", false, c, false, QStringLiteral("*FUT*"), DateFrom::Field,
+         After::QuoteMultiplier, true, false, false, false, "Closing Price Imported Sucessfully."},
+        {"Import_BseEq_BoltBhavCopy", false, bar, false, {}, DateFrom::Terminal, After::NameFill, false, false, false,
+         true, "Bse Rate Imported Sucessfully."},
+        {"Import_NseCd_PositionFile", false, c, false, {}, DateFrom::Field, After::Nothing, true, true, false, false,
+         "Nse-CD Settl. Price Imported Sucessfully."},
+        {"Import_BseCd_PositionFile", false, c, false, {}, DateFrom::Field, After::Nothing, true, true, false, false,
+         "BSE-CD Settl. Price Imported Sucessfully."},
+        {"Import_Ncdex_CN01BhavCopy", false, c, false, {}, DateFrom::Field, After::QuoteMultiplier, true, false, true,
+         false, "Ncdex Bhavcopy Imported Sucessfully."},
+    };
+    return table[int(layout)];
+}
+
+// One price to write.
+struct PriceRow {
+    enum Kind { Series, Cash, Underlying };
+    Kind kind = Series;
+    int line = 0;          // the file's line number
+    qint64 mark = 0;       // the progress value after this row's line
+    QDate date;
+    QString instrument, symbol, strike, optionType;
+    QDate expiry;
+    QString code;          // cash: the scrip code
+    double price = 0;
+    bool underlyingToo = false;  // an index future that also gives its index's price
+};
+
+// The fields of one line, read with the file's line number for messages.
+class Line {
+public:
+    Line(const QString& fileName, int number, QList<QStringView> fields, QHash<QString, QDate>* dates)
+        : m_file(fileName), m_number(number), m_fields(std::move(fields)), m_dates(dates) {}
+
+    int count() const { return int(m_fields.size()); }
+    bool has(int n) const { return n <= count(); }
+    // Field n (from 1) as it stands; a line without it breaks the layout.
+    QString raw(int n, const char* what) const {
+        if (!has(n))
+            fail(QStringLiteral("field %1 (%2) is missing: the line has %3 field(s).")
+                     .arg(n)
+                     .arg(QLatin1String(what))
+                     .arg(count()));
+        return m_fields.at(n - 1).toString();
+    }
+    QString text(int n, const char* what) const { return raw(n, what).trimmed(); }
+    QString upper(int n, const char* what) const { return text(n, what).toUpper(); }
+    double number(int n, const char* what) const {
+        const QString v = text(n, what);
+        const std::optional<double> value = vb::numericValue(v);
+        if (!value)
+            bad(n, what, v, "is not a number");
+        return *value;
+    }
+    // A price the layout reads as 0 when it is not numeric, kept to four decimals.
+    double numberOrZero(int n, const char* what) const {
+        const std::optional<double> value = vb::numericValue(text(n, what));
+        return value ? vb::Val(vb::Format(*value, QStringLiteral("0.0000"))) : 0.0;
+    }
+    // Dates repeat from line to line: each text is read once.
+    QDate date(int n, const char* what) const {
+        const QString v = text(n, what);
+        const auto known = m_dates->constFind(v);
+        if (known != m_dates->constEnd())
+            return known.value();
+        const std::optional<QDate> d = vb::parseDate(v);
+        if (!d)
+            bad(n, what, v, "is not a date");
+        m_dates->insert(v, *d);
+        return *d;
+    }
+    [[noreturn]] void bad(int n, const char* what, const QString& value, const char* why) const {
+        fail(QStringLiteral("field %1 (%2) \"%3\" %4.").arg(n).arg(QLatin1String(what), value, QLatin1String(why)));
+    }
+    [[noreturn]] void fail(const QString& what) const {
+        throw LineError{QStringLiteral("Line %1 of %2: %3").arg(m_number).arg(m_file, what)};
+    }
+    int number() const { return m_number; }
+
+private:
+    QString m_file;
+    int m_number;
+    QList<QStringView> m_fields;
+    QHash<QString, QDate>* m_dates;
+};
+
+bool oneOf(const QString& v, std::initializer_list<const char*> values) {
+    for (const char* s : values)
+        if (v == QLatin1String(s))
+            return true;
+    return false;
+}
+
+// A run-together day, three-letter month and year ("05APR2009"), or any
+// other exchange form.
+QDate runTogetherDate(const Line& line, int n, const char* what) {
+    const QString v = line.text(n, what);
+    if (v.size() >= 9) {
+        const QString spaced = v.left(2) + u' ' + v.mid(2, 3) + u' ' + v.right(4);
+        if (std::optional<QDate> d = vb::parseDate(spaced))
+            return *d;
+    }
+    if (std::optional<QDate> d = vb::parseDate(v))
+        return *d;
+    line.bad(n, what, v, "is not a date");
+}
+
+// The MCX web file writes its price date month first ("04/05/2009" is 5 April).
+QDate monthFirstDate(const Line& line, int n, const char* what) {
+    const QString v = line.text(n, what);
+    if (v.size() >= 10) {
+        const QDate d(v.right(4).toInt(), v.mid(0, 2).toInt(), v.mid(3, 2).toInt());
+        if (d.isValid() && v.at(2) == v.at(5) && !v.at(2).isDigit())
+            return d;
+    }
+    if (std::optional<QDate> d = vb::parseDate(v))
+        return *d;
+    line.bad(n, what, v, "is not a date");
+}
+
+// Reads one line into a price row; nullopt: the layout passes over it.
+std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate& screenDate) {
+    PriceRow r;
+    r.line = l.number();
+    r.date = screenDate;
+    auto futuresOnly = [&](const QDate& expiry) { return expiry >= r.date; };
+    switch (layout) {
+    case PriceLayout::NseFoWebBhavCopy: {
+        r.date = l.date(15, "price date");
+        r.instrument = l.text(1, "instrument");
+        if (r.instrument.startsWith(QLatin1String("OPT")) && l.number(11, "contracts") <= 0)
+            return std::nullopt;
+        r.symbol = l.text(2, "symbol");
+        r.expiry = l.date(3, "expiry date");
+        r.strike = l.text(4, "strike price");
+        r.optionType = l.text(5, "option type");
+        r.price = l.number(10, "price");
+        return r;
+    }
+    case PriceLayout::NcdexWebBhavCopy: {
+        for (int n : {1, 2, 10})
+            if (!l.has(n) || l.raw(n, "").trimmed().isEmpty())
+                return std::nullopt;
+        r.instrument = QStringLiteral("FUTCOM");
+        r.symbol = l.upper(1, "symbol");
+        r.expiry = l.date(2, "expiry date");
+        r.price = l.numberOrZero(10, "price");
+        if (!futuresOnly(r.expiry))
+            return std::nullopt;
+        return r;
+    }
+    case PriceLayout::McxWebBhavCopy: {
+        r.date = monthFirstDate(l, 1, "price date");
+        r.instrument = l.upper(2, "instrument");
+        if (!oneOf(r.instrument, {"FUTCOM", "OPTFUT"}))
+            return std::nullopt;
+        r.symbol = l.upper(3, "symbol");
+        r.expiry = runTogetherDate(l, 4, "expiry date");
+        r.optionType = l.text(5, "option type");
+        r.strike = l.text(6, "strike price");
+        r.price = l.number(10, "price");
+        if (!futuresOnly(r.expiry))
+            return std::nullopt;
+        return r;
+    }
+    case PriceLayout::BseEqWebBhavCopy:
+        r.kind = PriceRow::Cash;
+        r.code = l.raw(1, "scrip code");
+        r.price = l.number(8, "price");
+        return r;
+    case PriceLayout::NseEqWebBhavCopy:
+        r.kind = PriceRow::Cash;
+        r.code = l.text(1, "symbol");
+        if (!oneOf(l.text(2, "series"), {"EQ", "BE"}))
+            return std::nullopt;
+        r.price = l.number(6, "price");
+        return r;
+    case PriceLayout::NseCdWebBhavCopy: {
+        const QString key = l.raw(1, "contract");
+        if (key.trimmed().isEmpty())
+            return std::nullopt;
+        r.instrument = key.mid(0, 6).trimmed();
+        r.symbol = key.mid(6, 6).trimmed();
+        QString expiry = key.mid(12, 11);
+        expiry.replace(u'-', u' ');
+        expiry = expiry.trimmed();
+        r.optionType = key.mid(23, 2).trimmed();
+        r.strike = key.mid(25).trimmed();
+        if (!oneOf(r.instrument, {"FUTCUR", "OPTCUR"}) || expiry.isEmpty())
+            return std::nullopt;
+        const std::optional<QDate> d = vb::parseDate(expiry);
+        if (!d)
+            l.bad(1, "contract", key, "has no valid expiry date");
+        r.expiry = *d;
+        r.price = l.numberOrZero(7, "price");
+        return r;
+    }
+    case PriceLayout::BseCdWebBhavCopy: {
+        if (l.text(22, "flag") == QLatin1String("N"))
+            return std::nullopt;
+        r.instrument = l.text(1, "instrument");
+        if (!oneOf(r.instrument, {"FUTCUR", "OPTCUR"}))
+            return std::nullopt;
+        r.symbol = l.text(2, "symbol");
+        r.expiry = l.date(3, "expiry date");
+        r.strike = l.text(4, "strike price");
+        const QString kind = l.text(5, "option kind");
+        r.optionType = kind == QLatin1String("CALL") ? QStringLiteral("CE")
+                       : kind.isEmpty()              ? QString()
+                                                     : QStringLiteral("PE");
+        r.price = l.numberOrZero(9, "price");
+        return r;
+    }
+    case PriceLayout::NseFoWebSettPrice:
+    case PriceLayout::NseCdWebSettPrice: {
+        r.date = l.date(1, "price date");
+        if (l.text(2, "instrument").isEmpty())
+            return std::nullopt;
+        r.instrument = l.text(2, "instrument");
+        r.symbol = l.text(3, "symbol");
+        const QString expiry = l.text(4, "expiry date");
+        r.price = l.numberOrZero(5, "settlement price");
+        if (layout == PriceLayout::NseCdWebSettPrice) {
+            if (!oneOf(r.instrument, {"FUTCUR", "OPTCUR"}) || expiry.isEmpty())
+                return std::nullopt;
+            r.expiry = l.date(4, "expiry date");
+            return r;
+        }
+        if (oneOf(r.instrument, {"FUTIVX", "FUTIDX", "FUTSTK"})) {
+            r.expiry = l.date(4, "expiry date");
+            r.underlyingToo = r.instrument == QLatin1String("FUTIDX") && r.price != 0 &&
+                              r.date.month() == r.expiry.month();
+            return r;
+        }
+        if (r.instrument == QLatin1String("OPTSTK") && expiry.isEmpty() && r.price != 0) {
+            r.kind = PriceRow::Underlying;
+            return r;
+        }
+        return std::nullopt;
+    }
+    case PriceLayout::NseFoTerminalBhavCopy:
+    case PriceLayout::NcdexTerminalBhavCopy: {
+        r.instrument = l.upper(2, "instrument");
+        const bool wanted = layout == PriceLayout::NseFoTerminalBhavCopy
+                                ? oneOf(r.instrument, {"FUTSTK", "FUTIDX", "FUTIVX"})
+                                : r.instrument == QLatin1String("FUTCOM");
+        if (!wanted)
+            return std::nullopt;
+        r.symbol = l.upper(3, "symbol");
+        r.expiry = l.date(4, "expiry date");
+        r.strike = l.text(5, "strike price");
+        r.optionType = l.text(6, "option type");
+        r.price = l.number(11, "price");
+        if (!futuresOnly(r.expiry))
+            return std::nullopt;
+        return r;
+    }
+    case PriceLayout::McxTerminalBhavCopy:
+    case PriceLayout::McxFoTerminalBhavCopy: {
+        r.date = runTogetherDate(l, 1, "price date");
+        const bool newer = layout == PriceLayout::McxFoTerminalBhavCopy || r.date >= QDate(2005, 2, 19);
+        const int f[] = {newer ? 5 : 3, newer ? 6 : 4, newer ? 7 : 5, newer ? 9 : 6, newer ? 10 : 7, newer ? 15 : 12};
+        r.instrument = l.upper(f[0], "instrument");
+        const bool wanted = layout == PriceLayout::McxFoTerminalBhavCopy
+                                ? r.instrument.startsWith(QLatin1String("FUT"))
+                                : r.instrument == QLatin1String("FUTCOM");
+        if (!wanted)
+            return std::nullopt;
+        r.symbol = l.upper(f[1], "symbol");
+        r.expiry = runTogetherDate(l, f[2], "expiry date");
+        r.strike = l.text(f[3], "strike price");
+        r.optionType = l.text(f[4], "option type");
+        r.price = l.number(f[5], "price");
+        if (!futuresOnly(r.expiry))
+            return std::nullopt;
+        return r;
+    }
+    case PriceLayout::BseEqBoltBhavCopy:
+        r.kind = PriceRow::Cash;
+        r.code = l.raw(1, "scrip code");
+        r.price = l.number(2, "price in hundredths") / 100.0;
+        return r;
+    case PriceLayout::NseCdPositionFile:
+    case PriceLayout::BseCdPositionFile: {
+        const bool nse = layout == PriceLayout::NseCdPositionFile;
+        r.date = nse ? l.date(1, "price date") : runTogetherDate(l, 1, "price date");
+        if (l.text(2, "field 2").isEmpty())
+            return std::nullopt;
+        r.instrument = l.text(nse ? 9 : 6, "instrument");
+        if (!oneOf(r.instrument, {"FUTCUR", "OPTCUR"}))
+            return std::nullopt;
+        r.symbol = l.text(nse ? 10 : 7, "symbol");
+        r.expiry = nse ? l.date(11, "expiry date") : runTogetherDate(l, 8, "expiry date");
+        r.price = l.numberOrZero(nse ? 33 : 29, "settlement price");
+        return r;
+    }
+    case PriceLayout::NcdexCN01BhavCopy: {
+        r.date = l.date(1, "price date");
+        r.instrument = l.upper(2, "instrument");
+        if (r.instrument != QLatin1String("FUTCOM"))
+            return std::nullopt;
+        r.symbol = l.upper(3, "symbol");
+        r.expiry = l.date(4, "expiry date");
+        r.price = l.number(25, "price");
+        if (!futuresOnly(r.expiry))
+            return std::nullopt;
+        return r;
+    }
+    }
+    return std::nullopt;
+}
+
+// A terminal file's pattern: "*" stands for any run of characters; letters
+// compare exactly, as the terminal writes them.
+bool matchesPattern(const QString& line, const QString& pattern) {
+    if (pattern.isEmpty())
+        return true;
+    const bool leading = pattern.startsWith(u'*');
+    const bool trailing = pattern.endsWith(u'*');
+    const QString core = pattern.mid(leading ? 1 : 0, pattern.size() - (leading ? 1 : 0) - (trailing ? 1 : 0));
+    if (leading && trailing)
+        return line.contains(core);
+    if (trailing)
+        return line.startsWith(core);
+    if (leading)
+        return line.endsWith(core);
+    return line == core;
+}
+
+struct ReadFile {
+    std::vector<PriceRow> rows;
+    qint64 progressMax = 0;
+    int otherDateLines = 0;
+};
+
+ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& bytes, const QString& fileName,
+                       const QDate& screenDate) {
+    ReadFile out;
+    std::vector<PriceRow> all;
+    qint64 pos = 0;
+    int lineNo = 0;
+    bool headerPassed = !lay.header;
+    qint64 linesTaken = 0;
+    QHash<QString, QDate> dates;
+    while (pos < bytes.size()) {
+        qint64 end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        QByteArray raw = bytes.mid(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        QString text = QString::fromLatin1(raw);
+        if (lay.stripQuotes)
+            text.remove(u'"');
+        // Blank lines (often the last) hold no price; the MCX web file drops
+        // them before its header too.
+        if (text.trimmed().isEmpty())
+            continue;
+        if (!matchesPattern(text, lay.pattern))
+            continue;
+        ++linesTaken;
+        if (!headerPassed) {
+            headerPassed = true;
+            continue;
+        }
+        const Line line(fileName, lineNo, QStringView(text).split(lay.separator), &dates);
+        if (std::optional<PriceRow> row = readLine(layout, line, screenDate)) {
+            // The bar counts bytes (CN01), the lines taken (terminal files) or the
+            // file's lines.
+            row->mark = lay.byteProgress       ? std::min<qint64>(pos, bytes.size())
+                        : lay.pattern.isEmpty() ? lineNo
+                                                : linesTaken;
+            all.push_back(std::move(*row));
+        }
+    }
+    out.progressMax = lay.byteProgress ? bytes.size() : (lay.pattern.isEmpty() ? lineNo : linesTaken);
+    if (!all.empty()) {
+        const QDate first = all.front().date;
+        out.rows.reserve(all.size());
+        for (PriceRow& r : all) {
+            if (r.date == first)
+                out.rows.push_back(std::move(r));
+            else
+                ++out.otherDateLines;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString priceLayoutName(PriceLayout layout) { return QLatin1String(layoutOf(layout).name); }
+
+QString priceImportSuccessText(PriceLayout layout) { return QString::fromUtf8(layoutOf(layout).success); }
+
+QString noPricesText(const QString& file) {
+    return QStringLiteral("The file %1 holds no price to import: the prices were left as they were.")
+        .arg(QFileInfo(file).fileName());
+}
+
+QString otherDatesText(const QDate& taken, int leftOut) {
+    return QStringLiteral("The file holds prices of more than one date. The prices of %1 were imported; "
+                          "%2 line(s) of other dates were left out.")
+        .arg(vb::dateText(taken))
+        .arg(leftOut);
+}
+
+QString fileDateQuestion(const QString& file, const QDate& fileDate, const QDate& editorDate) {
+    return QStringLiteral("The file %1 was last changed on %2, not on %3.\n\nImport its prices as the prices of %3 ?")
+        .arg(QFileInfo(file).fileName(), vb::dateText(fileDate), vb::dateText(editorDate));
+}
+
+PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& ctx) {
+    const Layout& lay = layoutOf(layout);
+    PriceImportOutcome outcome;
+    auto fail = [&](const QString& text) {
+        ctx.prompter.message(text, Icon::Critical, kAppTitle);
+        outcome.result = PriceImportResult::Failed;
+        return outcome;
+    };
+
+    const QString path = ctx.file.trimmed();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        return fail(kFileNotFound);
+    if (lay.dateFrom != DateFrom::Field && !ctx.date.isValid())
+        return fail(QStringLiteral("Invalid Date."));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot read the file %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("Cannot read the file %1: %2").arg(path, file.errorString()));
+    file.close();
+
+    // A terminal file carries no date of its own: the prices are the editor's
+    // day. Its modification date only warns of a file of another day.
+    if (lay.dateFrom == DateFrom::Terminal) {
+        const QDate fileDate = info.lastModified().date();
+        if (fileDate != ctx.date &&
+            ctx.prompter.yesNo(fileDateQuestion(path, fileDate, ctx.date), Icon::Question, kAppTitle) !=
+                Answer::Yes) {
+            outcome.result = PriceImportResult::Declined;
+            return outcome;
+        }
+    }
+
+    ReadFile read;
+    try {
+        read = readPriceFile(layout, lay, bytes, info.fileName(), ctx.date);
+    } catch (const LineError& e) {
+        return fail(e.text);
+    }
+    if (read.rows.empty()) {
+        ctx.prompter.message(noPricesText(path), Icon::Information, kAppTitle);
+        outcome.result = PriceImportResult::NoData;
+        return outcome;
+    }
+    const QDate priceDate = read.rows.front().date;
+    const QString dateText = vb::dateText(priceDate);
+    outcome.priceDate = priceDate;
+    outcome.otherDateLines = read.otherDateLines;
+
+    Progress* progress = lay.progress ? ctx.progress : nullptr;
+    struct ProgressGuard {
+        Progress* p;
+        ~ProgressGuard() {
+            if (p)
+                p->finish();
+        }
+    } guard{progress};
+    if (progress)
+        progress->start(QStringLiteral("Importing Bhavcopy ..."), 0, read.progressMax);
+
+    try {
+        Transaction tx(ctx.db);
+        ctx.db.exec(QStringLiteral("DELETE FROM ScriptRate WHERE ExCode = ? AND ScpDate = ?"), {ctx.exCode, dateText});
+        QSqlQuery insert = ctx.db.prepare(
+            QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES (?, ?, ?, ?, ?)"));
+
+        // The products of the exchange by symbol, as the series rule finds
+        // them (the first code in order); a missing one goes to the rule,
+        // which asks.
+        QHash<QString, QString> products;
+        if (!lay.cash) {
+            QSqlQuery q = ctx.db.exec(
+                QStringLiteral("SELECT NseSymbol, ScpCode FROM ScriptEquity WHERE ExCode = ? AND NseSymbol IS NOT NULL "
+                               "ORDER BY ScpCode"),
+                {ctx.exCode});
+            while (q.next()) {
+                const QString symbol = q.value(0).toString().toUpper();
+                if (!products.contains(symbol))
+                    products.insert(symbol, q.value(1).toString());
+            }
+        }
+        // The rows are gathered in the file's order (the series rule asks in
+        // that order) and written ordered by code, so the key index of
+        // ScriptRate grows at its end instead of at random places.
+        struct Insert {
+            QString code;
+            QString name;
+            double price;
+        };
+        std::vector<Insert> inserts;
+        inserts.reserve(read.rows.size());
+        QSet<QString> inserted;
+        for (const PriceRow& r : read.rows) {
+            if (r.kind == PriceRow::Cash) {
+                inserts.push_back({r.code, QString(), r.price});
+            } else if (r.kind == PriceRow::Underlying) {
+                inserts.push_back({QStringLiteral("OPTSTK"), r.symbol, r.price});
+            } else {
+                QString series;
+                const auto found = products.constFind(r.symbol.toUpper());
+                if (found != products.constEnd()) {
+                    series = seriesCodeText(found.value(), r.symbol, r.instrument, r.expiry, r.strike, r.optionType);
+                } else {
+                    series = MakeSeriesCode(ctx.db, ctx.prompter, ctx.addProduct, ctx.exCode, r.symbol, r.instrument,
+                                            r.expiry, r.strike, r.optionType);
+                    if (series == QLatin1String("Quit")) {
+                        tx.rollback();
+                        outcome.result = PriceImportResult::Quit;
+                        return outcome;
+                    }
+                    if (series.contains(u'|')) {
+                        const QVariant code = ctx.db.scalar(
+                            QStringLiteral("SELECT ScpCode FROM ScriptEquity WHERE ExCode = ? AND NseSymbol = ? "
+                                           "ORDER BY ScpCode"),
+                            {ctx.exCode, r.symbol});
+                        if (code.isValid() && !code.isNull())
+                            products.insert(r.symbol.toUpper(), code.toString());
+                    }
+                }
+                const qsizetype bar = series.indexOf(u'|');
+                if (bar > 0) {
+                    QString code = series.left(bar);
+                    if (!lay.oncePerSeries || !inserted.contains(code)) {
+                        if (lay.oncePerSeries)
+                            inserted.insert(code);
+                        inserts.push_back({std::move(code), series.mid(bar + 1), r.price});
+                        if (r.underlyingToo)
+                            inserts.push_back({QStringLiteral("OPTSTK"), r.symbol, r.price});
+                    }
+                }
+            }
+            if (progress)
+                progress->setValue(r.mark);
+        }
+        std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
+            return a.code < b.code;
+        });
+        for (const Insert& i : inserts)
+            Database::execPrepared(insert, {ctx.exCode, i.code, i.name.isNull() ? QVariant() : QVariant(i.name),
+                                            i.price, dateText});
+        outcome.inserted = int(inserts.size());
+
+        if (lay.after == After::QuoteMultiplier) {
+            ctx.db.exec(QStringLiteral(
+                            "UPDATE ScriptRate SET ScpRate = ScpRate * (SELECT s.QuotMultiplier FROM Script s "
+                            "WHERE s.ExCode = ScriptRate.ExCode AND s.ScpCode = ScriptRate.ScpCode) "
+                            "WHERE ExCode = ? AND ScpDate = ? AND EXISTS (SELECT 1 FROM Script s "
+                            "WHERE s.ExCode = ScriptRate.ExCode AND s.ScpCode = ScriptRate.ScpCode)"),
+                        {ctx.exCode, dateText});
+        } else if (lay.after == After::NameFill) {
+            ctx.db.exec(QStringLiteral(
+                            "UPDATE ScriptRate SET ScpName = (SELECT e.ScpName FROM ScriptEquity e "
+                            "WHERE e.ExCode = ScriptRate.ExCode AND e.ScpCode = ScriptRate.ScpCode) "
+                            "WHERE ExCode = ? AND (ScpName IS NULL OR ScpName = '') AND EXISTS (SELECT 1 FROM "
+                            "ScriptEquity e WHERE e.ExCode = ScriptRate.ExCode AND e.ScpCode = ScriptRate.ScpCode)"),
+                        {ctx.exCode});
+        }
+        tx.commit();
+    } catch (const DbError& e) {
+        outcome.inserted = 0;
+        return fail(e.text());
+    }
+    if (progress) {
+        progress->setValue(read.progressMax);
+        progress->finish();
+        guard.p = nullptr;
+    }
+    if (read.otherDateLines > 0)
+        ctx.prompter.message(otherDatesText(priceDate, read.otherDateLines), Icon::Information, kAppTitle);
+    ctx.prompter.message(priceImportSuccessText(layout), Icon::Information, kAppTitle);
+    outcome.result = PriceImportResult::Imported;
+    return outcome;
+}
+
+} // namespace quillon::masters
