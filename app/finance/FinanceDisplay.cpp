@@ -72,15 +72,23 @@ TrialBalance loadTrialBalance(Database& db, const TrialBalanceCriteria& c) {
         return QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(column);
     };
 
+    // Without a range every row is read: a plain scan of Ledger, aggregated
+    // before the join, beats walking the account index (a random read of
+    // the table per row). With a range the planner may use the index.
+    const QString ledger = ranged ? QStringLiteral("Ledger l") : QStringLiteral("Ledger l NOT INDEXED");
+
     QList<TrialBalanceLine> lines;
     if (!c.general) {
         QVariantList values;
-        QString sql = QStringLiteral("SELECT p.\"Group\", l.PtyCode, l.PtyName, TOTAL(l.CAmt) - TOTAL(l.DAmt) "
-                                     "FROM Ledger l JOIN Party p ON p.PtyCode = l.PtyCode "
-                                     "WHERE p.Type = 'CUSTOMER'");
-        sql += range(QStringLiteral("l.PtyCode"), values);
-        sql += dated(values);
-        sql += QStringLiteral(" GROUP BY p.\"Group\", l.PtyCode, l.PtyName ORDER BY p.\"Group\", l.PtyName, l.PtyCode");
+        QString inner = QStringLiteral("SELECT l.PtyCode AS PtyCode, l.PtyName AS PtyName, "
+                                       "TOTAL(l.CAmt) - TOTAL(l.DAmt) AS Balance FROM ") +
+                        ledger + QStringLiteral(" WHERE 1");
+        inner += range(QStringLiteral("l.PtyCode"), values);
+        inner += dated(values);
+        inner += QStringLiteral(" GROUP BY l.PtyCode, l.PtyName");
+        const QString sql = QStringLiteral("SELECT p.\"Group\", a.PtyCode, a.PtyName, a.Balance FROM (") + inner +
+                            QStringLiteral(") a JOIN Party p ON p.PtyCode = a.PtyCode WHERE p.Type = 'CUSTOMER' "
+                                           "ORDER BY p.\"Group\", a.PtyName, a.PtyCode");
         QSqlQuery q = run(db, sql, values);
         while (q.next()) {
             TrialBalanceLine line;
@@ -91,60 +99,81 @@ TrialBalance loadTrialBalance(Database& db, const TrialBalanceCriteria& c) {
             lines << line;
         }
     } else {
-        // Each account's book side and account side; a row whose book and
-        // account are the same account counts once, as its book side.
-        struct Sum {
+        // The accounts: code, name and type of every party.
+        struct Account {
             QString code, name;
+            bool customer = false;
+            bool listed = false;  // neither a client nor a book
             double balance = 0;
+            bool used = false;
         };
-        QHash<QString, Sum> sums;
-        auto add = [&](const QString& sql, const QVariantList& values) {
-            QSqlQuery q = run(db, sql, values);
+        QHash<QString, Account> accounts;
+        {
+            QSqlQuery q = run(db, QStringLiteral("SELECT PtyCode, PtyName, upper(Type) FROM Party "
+                                                 "WHERE PtyCode IS NOT NULL"), {});
             while (q.next()) {
-                Sum& s = sums[q.value(0).toString().toUpper()];
-                s.code = q.value(0).toString();
-                s.name = q.value(1).toString();
-                s.balance += q.value(2).toDouble();
+                const QString key = q.value(0).toString().toUpper();
+                if (accounts.contains(key)) continue;
+                Account a;
+                a.code = q.value(0).toString();
+                a.name = q.value(1).toString();
+                const QVariant type = q.value(2);
+                a.customer = type.toString() == QLatin1String("CUSTOMER");
+                a.listed = !type.isNull() && !a.customer && type.toString() != QLatin1String("BOOK");
+                accounts.insert(key, a);
             }
-        };
+        }
+        const QString fromKey = from.toUpper(), toKey = to.toUpper();
+        auto inRange = [&](const QString& key) { return !ranged || (key >= fromKey && key <= toKey); };
+        double control = 0;
+        // Book sides: one sum per book.
         {
             QVariantList values;
-            QString sql = QStringLiteral("SELECT p.PtyCode, p.PtyName, TOTAL(l.DAmt) - TOTAL(l.CAmt) "
-                                         "FROM Ledger l JOIN Party p ON p.PtyCode = l.BookCode "
-                                         "WHERE p.Type NOT IN ('CUSTOMER', 'BOOK')");
-            sql += range(QStringLiteral("p.PtyCode"), values);
+            QString sql = QStringLiteral("SELECT upper(l.BookCode), TOTAL(l.DAmt) - TOTAL(l.CAmt) FROM ") + ledger +
+                          QStringLiteral(" WHERE l.BookCode IS NOT NULL");
             sql += dated(values);
-            add(sql + QStringLiteral(" GROUP BY p.PtyCode"), values);
+            QSqlQuery q = run(db, sql + QStringLiteral(" GROUP BY upper(l.BookCode)"), values);
+            while (q.next()) {
+                auto it = accounts.find(q.value(0).toString());
+                if (it == accounts.end() || !it->listed || !inRange(it.key())) continue;
+                it->balance += q.value(1).toDouble();
+                it->used = true;
+            }
         }
+        // Account sides; a row whose book is its own account was counted as
+        // the book's side.
         {
             QVariantList values;
-            QString sql = QStringLiteral("SELECT p.PtyCode, p.PtyName, TOTAL(l.CAmt) - TOTAL(l.DAmt) "
-                                         "FROM Ledger l JOIN Party p ON p.PtyCode = l.PtyCode "
-                                         "WHERE p.Type NOT IN ('CUSTOMER', 'BOOK') "
-                                         "AND (l.BookCode IS NULL OR l.BookCode <> l.PtyCode)");
-            sql += range(QStringLiteral("p.PtyCode"), values);
+            QString sql = QStringLiteral("SELECT upper(l.PtyCode), l.BookCode IS NOT NULL AND l.BookCode = l.PtyCode, "
+                                         "TOTAL(l.CAmt) - TOTAL(l.DAmt) FROM ") +
+                          ledger + QStringLiteral(" WHERE l.PtyCode IS NOT NULL");
             sql += dated(values);
-            add(sql + QStringLiteral(" GROUP BY p.PtyCode"), values);
+            QSqlQuery q = run(db, sql + QStringLiteral(" GROUP BY 1, 2"), values);
+            while (q.next()) {
+                auto it = accounts.find(q.value(0).toString());
+                if (it == accounts.end() || !inRange(it.key())) continue;
+                if (it->customer) {
+                    control += q.value(2).toDouble();
+                } else if (it->listed && q.value(1).toLongLong() == 0) {
+                    it->balance += q.value(2).toDouble();
+                    it->used = true;
+                }
+            }
         }
-        for (const Sum& s : std::as_const(sums)) {
+        for (const Account& a : std::as_const(accounts)) {
+            if (!a.used) continue;
             TrialBalanceLine line;
-            line.code = s.code;
-            line.name = s.name.trimmed().toUpper();
-            line.balance = vb::Round(s.balance, 2);
+            line.code = a.code;
+            line.name = a.name.trimmed().toUpper();
+            line.balance = vb::Round(a.balance, 2);
             lines << line;
         }
         // All parties together. With no party rows the sum is 0.
-        QVariantList values;
-        QString sql = QStringLiteral("SELECT TOTAL(l.CAmt) - TOTAL(l.DAmt) FROM Ledger l "
-                                     "JOIN Party p ON p.PtyCode = l.PtyCode WHERE p.Type = 'CUSTOMER'");
-        sql += range(QStringLiteral("l.PtyCode"), values);
-        sql += dated(values);
-        QSqlQuery q = run(db, sql, values);
-        TrialBalanceLine control;
-        control.code = kPartyControlCode;
-        control.name = kPartyControlName;
-        control.balance = q.next() ? vb::Round(q.value(0).toDouble(), 2) : 0.0;
-        lines << control;
+        TrialBalanceLine partyControl;
+        partyControl.code = kPartyControlCode;
+        partyControl.name = kPartyControlName;
+        partyControl.balance = vb::Round(control, 2);
+        lines << partyControl;
         std::stable_sort(lines.begin(), lines.end(), [](const TrialBalanceLine& a, const TrialBalanceLine& b) {
             return a.code.compare(b.code, Qt::CaseInsensitive) < 0;
         });
