@@ -1,5 +1,7 @@
 #include "FinanceWindow.h"
 
+#include "VB.h"
+
 namespace quillon::finance {
 
 bool isLedgerState(const QString& s) { return s == kStatePartyLedger || s == kStateGeneralLedger; }
@@ -122,6 +124,36 @@ BillPrint billPrint(const QString& bookCell, const QString& settCell, const QStr
     b.settlement = settCell;
     b.partyFilter = account.trimmed();
     return b;
+}
+
+bool checkYearDate(const WorkingContext& ctx, Prompter& prompter, QString& text) {
+    const QString t = text.trimmed();
+    const std::optional<QDate> date = t.isEmpty() || !vb::IsDate(t) ? std::nullopt : vb::parseDate(t);
+    if (!date) {
+        prompter.message(QStringLiteral("Invalid Date."), Icon::Critical);
+        return false;
+    }
+    const std::optional<QDate> first = vb::parseDate(ctx.vYearStart), last = vb::parseDate(ctx.vYearEnd);
+    if (!first || !last || *date < *first || *date > *last) {
+        prompter.message(QStringLiteral("Date must be in between ") + ctx.vYearStart + QStringLiteral(" and ") +
+                             ctx.vYearEnd,
+                         Icon::Information);
+        return false;
+    }
+    text = vb::dateText(*date);
+    return true;
+}
+
+std::optional<DrillDown> drillDown(const QString& vState, const TrialBalanceLine& line, const QString& asOn,
+                                   const QString& filter, bool runningBalance, const WorkingContext& ctx) {
+    if (!isTrialBalanceState(vState)) return std::nullopt;
+    DrillDown d;
+    d.returnState = vState;
+    const bool general = vState == kStateGeneralTrialBalance;
+    d.state = general ? kStateGeneralLedger : kStatePartyLedger;
+    d.name = line.name;
+    d.criteria = LedgerCriteria{general, line.code, ctx.vYearStart, asOn, filter, runningBalance, ctx.vYearStart};
+    return d;
 }
 
 } // namespace quillon::finance

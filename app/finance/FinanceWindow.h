@@ -5,6 +5,8 @@
 // (app/core/ScreenStates.h) and follows these tables.
 
 #include "Context.h"
+#include "FinanceDisplay.h"
+#include "Seams.h"
 #include "FinanceTypes.h"
 #include "SqlText.h"
 
@@ -82,6 +84,25 @@ struct BillPrint {
     QString requestKey = QStringLiteral("Bill");
 };
 BillPrint billPrint(const QString& bookCell, const QString& settCell, const QString& account);
+
+// The date check of the display panels' date fields (and the entry's
+// date): "Invalid Date." (critical) when the text is not a date, "Date must
+// be in between <first> and <last>" (information) outside the financial
+// year; false keeps the focus in the field. A valid date is rewritten
+// "dd/mm/yyyy".
+bool checkYearDate(const WorkingContext& ctx, Prompter& prompter, QString& text);
+
+// Enter on a trial-balance line: the state to open, the state to return to
+// with Esc, and the ledger's fields (closed for input): the line's code and
+// name, from the year's first day to the trial balance's "As On Date".
+struct DrillDown {
+    QString state;        // "Disp_PtyLdgr" or "Disp_GnrLdgr"
+    QString returnState;  // the trial balance's state
+    QString name;         // lblDisp_PtyName
+    LedgerCriteria criteria;
+};
+std::optional<DrillDown> drillDown(const QString& vState, const TrialBalanceLine& line, const QString& asOn,
+                                   const QString& filter, bool runningBalance, const WorkingContext& ctx);
 
 // The status bar texts of the entry panel.
 inline const QString kEntryListLegend = QStringLiteral("Double click to edit particular entry.");

@@ -1,6 +1,7 @@
 // The finance window's frame: states, toolbar keys, lookups and print commands.
 
 #include "FinanceWindow.h"
+#include "TestDoubles.h"
 
 #include <QtTest>
 
@@ -14,6 +15,8 @@ private slots:
     void keys();
     void lookups();
     void printCommands();
+    void dateChecks();
+    void drillDownFromTrialBalance();
 };
 
 void TestFinanceWindow::states() {
@@ -92,6 +95,40 @@ void TestFinanceWindow::printCommands() {
     QCOMPARE(b.caption, QStringLiteral("Print Option -> Detail Bill"));
     QCOMPARE(b.partyFilter, QStringLiteral("C001"));
     QCOMPARE(b.formats.size(), 4);
+}
+
+void TestFinanceWindow::dateChecks() {
+    WorkingContext ctx;
+    ctx.vYearStart = "01/04/2008";
+    ctx.vYearEnd = "31/03/2009";
+    ScriptedPrompter prompter;
+    QString text = "  /  /    ";
+    prompter.expectMessage("Invalid Date.", Icon::Critical);
+    QVERIFY(!checkYearDate(ctx, prompter, text));
+    text = "31/03/2008";
+    prompter.expectMessage("Date must be in between 01/04/2008 and 31/03/2009", Icon::Information);
+    QVERIFY(!checkYearDate(ctx, prompter, text));
+    text = "1/4/2008";
+    QVERIFY(checkYearDate(ctx, prompter, text));
+    QCOMPARE(text, QStringLiteral("01/04/2008"));
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+}
+
+void TestFinanceWindow::drillDownFromTrialBalance() {
+    WorkingContext ctx;
+    ctx.vYearStart = "01/04/2008";
+    TrialBalanceLine line;
+    line.code = "RENT";
+    line.name = "RENT";
+    const auto d = drillDown(kStateGeneralTrialBalance, line, "30/09/2008", "All", false, ctx);
+    QVERIFY(d);
+    QCOMPARE(d->state, kStateGeneralLedger);
+    QCOMPARE(d->returnState, kStateGeneralTrialBalance);
+    QVERIFY(d->criteria.general);
+    QCOMPARE(d->criteria.dateFrom, QStringLiteral("01/04/2008"));
+    QCOMPARE(d->criteria.dateTo, QStringLiteral("30/09/2008"));
+    QCOMPARE(drillDown(kStatePartyTrialBalance, line, "", "All", false, ctx)->state, kStatePartyLedger);
+    QVERIFY(!drillDown(kStateVoucherRegister, line, "", "All", false, ctx));
 }
 
 QTEST_GUILESS_MAIN(TestFinanceWindow)
