@@ -1,5 +1,6 @@
 #include "VoucherEntry.h"
 
+#include "FinanceWindow.h"
 #include "SharedProcs.h"
 #include "VB.h"
 
@@ -10,11 +11,6 @@ namespace quillon::finance {
 namespace {
 
 const QString kFinBalance = QStringLiteral("Fin. Balance : ");
-
-bool isDisplayState(const QString& state) {
-    return state == kStatePartyLedger || state == kStateGeneralLedger || state == kStateVoucherRegister ||
-           state == kStatePartyTrialBalance || state == kStateGeneralTrialBalance;
-}
 
 const char* kWeekdays[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
 
@@ -70,9 +66,6 @@ QString VoucherEntry::creditTotal() const {
 QString VoucherEntry::netTotal() const {
     return m_zeroTotals ? QStringLiteral("0") : amountText(fromPaise(m_creditTotal - m_debitTotal));
 }
-
-QDate VoucherEntry::yearStart() const { return vb::parseDate(m_ctx.vYearStart).value_or(QDate()); }
-QDate VoucherEntry::yearEnd() const { return vb::parseDate(m_ctx.vYearEnd).value_or(QDate()); }
 
 QList<QPair<QString, QString>> VoucherEntry::bankBranchPairs(Database& db) {
     QList<QPair<QString, QString>> pairs;
@@ -150,20 +143,12 @@ Field VoucherEntry::checkBook() {
 }
 
 Field VoucherEntry::checkDate() {
-    const std::optional<QDate> date = typedDate(fields.date);
-    if (!date) {
-        m_prompter.message(QStringLiteral("Invalid Date."), Icon::Critical);
-        return Field::Stay;
-    }
-    if (*date < yearStart() || *date > yearEnd()) {
-        m_prompter.message(QStringLiteral("Date must be in between ") + m_ctx.vYearStart + QStringLiteral(" and ") +
-                               m_ctx.vYearEnd,
-                           Icon::Information);
-        return Field::Stay;
-    }
-    fields.date = vb::dateText(*date);
-    fields.weekday = QString::fromLatin1(kWeekdays[date->dayOfWeek() - 1]);
-    fields.weekdayBack = date->dayOfWeek() == 7 ? Tone::Red : Tone::LightBlue;
+    QString text = fields.date;
+    if (!checkYearDate(m_ctx, m_prompter, text)) return Field::Stay;
+    const QDate date = vb::parseDate(text).value_or(QDate());
+    fields.date = text;
+    fields.weekday = QString::fromLatin1(kWeekdays[date.dayOfWeek() - 1]);
+    fields.weekdayBack = date.dayOfWeek() == 7 ? Tone::Red : Tone::LightBlue;
     fields.serial = GetSerialNo(*m_ctx.vDb, fields.type.trimmed(), fields.book.trimmed(), fields.date);
     return Field::Serial;
 }

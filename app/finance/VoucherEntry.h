@@ -148,8 +148,6 @@ private:
     void recomputeTotals();
     void fillHeaderFromRow(const StoredRow& row);
     DeleteResult deleteKey(const VoucherKey& key, const std::optional<QList<qint64>>& rowIds);
-    QDate yearStart() const;
-    QDate yearEnd() const;
 
     WorkingContext& m_ctx;
     Prompter& m_prompter;

@@ -85,6 +85,10 @@ void TestVoucherEntry::serialsRunPerTypeBookAndDay() {
     f.post({"Jrnl", "OPNG", "01/04/2008", "777", "C001", "", 0, 10});
     QCOMPARE(GetSerialNo(f.db(), "Jrnl", "OPNG", "01/04/2008"), QStringLiteral("040101"));
     QCOMPARE(GetSerialNo(f.db(), "Jrnl", "OPNG", "not a date"), QString());
+    // A voucher of 15 April moved to another date keeps its serial, and the
+    // day's numbering goes on after it.
+    f.post({"Pymt", "BANK1", "20/04/2008", "041507", "RENT", "", 1, 0});
+    QCOMPARE(GetSerialNo(f.db(), "Pymt", "BANK1", "15/04/2008"), QStringLiteral("041508"));
 }
 
 void TestVoucherEntry::serialCounterKeepsOrderPastNinetyNine() {
