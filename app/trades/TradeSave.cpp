@@ -1,0 +1,370 @@
+#include "TradeSave.h"
+
+#include "VB.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace quillon::trades {
+
+namespace {
+
+QString foldKey(const QString& text) {
+    QString k = text;
+    for (QChar& c : k)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 32);
+    return k;
+}
+
+bool isCash(const QString& exCode) { return exCode.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive); }
+
+struct Product {
+    QString scpCode;
+    QString scpName;
+    QVariant mktLot;
+    QVariant multiplier;
+    QVariant quotMultiplier;
+};
+
+struct Series {
+    QString code;
+    QString name;
+    QVariant multiplier;
+};
+
+// A row the save refuses before anything is written.
+class Refusal : public std::runtime_error {
+public:
+    explicit Refusal(const QString& t) : std::runtime_error(t.toStdString()), text(t) {}
+    QString text;
+};
+
+class Saver {
+public:
+    explicit Saver(SaveContext& ctx) : m_ctx(ctx), m_db(*ctx.db), m_cash(isCash(ctx.exchange)) {}
+
+    // The exchange's products by the key a row finds them with: the product
+    // code on a cash exchange, the exchange symbol on the others (the first
+    // by code when several share it).
+    void loadProducts() {
+        m_products.clear();
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT ScpCode, ScpName, MktLot, Multiplier, QuotMultiplier, %1 "
+                                               "FROM ScriptEquity WHERE ExCode = ? ORDER BY ScpCode")
+                                    .arg(m_cash ? QStringLiteral("ScpCode") : QStringLiteral("NseSymbol")),
+                                {m_ctx.exchange});
+        while (q.next()) {
+            if (q.value(5).isNull()) continue;
+            const QString k = foldKey(q.value(5).toString());
+            if (!m_products.contains(k))
+                m_products.insert(k, {q.value(0).toString(), q.value(1).toString(), q.value(2), q.value(3),
+                                      q.value(4)});
+        }
+    }
+
+    void loadSeries() {
+        QSqlQuery q = m_db.exec(
+            QStringLiteral("SELECT ScpCode, ScpName, Multiplier FROM Script WHERE ExCode = ? AND ScpCode IS NOT NULL"),
+            {m_ctx.exchange});
+        while (q.next()) {
+            const QString k = foldKey(q.value(0).toString());
+            if (!m_series.contains(k)) m_series.insert(k, {q.value(0).toString(), q.value(1).toString(), q.value(2)});
+        }
+    }
+
+    qint64 productCount() { return m_db.scalar(QStringLiteral("SELECT count(*) FROM ScriptEquity")).toLongLong(); }
+
+    const Product* product(const QString& symbol) const {
+        const auto it = m_products.constFind(foldKey(symbol));
+        return it == m_products.cend() ? nullptr : &*it;
+    }
+
+    // The series of a contract, built by the series code rule once per
+    // contract and created when the exchange does not have it.
+    const Series& series(const Product& p, const QSqlQuery& row, const QString& tradeNo) {
+        const QString symbol = row.value(1).toString();
+        const QString instType = row.value(2).toString();
+        const QString expText = row.value(3).toString();
+        const QVariant strike = row.value(4);
+        const QString optType = row.value(5).toString();
+        const QString contract = foldKey(p.scpCode) + u'|' + foldKey(symbol) + u'|' + instType + u'|' + expText +
+                                 u'|' + strike.toString() + u'|' + optType;
+        const auto known = m_contracts.constFind(contract);
+        if (known != m_contracts.cend()) return *known;
+
+        const std::optional<QDate> expiry = vb::parseDate(expText);
+        if (!expiry)
+            throw DbError(QStringLiteral("Trade %1: the expiry date (ExpDt) \"%2\" is not a date.").arg(tradeNo, expText));
+        const QString strikeText = vb::Format(strike.toDouble(), QStringLiteral("0.0000"));
+        const QString codeName = masters::seriesCodeText(p.scpCode, symbol, instType, *expiry, strikeText, optType);
+        const QString code = codeName.section(u'|', 0, 0);
+        Series s;
+        const auto found = m_series.constFind(foldKey(code));
+        if (found != m_series.cend()) {
+            s = *found;
+        } else {
+            s = {code, codeName.section(u'|', 1), p.multiplier};
+            if (!m_insertSeries.isValid())
+                m_insertSeries = m_db.prepare(QStringLiteral(
+                    "INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, ExpiryDate, MktLot, Multiplier, "
+                    "QuotMultiplier, ScpType, OpType, NseSymbol, ProductCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            Database::execPrepared(m_insertSeries,
+                                   {m_ctx.exchange, s.code, s.name, strikeText.toDouble(), vb::dateText(*expiry),
+                                    p.mktLot, p.multiplier, p.quotMultiplier, instType, optType, symbol, p.scpCode});
+            m_series.insert(foldKey(code), s);
+            ++m_created;
+        }
+        return *m_contracts.insert(contract, s);
+    }
+
+    qint64 created() const { return m_created; }
+
+private:
+    SaveContext& m_ctx;
+    Database& m_db;
+    bool m_cash;
+    QHash<QString, Product> m_products;
+    QHash<QString, Series> m_series;
+    QHash<QString, Series> m_contracts;
+    QSqlQuery m_insertSeries;
+    qint64 m_created = 0;
+};
+
+QString text(const QVariant& v) { return v.isNull() ? QStringLiteral("") : v.toString(); }
+
+} // namespace
+
+QString existingTradesQuestion(const QString& saudaDate) {
+    return QStringLiteral("There are trades in following date '") + saudaDate +
+           QStringLiteral("'\n\n Press 'D' to delete trades and import fresh trades again.\n"
+                          " Press 'A' to append to exiting trades.");
+}
+
+QString missingProductMessage(const QString& symbol) {
+    return QStringLiteral("Entry Not Found In Product Master For '") + symbol + u'\'';
+}
+
+QString productNotAddedMessage(const QString& symbol) {
+    return QStringLiteral("No product was added for '") + symbol +
+           QStringLiteral("': the save is cancelled and no trade has been saved.");
+}
+
+ProductEntryHook productEntryFrom(const masters::AddProductHook& hook) {
+    return [hook](const ProductPreset& p) {
+        if (hook) hook(p.exCode, p.nseSymbol);
+    };
+}
+
+SaveResult SaveImportedTrades(SaveContext& ctx) {
+    Prompter& prompter = *ctx.prompter;
+    Database& db = *ctx.db;
+    SaveResult result;
+    const QString uid = ctx.computerName;
+    const QString date = ctx.saudaDate.trimmed();
+    const bool cash = isCash(ctx.exchange);
+
+    if (prompter.yesNo(kSaveQuestion, Icon::Question) != Answer::Yes) return result;
+    prompter.setBusy(true);
+    struct Busy {
+        Prompter& p;
+        ~Busy() { p.setBusy(false); }
+    } busy{prompter};
+    auto finishProgress = [&] {
+        if (ctx.progress) ctx.progress->finish();
+    };
+
+    try {
+        // Every row needs a party.
+        if (db.scalar(QStringLiteral("SELECT 1 FROM vTrdImp WHERE UID = ? AND (ClientName IS NULL OR ClientName = '') "
+                                     "LIMIT 1"),
+                      {uid})
+                .isValid()) {
+            result.outcome = SaveOutcome::PartyMissing;
+            result.message = kInvalidParty;
+            prompter.message(kInvalidParty, Icon::Information);
+            return result;
+        }
+        // A side that is neither a buy nor a sell, or no counter side, would
+        // give a trade with one party on both sides or none on one.
+        const QVariant badSide = db.scalar(
+            QStringLiteral("SELECT coalesce(TradeNo, '') || char(31) || coalesce(BuySell, '') FROM vTrdImp "
+                           "WHERE UID = ? AND (BuySell IS NULL OR BuySell NOT IN ('B', 'S') "
+                           "OR BuySell <> upper(BuySell)) ORDER BY TradeId LIMIT 1"),
+            {uid});
+        if (badSide.isValid())
+            throw Refusal(QStringLiteral("Trade %1 is marked \"%2\" for buy/sell: it must be B or S. No trade has been "
+                                         "saved.")
+                              .arg(badSide.toString().section(QChar(31), 0, 0),
+                                   badSide.toString().section(QChar(31), 1)));
+        if (ctx.brokerCode.trimmed().isEmpty()) {
+            const QVariant noBroker = db.scalar(
+                QStringLiteral("SELECT coalesce(TradeNo, '') FROM vTrdImp WHERE UID = ? AND "
+                               "(BrokerCode IS NULL OR trim(BrokerCode) = '') ORDER BY TradeId LIMIT 1"),
+                {uid});
+            if (noBroker.isValid())
+                throw Refusal(QStringLiteral("Trade %1 has no counter side: its terminal names no broker and the "
+                                             "Broker Code is empty. No trade has been saved.")
+                                  .arg(noBroker.toString()));
+        }
+
+        const qint64 count =
+            db.scalar(QStringLiteral("SELECT count(*) FROM vTrdImp WHERE UID = ?"), {uid}).toLongLong();
+        if (ctx.progress) {
+            ctx.progress->start(QString(), 0, count);
+            ctx.progress->setStatus(kSavingStatus);
+        }
+        Transaction tx(db);
+
+        // Trades of the day already there: delete and replace, or append.
+        if (db.scalar(QStringLiteral("SELECT 1 FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdDate = ? AND "
+                                     "TrdFlag = 'T' LIMIT 1"),
+                      {ctx.exchange, ctx.settlement, date})
+                .isValid()) {
+            QString answer;
+            while (answer.isEmpty())
+                answer = prompter.input(existingTradesQuestion(date), QStringLiteral("A"))
+                             .value_or(QString())
+                             .trimmed()
+                             .toUpper();
+            if (answer == QLatin1String("D")) {
+                const QVariant billed = db.scalar(
+                    QStringLiteral("SELECT 1 FROM Settlement WHERE ExCode = ? AND SettCode = ? AND BillPrc <> 0"),
+                    {ctx.exchange, ctx.settlement});
+                if (billed.isValid()) throw Refusal(kBilledSettlement);
+                db.exec(QStringLiteral("DELETE FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdDate = ? AND "
+                                       "TrdFlag = 'T'"),
+                        {ctx.exchange, ctx.settlement, date});
+            }
+        }
+
+        Saver saver(ctx);
+        saver.loadProducts();
+        if (!cash) saver.loadSeries();
+
+        QSqlQuery insert = db.prepare(QStringLiteral(
+            "INSERT INTO Trade (ExCode, SettCode, TrdDate, TrdFlag, TrdType, InsType, ScpCode, ScpName, Qty, Price, "
+            "Multiplier, Buyer, BuyerPrice, Seller, SellerPrice, BillFlag, TrdNo, TrdTime, OrdNo, Ucc, TExCode, "
+            "TScpCD, ISIN) VALUES (?, ?, ?, 'T', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"));
+        QSqlQuery rows = db.exec(
+            QStringLiteral("SELECT TradeId, Symbol, InstType, ExpDt, StrikePrice, OptType, SecName, BuySell, TrdQty, "
+                           "Price, ClientCode, BrokerCode, TradeNo, ActivityTime, OrdNo, Ucc, TExCode, TScpCD, ISIN "
+                           "FROM vTrdImp WHERE UID = ? ORDER BY Symbol, ActivityTime, TradeNo"),
+            {uid});
+        const QString broker = ctx.brokerCode.trimmed();
+        const QVariant exchange(ctx.exchange), settlement(ctx.settlement), day(date);
+        qint64 position = 0;
+        while (rows.next()) {
+            const QString symbol = rows.value(1).toString();
+            const QString tradeNo = rows.value(12).toString().trimmed();
+            const Product* p = saver.product(symbol);
+            while (!p) {
+                // The product entry, inside this transaction.
+                prompter.message(missingProductMessage(symbol), Icon::Critical);
+                ProductPreset preset;
+                preset.exCode = ctx.exchange;
+                preset.cash = cash;
+                preset.scpCode = symbol;
+                preset.nseSymbol = symbol;
+                if (cash) {
+                    preset.scpName = rows.value(6).toString();
+                    preset.nseShort = rows.value(3).toString();
+                    preset.mktLot = QStringLiteral("1");
+                    preset.isin = rows.value(18).toString();
+                    preset.lockExchange = true;
+                } else {
+                    preset.nseShort = QStringLiteral("EQ");
+                    preset.enableMultipliers = true;
+                }
+                const qint64 before = saver.productCount();
+                if (ctx.addProduct) ctx.addProduct(preset);
+                if (saver.productCount() == before) {
+                    // Closed without a product: the whole save goes back.
+                    result.outcome = SaveOutcome::Cancelled;
+                    result.message = productNotAddedMessage(symbol);
+                    tx.rollback();
+                    finishProgress();
+                    prompter.message(result.message, Icon::Information);
+                    return result;
+                }
+                saver.loadProducts();
+                p = saver.product(symbol);
+            }
+
+            const QString instType = rows.value(2).toString();
+            QString scpCode, scpName;
+            QVariant multiplier;
+            if (cash) {
+                scpCode = p->scpCode.toUpper();
+                scpName = p->scpName.toUpper();
+                multiplier = p->multiplier;
+            } else {
+                const Series& s = saver.series(*p, rows, tradeNo);
+                scpCode = s.code;
+                scpName = s.name;
+                multiplier = s.multiplier;
+            }
+            const QString brokerOfRow = rows.value(11).toString().trimmed();
+            const QString counter = brokerOfRow.isEmpty() ? broker : brokerOfRow;
+            const QString client = rows.value(10).toString();
+            const bool buy = rows.value(7).toString() == QLatin1String("B");
+            const double price = vb::Format(rows.value(9).toDouble(), QStringLiteral("0.0000")).toDouble();
+
+            insert.bindValue(0, exchange);
+            insert.bindValue(1, settlement);
+            insert.bindValue(2, day);
+            insert.bindValue(3, cash ? QStringLiteral("EQ") : text(rows.value(2)));
+            insert.bindValue(4, instType.startsWith(QLatin1String("FUT"), Qt::CaseInsensitive)
+                                    ? QStringLiteral("")
+                                    : text(rows.value(5)));
+            insert.bindValue(5, scpCode);
+            insert.bindValue(6, scpName);
+            insert.bindValue(7, rows.value(8));
+            insert.bindValue(8, price);
+            insert.bindValue(9, multiplier);
+            insert.bindValue(10, buy ? client : counter);
+            insert.bindValue(11, price);
+            insert.bindValue(12, buy ? counter : client);
+            insert.bindValue(13, price);
+            insert.bindValue(14, tradeNo);
+            insert.bindValue(15, text(rows.value(13)).trimmed());
+            insert.bindValue(16, text(rows.value(14)).trimmed());
+            insert.bindValue(17, rows.value(15));
+            insert.bindValue(18, text(rows.value(16)).trimmed());
+            insert.bindValue(19, text(rows.value(17)).trimmed());
+            insert.bindValue(20, text(rows.value(18)));
+            if (!insert.exec()) {
+                const QSqlError e = insert.lastError();
+                throw DbError(QStringLiteral("Trade %1: %2")
+                                  .arg(tradeNo, e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+            }
+            ++position;
+            if (ctx.progress) {
+                ctx.progress->setValue(position);
+                if (position % 1024 == 0 || position == count)
+                    ctx.progress->setStatus(QStringLiteral("Saving Trades %1 of %2").arg(position).arg(count));
+            }
+        }
+        rows.finish();
+        result.seriesCreated = saver.created();
+        tx.commit();
+        result.saved = position;
+    } catch (const Refusal& e) {
+        result.outcome = SaveOutcome::Refused;
+        result.message = e.text;
+    } catch (const DbError& e) {
+        result.outcome = SaveOutcome::Failed;
+        result.message = e.text();
+    }
+    finishProgress();
+    if (result.outcome == SaveOutcome::Refused || result.outcome == SaveOutcome::Failed) {
+        result.saved = 0;
+        result.seriesCreated = 0;
+        prompter.message(result.message, Icon::Critical);
+        return result;
+    }
+    result.outcome = SaveOutcome::Saved;
+    prompter.message(kTradeSaved, Icon::Information);
+    return result;
+}
+
+} // namespace quillon::trades
