@@ -188,8 +188,8 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
         // give a trade with one party on both sides or none on one.
         const QVariant badSide = db.scalar(
             QStringLiteral("SELECT coalesce(TradeNo, '') || char(31) || coalesce(BuySell, '') FROM vTrdImp "
-                           "WHERE UID = ? AND (BuySell IS NULL OR BuySell NOT IN ('B', 'S') "
-                           "OR BuySell <> upper(BuySell)) ORDER BY TradeId LIMIT 1"),
+                           "WHERE UID = ? AND (BuySell IS NULL OR BuySell COLLATE BINARY NOT IN ('B', 'S')) "
+                           "ORDER BY TradeId LIMIT 1"),
             {uid});
         if (badSide.isValid())
             throw Refusal(QStringLiteral("Trade %1 is marked \"%2\" for buy/sell: it must be B or S. No trade has been "
