@@ -41,7 +41,12 @@ void NseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
     row[cInstType] = line.at(2);
     row[cSymbol] = line.at(3);
     row[cTScpCD] = line.at(3);
-    row[cExpDt] = onlineExpiry(line, 4);
+    auto known = m_expiries.constFind(line.at(4));
+    if (known == m_expiries.cend()) {
+        if (m_expiries.size() > 4096) m_expiries.clear();
+        known = m_expiries.insert(line.at(4), onlineExpiry(line, 4));
+    }
+    row[cExpDt] = *known;
     row[cStrikePrice] = strikeOrZero(line.at(5));
     row[cOptType] = line.at(6);
     row[cSecName] = line.at(7);

@@ -16,6 +16,10 @@ public:
     bool tradeComboKey() const override { return true; }
     bool brokerFromTerminal() const override { return true; }
     void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
+
+private:
+    // Expiry texts already rewritten (a file has few contracts).
+    mutable QHash<QString, QString> m_expiries;
 };
 
 // 23 fields; the date in field 20 (last modified time).

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "NseFoReaders.h"
+#include "TradeImportSql.h"
 #include "VB.h"
 
 #include <QFile>
@@ -206,11 +207,12 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
         db.exec(QStringLiteral("DELETE FROM vTrdImp WHERE UID = ? OR UID IS NULL"), {uid});
 
         // 5-6. The lookups, then one transaction.
+        CacheSize cache(db, kRunCacheKiB);
         Transaction tx(db);
         Lookups lookups;
         lookups.load(db, ctx, layout);
 
-        QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO vTrdImp (%1) VALUES (%2)")
+        SqliteStatement insert(db, QStringLiteral("INSERT INTO vTrdImp (%1) VALUES (%2)")
                                           .arg(QLatin1String(kInsertColumns),
                                                QStringLiteral("?, ").repeated(31) + QStringLiteral("?")));
         const QString filterUser = ctx.userIdFilter.trimmed();
@@ -226,6 +228,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             ++lineNo;
         }
         StagedRow row;
+        QString lastDayPart;
         while (!file.atEnd()) {
             const QByteArray raw = file.readLine();
             ++lineNo;
@@ -239,9 +242,21 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
                                     .arg(lineNo)
                                     .arg(line.fields.size())
                                     .arg(layout.fieldCount()));
-            // The date check.
-            const std::optional<QDate> date = vb::parseDate(line.at(layout.dateField()));
-            if (!date || vb::dateText(*date) != ctx.saudaDate) {
+            // The date check: the day part (before the time) is read once
+            // for the lines that repeat it.
+            const QString& dateText = line.at(layout.dateField());
+            const int colon = dateText.indexOf(u':');
+            const int blank = colon < 0 ? -1 : dateText.lastIndexOf(u' ', colon);
+            const QString dayPart = blank < 0 ? dateText : dateText.left(blank);
+            bool sameDay;
+            if (blank >= 0 && dayPart == lastDayPart) {
+                sameDay = true;
+            } else {
+                const std::optional<QDate> date = vb::parseDate(dateText);
+                sameDay = date && vb::dateText(*date) == ctx.saudaDate;
+                lastDayPart = sameDay && blank >= 0 ? dayPart : QString();
+            }
+            if (!sameDay) {
                 result.message = kDateMismatch;
                 result.outcome = ImportOutcome::Stopped;
                 tx.rollback();
@@ -262,12 +277,16 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
 
             QVariant clientName = nullText, brokerCode = nullText, isin = nullText;
             resolve(row, clientName, brokerCode, isin, lookups, ctx, layout);
-            for (int i = 0; i < cStageColumns; ++i) insert.bindValue(i, row[size_t(i)]);
-            insert.bindValue(cStageColumns, uidValue);
-            insert.bindValue(cStageColumns + 1, clientName);
-            insert.bindValue(cStageColumns + 2, brokerCode);
-            insert.bindValue(cStageColumns + 3, isin);
-            if (!insert.exec()) throw DbError(QStringLiteral("Line %1: %2").arg(lineNo).arg(insert.lastError().databaseText().isEmpty() ? insert.lastError().text() : insert.lastError().databaseText()));
+            for (int i = 0; i < cStageColumns; ++i) insert.bind(i + 1, row[size_t(i)]);
+            insert.bind(cStageColumns + 1, uidValue);
+            insert.bind(cStageColumns + 2, clientName);
+            insert.bind(cStageColumns + 3, brokerCode);
+            insert.bind(cStageColumns + 4, isin);
+            try {
+                insert.exec();
+            } catch (const DbError& e) {
+                throw DbError(QStringLiteral("Line %1: %2").arg(lineNo).arg(e.text()));
+            }
             ++result.staged;
             if (ctx.progress) ctx.progress->setValue(file.pos());
         }

@@ -1,6 +1,9 @@
 #include "TradeSave.h"
 
+#include "TradeImportSql.h"
 #include "VB.h"
+
+#include <cmath>
 
 #include <QHash>
 #include <QSqlError>
@@ -27,6 +30,16 @@ struct Product {
     QVariant quotMultiplier;
 };
 
+// A contract as the staged rows give it.
+struct Contract {
+    QString productCode, symbol, instType, expDt, optType;
+    double strike = 0;
+    bool operator==(const Contract&) const = default;
+};
+size_t qHash(const Contract& c, size_t seed = 0) {
+    return qHashMulti(seed, c.productCode, c.symbol, c.instType, c.expDt, c.optType, c.strike);
+}
+
 struct Series {
     QString code;
     QString name;
@@ -49,6 +62,7 @@ public:
     // by code when several share it).
     void loadProducts() {
         m_products.clear();
+        m_lastProduct = nullptr;
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT ScpCode, ScpName, MktLot, Multiplier, QuotMultiplier, %1 "
                                                "FROM ScriptEquity WHERE ExCode = ? ORDER BY ScpCode")
                                     .arg(m_cash ? QStringLiteral("ScpCode") : QStringLiteral("NseSymbol")),
@@ -74,28 +88,33 @@ public:
 
     qint64 productCount() { return m_db.scalar(QStringLiteral("SELECT count(*) FROM ScriptEquity")).toLongLong(); }
 
-    const Product* product(const QString& symbol) const {
+    const Product* product(const QString& symbol) {
+        // The rows come in symbol order: the last product serves most rows.
+        if (m_lastProduct && symbol == m_lastSymbol) return m_lastProduct;
         const auto it = m_products.constFind(foldKey(symbol));
-        return it == m_products.cend() ? nullptr : &*it;
+        if (it == m_products.cend()) return nullptr;
+        m_lastSymbol = symbol;
+        m_lastProduct = &*it;
+        return m_lastProduct;
     }
 
     // The series of a contract, built by the series code rule once per
     // contract and created when the exchange does not have it.
-    const Series& series(const Product& p, const QSqlQuery& row, const QString& tradeNo) {
-        const QString symbol = row.value(1).toString();
-        const QString instType = row.value(2).toString();
-        const QString expText = row.value(3).toString();
-        const QVariant strike = row.value(4);
-        const QString optType = row.value(5).toString();
-        const QString contract = foldKey(p.scpCode) + u'|' + foldKey(symbol) + u'|' + instType + u'|' + expText +
-                                 u'|' + strike.toString() + u'|' + optType;
-        const auto known = m_contracts.constFind(contract);
-        if (known != m_contracts.cend()) return *known;
+    const Series& series(const Product& p, const QString& symbol, const QString& instType, const QString& expText,
+                         double strike, const QString& optType, const QString& tradeNo) {
+        const Contract key{p.scpCode, symbol, instType, expText, optType, strike};
+        if (m_last && m_lastKey == key) return *m_last;
+        const auto known = m_contracts.constFind(key);
+        if (known != m_contracts.cend()) {
+            m_lastKey = key;
+            m_last = &*known;
+            return *known;
+        }
 
         const std::optional<QDate> expiry = vb::parseDate(expText);
         if (!expiry)
             throw DbError(QStringLiteral("Trade %1: the expiry date (ExpDt) \"%2\" is not a date.").arg(tradeNo, expText));
-        const QString strikeText = vb::Format(strike.toDouble(), QStringLiteral("0.0000"));
+        const QString strikeText = vb::Format(strike, QStringLiteral("0.0000"));
         const QString codeName = masters::seriesCodeText(p.scpCode, symbol, instType, *expiry, strikeText, optType);
         const QString code = codeName.section(u'|', 0, 0);
         Series s;
@@ -104,17 +123,23 @@ public:
             s = *found;
         } else {
             s = {code, codeName.section(u'|', 1), p.multiplier};
-            if (!m_insertSeries.isValid())
-                m_insertSeries = m_db.prepare(QStringLiteral(
+            if (!m_insertSeries)
+                m_insertSeries = std::make_unique<SqliteStatement>(m_db, QStringLiteral(
                     "INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, ExpiryDate, MktLot, Multiplier, "
                     "QuotMultiplier, ScpType, OpType, NseSymbol, ProductCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            Database::execPrepared(m_insertSeries,
-                                   {m_ctx.exchange, s.code, s.name, strikeText.toDouble(), vb::dateText(*expiry),
-                                    p.mktLot, p.multiplier, p.quotMultiplier, instType, optType, symbol, p.scpCode});
+            const QVariantList values = {m_ctx.exchange, s.code, s.name, strikeText.toDouble(), vb::dateText(*expiry),
+                                         p.mktLot, p.multiplier, p.quotMultiplier, instType, optType, symbol, p.scpCode};
+            for (int i = 0; i < values.size(); ++i) m_insertSeries->bind(i + 1, values.at(i));
+            m_insertSeries->exec();
             m_series.insert(foldKey(code), s);
             ++m_created;
         }
-        return *m_contracts.insert(contract, s);
+        // QHash keeps its values in place until the hash changes; the last
+        // contract is looked up again after every insertion.
+        m_contracts.insert(key, s);
+        m_lastKey = key;
+        m_last = &*m_contracts.constFind(key);
+        return *m_last;
     }
 
     qint64 created() const { return m_created; }
@@ -124,13 +149,24 @@ private:
     Database& m_db;
     bool m_cash;
     QHash<QString, Product> m_products;
+    QString m_lastSymbol;
+    const Product* m_lastProduct = nullptr;
     QHash<QString, Series> m_series;
-    QHash<QString, Series> m_contracts;
-    QSqlQuery m_insertSeries;
+    QHash<Contract, Series> m_contracts;
+    Contract m_lastKey;
+    const Series* m_last = nullptr;
+    std::unique_ptr<SqliteStatement> m_insertSeries;
     qint64 m_created = 0;
 };
 
-QString text(const QVariant& v) { return v.isNull() ? QStringLiteral("") : v.toString(); }
+// Price formatted "0.0000": a price that has at most four decimals already
+// is kept as it is; any other goes through Format's rounding.
+double fourDecimals(double v) {
+    const double scaled = v * 10000.0;
+    if (std::fabs(scaled) < 1e11 && std::fabs(scaled - std::nearbyint(scaled)) < 1e-6)
+        return std::nearbyint(scaled) / 10000.0;
+    return vb::Format(v, QStringLiteral("0.0000")).toDouble();
+}
 
 } // namespace
 
@@ -213,6 +249,7 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
             ctx.progress->start(QString(), 0, count);
             ctx.progress->setStatus(kSavingStatus);
         }
+        CacheSize cache(db, kRunCacheKiB);
         Transaction tx(db);
 
         // Trades of the day already there: delete and replace, or append.
@@ -241,21 +278,25 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
         saver.loadProducts();
         if (!cash) saver.loadSeries();
 
-        QSqlQuery insert = db.prepare(QStringLiteral(
+        SqliteStatement insert(db, QStringLiteral(
             "INSERT INTO Trade (ExCode, SettCode, TrdDate, TrdFlag, TrdType, InsType, ScpCode, ScpName, Qty, Price, "
             "Multiplier, Buyer, BuyerPrice, Seller, SellerPrice, BillFlag, TrdNo, TrdTime, OrdNo, Ucc, TExCode, "
             "TScpCD, ISIN) VALUES (?, ?, ?, 'T', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"));
-        QSqlQuery rows = db.exec(
-            QStringLiteral("SELECT TradeId, Symbol, InstType, ExpDt, StrikePrice, OptType, SecName, BuySell, TrdQty, "
-                           "Price, ClientCode, BrokerCode, TradeNo, ActivityTime, OrdNo, Ucc, TExCode, TScpCD, ISIN "
-                           "FROM vTrdImp WHERE UID = ? ORDER BY Symbol, ActivityTime, TradeNo"),
-            {uid});
+        SqliteStatement rows(db, QStringLiteral(
+            "SELECT TradeId, Symbol, InstType, ExpDt, StrikePrice, OptType, SecName, BuySell, TrdQty, "
+            "Price, ClientCode, BrokerCode, TradeNo, ActivityTime, OrdNo, Ucc, TExCode, TScpCD, ISIN "
+            "FROM vTrdImp WHERE UID = ? ORDER BY Symbol, ActivityTime, TradeNo"));
+        rows.bindText(1, uid);
         const QString broker = ctx.brokerCode.trimmed();
-        const QVariant exchange(ctx.exchange), settlement(ctx.settlement), day(date);
+        const QString eq = QStringLiteral("EQ");
+        const QString empty = QStringLiteral("");
+        insert.bindText(1, ctx.exchange);
+        insert.bindText(2, ctx.settlement);
+        insert.bindText(3, date);
         qint64 position = 0;
         while (rows.next()) {
-            const QString symbol = rows.value(1).toString();
-            const QString tradeNo = rows.value(12).toString().trimmed();
+            const QString symbol = rows.text(1);
+            const QString tradeNo = rows.text(12).trimmed();
             const Product* p = saver.product(symbol);
             while (!p) {
                 // The product entry, inside this transaction.
@@ -266,13 +307,13 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
                 preset.scpCode = symbol;
                 preset.nseSymbol = symbol;
                 if (cash) {
-                    preset.scpName = rows.value(6).toString();
-                    preset.nseShort = rows.value(3).toString();
+                    preset.scpName = rows.text(6);
+                    preset.nseShort = rows.text(3);
                     preset.mktLot = QStringLiteral("1");
-                    preset.isin = rows.value(18).toString();
+                    preset.isin = rows.text(18);
                     preset.lockExchange = true;
                 } else {
-                    preset.nseShort = QStringLiteral("EQ");
+                    preset.nseShort = eq;
                     preset.enableMultipliers = true;
                 }
                 const qint64 before = saver.productCount();
@@ -281,6 +322,7 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
                     // Closed without a product: the whole save goes back.
                     result.outcome = SaveOutcome::Cancelled;
                     result.message = productNotAddedMessage(symbol);
+                    rows.reset();
                     tx.rollback();
                     finishProgress();
                     prompter.message(result.message, Icon::Information);
@@ -290,52 +332,43 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
                 p = saver.product(symbol);
             }
 
-            const QString instType = rows.value(2).toString();
-            QString scpCode, scpName;
-            QVariant multiplier;
+            const QString instType = rows.text(2);
             if (cash) {
-                scpCode = p->scpCode.toUpper();
-                scpName = p->scpName.toUpper();
-                multiplier = p->multiplier;
+                insert.bindText(6, p->scpCode.toUpper());
+                insert.bindText(7, p->scpName.toUpper());
+                insert.bind(10, p->multiplier);
             } else {
-                const Series& s = saver.series(*p, rows, tradeNo);
-                scpCode = s.code;
-                scpName = s.name;
-                multiplier = s.multiplier;
+                const Series& s =
+                    saver.series(*p, symbol, instType, rows.text(3), rows.number(4), rows.text(5), tradeNo);
+                insert.bindText(6, s.code);
+                insert.bindText(7, s.name);
+                insert.bind(10, s.multiplier);
             }
-            const QString brokerOfRow = rows.value(11).toString().trimmed();
-            const QString counter = brokerOfRow.isEmpty() ? broker : brokerOfRow;
-            const QString client = rows.value(10).toString();
-            const bool buy = rows.value(7).toString() == QLatin1String("B");
-            const double price = vb::Format(rows.value(9).toDouble(), QStringLiteral("0.0000")).toDouble();
+            const QString brokerOfRow = rows.text(11).trimmed();
+            const QString& counter = brokerOfRow.isEmpty() ? broker : brokerOfRow;
+            const QString client = rows.isNull(10) ? QString() : rows.text(10);
+            const bool buy = rows.text(7) == QLatin1String("B");
+            const double price = fourDecimals(rows.number(9));
 
-            insert.bindValue(0, exchange);
-            insert.bindValue(1, settlement);
-            insert.bindValue(2, day);
-            insert.bindValue(3, cash ? QStringLiteral("EQ") : text(rows.value(2)));
-            insert.bindValue(4, instType.startsWith(QLatin1String("FUT"), Qt::CaseInsensitive)
-                                    ? QStringLiteral("")
-                                    : text(rows.value(5)));
-            insert.bindValue(5, scpCode);
-            insert.bindValue(6, scpName);
-            insert.bindValue(7, rows.value(8));
-            insert.bindValue(8, price);
-            insert.bindValue(9, multiplier);
-            insert.bindValue(10, buy ? client : counter);
-            insert.bindValue(11, price);
-            insert.bindValue(12, buy ? counter : client);
-            insert.bindValue(13, price);
-            insert.bindValue(14, tradeNo);
-            insert.bindValue(15, text(rows.value(13)).trimmed());
-            insert.bindValue(16, text(rows.value(14)).trimmed());
-            insert.bindValue(17, rows.value(15));
-            insert.bindValue(18, text(rows.value(16)).trimmed());
-            insert.bindValue(19, text(rows.value(17)).trimmed());
-            insert.bindValue(20, text(rows.value(18)));
-            if (!insert.exec()) {
-                const QSqlError e = insert.lastError();
-                throw DbError(QStringLiteral("Trade %1: %2")
-                                  .arg(tradeNo, e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+            insert.bindText(4, cash ? eq : rows.text(2));
+            insert.bindText(5, instType.startsWith(QLatin1String("FUT"), Qt::CaseInsensitive) ? empty : rows.text(5));
+            insert.bind(8, rows.value(8));
+            insert.bindDouble(9, price);
+            insert.bindText(11, buy ? client : counter);
+            insert.bindDouble(12, price);
+            insert.bindText(13, buy ? counter : client);
+            insert.bindDouble(14, price);
+            insert.bindText(15, tradeNo);
+            insert.bindText(16, rows.text(13).trimmed());
+            insert.bindText(17, rows.text(14).trimmed());
+            insert.bind(18, rows.value(15));
+            insert.bindText(19, rows.text(16).trimmed());
+            insert.bindText(20, rows.text(17).trimmed());
+            insert.bindText(21, rows.text(18));
+            try {
+                insert.exec();
+            } catch (const DbError& e) {
+                throw DbError(QStringLiteral("Trade %1: %2").arg(tradeNo, e.text()));
             }
             ++position;
             if (ctx.progress) {
@@ -344,7 +377,7 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
                     ctx.progress->setStatus(QStringLiteral("Saving Trades %1 of %2").arg(position).arg(count));
             }
         }
-        rows.finish();
+        rows.reset();
         result.seriesCreated = saver.created();
         tx.commit();
         result.saved = position;

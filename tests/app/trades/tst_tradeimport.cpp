@@ -28,6 +28,7 @@ private slots:
     void baseExchangeRemapByIsin();
     void dispatch();
     void formatExchangeQuestion();
+    void upgradeIndexesTheDaysTrades();
 };
 
 namespace {
@@ -350,6 +351,30 @@ void TestTradeImport::formatExchangeQuestion() {
     QCOMPARE(chooseFormatExchange(p, QStringLiteral("MCX"), QStringLiteral("Yes"), QString()), QStringLiteral("MCX"));
     QCOMPARE(chooseFormatExchange(p, QStringLiteral("NSE-FO"), QStringLiteral("yes"), QString()), QStringLiteral("NSE-FO"));
     QCOMPARE(p.problems(), QString());
+}
+
+void TestTradeImport::upgradeIndexesTheDaysTrades() {
+    // A year file without the index on the day's trades gains it, and the
+    // trade bank gets its own; both searches use them.
+    QTemporaryDir dir;
+    WorkingContext ctx;
+    ctx.installFolder = dir.path();
+    ctx.vDb = std::make_unique<Database>();
+    ctx.vDb->open(dir.filePath(QStringLiteral("F.db")), Database::Mode::Create);
+    createBaseTables(*ctx.vDb);
+    ctx.vDb->exec(QStringLiteral("DROP INDEX \"ixTrade_ExCode_SettCode_TrdDate\""));
+    QVERIFY(UpgradeYearDatabase(ctx, false).ok);
+    for (const QString& table : {QStringLiteral("Trade"), QStringLiteral("TrdBank")}) {
+        QSqlQuery plan = ctx.vDb->exec(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT TrdNo, OrdNo FROM %1 WHERE ExCode = ? AND SettCode = ? AND "
+                           "TrdDate = ?").arg(table),
+            {QStringLiteral("NSE-FO"), QStringLiteral("S001"), QStringLiteral("03/03/2008")});
+        QVERIFY(plan.next());
+        QVERIFY2(plan.value(3).toString().contains(QStringLiteral("ix%1_ExCode_SettCode_TrdDate").arg(table)),
+                 qPrintable(plan.value(3).toString()));
+    }
+    // Running the upgrade again changes nothing.
+    QVERIFY(UpgradeYearDatabase(ctx, false).ok);
 }
 
 QTEST_GUILESS_MAIN(TestTradeImport)
