@@ -59,6 +59,10 @@ void SqliteStatement::bindText(int i, const QString& text) {
     bindUtf8(m_stmt, i, text);
 }
 
+void SqliteStatement::bindBytes(int i, const QByteArray& utf8) {
+    sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 void SqliteStatement::bindDouble(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
 
 void SqliteStatement::bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
@@ -114,6 +118,16 @@ bool SqliteStatement::next() {
 }
 
 void SqliteStatement::reset() { sqlite3_reset(m_stmt); }
+
+void SqliteStatement::bindColumn(int i, const SqliteStatement& from, int column) {
+    sqlite3_bind_value(m_stmt, i, sqlite3_column_value(from.m_stmt, column));
+}
+
+QByteArrayView SqliteStatement::bytes(int column) const {
+    const unsigned char* p = sqlite3_column_text(m_stmt, column);
+    if (!p) return {};
+    return QByteArrayView(reinterpret_cast<const char*>(p), sqlite3_column_bytes(m_stmt, column));
+}
 
 bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 

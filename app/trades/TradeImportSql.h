@@ -7,6 +7,7 @@
 
 #include "Database.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -24,6 +25,8 @@ public:
 
     // Positions from 1. Text is copied by SQLite; a null QString binds Null.
     void bindText(int i, const QString& text);
+    // Text already in UTF-8.
+    void bindBytes(int i, const QByteArray& utf8);
     void bindDouble(int i, double v);
     void bindNull(int i);
     // Null, text or a number, as a QVariant holds it.
@@ -34,6 +37,11 @@ public:
     // Steps a query: true while there is a row; throws DbError.
     bool next();
     void reset();
+
+    // Binds a column of the current row of another statement as it is.
+    void bindColumn(int i, const SqliteStatement& from, int column);
+    // The column's UTF-8 bytes, valid until the next step (empty for Null).
+    QByteArrayView bytes(int column) const;
 
     bool isNull(int column) const;
     QString text(int column) const;  // empty text for Null

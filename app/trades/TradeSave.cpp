@@ -25,25 +25,19 @@ bool isCash(const QString& exCode) { return exCode.endsWith(QLatin1String("-EQ")
 struct Product {
     QString scpCode;
     QString scpName;
+    QByteArray upperCode;  // cash exchanges: the trade's product code and name
+    QByteArray upperName;
     QVariant mktLot;
     QVariant multiplier;
     QVariant quotMultiplier;
 };
 
-// A contract as the staged rows give it.
-struct Contract {
-    QString productCode, symbol, instType, expDt, optType;
-    double strike = 0;
-    bool operator==(const Contract&) const = default;
-};
-size_t qHash(const Contract& c, size_t seed = 0) {
-    return qHashMulti(seed, c.productCode, c.symbol, c.instType, c.expDt, c.optType, c.strike);
-}
-
 struct Series {
     QString code;
     QString name;
     QVariant multiplier;
+    QByteArray codeUtf8;
+    QByteArray nameUtf8;
 };
 
 // A row the save refuses before anything is written.
@@ -71,8 +65,9 @@ public:
             if (q.value(5).isNull()) continue;
             const QString k = foldKey(q.value(5).toString());
             if (!m_products.contains(k))
-                m_products.insert(k, {q.value(0).toString(), q.value(1).toString(), q.value(2), q.value(3),
-                                      q.value(4)});
+                m_products.insert(k, {q.value(0).toString(), q.value(1).toString(),
+                                      q.value(0).toString().toUpper().toUtf8(), q.value(1).toString().toUpper().toUtf8(),
+                                      q.value(2), q.value(3), q.value(4)});
         }
     }
 
@@ -82,38 +77,55 @@ public:
             {m_ctx.exchange});
         while (q.next()) {
             const QString k = foldKey(q.value(0).toString());
-            if (!m_series.contains(k)) m_series.insert(k, {q.value(0).toString(), q.value(1).toString(), q.value(2)});
+            if (!m_series.contains(k)) m_series.insert(k, {q.value(0).toString(), q.value(1).toString(), q.value(2), {}, {}});
         }
     }
 
     qint64 productCount() { return m_db.scalar(QStringLiteral("SELECT count(*) FROM ScriptEquity")).toLongLong(); }
 
-    const Product* product(const QString& symbol) {
-        // The rows come in symbol order: the last product serves most rows.
-        if (m_lastProduct && symbol == m_lastSymbol) return m_lastProduct;
-        const auto it = m_products.constFind(foldKey(symbol));
+    // The product of the current row. The rows come in symbol order: the
+    // last product serves most rows.
+    const Product* product(const SqliteStatement& row) {
+        const QByteArrayView symbol = row.bytes(1);
+        if (m_lastProduct && symbol == QByteArrayView(m_lastSymbol)) return m_lastProduct;
+        const auto it = m_products.constFind(foldKey(row.text(1)));
         if (it == m_products.cend()) return nullptr;
-        m_lastSymbol = symbol;
+        m_lastSymbol = symbol.toByteArray();
         m_lastProduct = &*it;
         return m_lastProduct;
     }
 
-    // The series of a contract, built by the series code rule once per
-    // contract and created when the exchange does not have it.
-    const Series& series(const Product& p, const QString& symbol, const QString& instType, const QString& expText,
-                         double strike, const QString& optType, const QString& tradeNo) {
-        const Contract key{p.scpCode, symbol, instType, expText, optType, strike};
-        if (m_last && m_lastKey == key) return *m_last;
-        const auto known = m_contracts.constFind(key);
-        if (known != m_contracts.cend()) {
-            m_lastKey = key;
-            m_last = &*known;
-            return *known;
-        }
+    // The series of the current row's contract, built by the series code
+    // rule once per contract and created when the exchange does not have it.
+    // The contract is told by the row's own bytes, so a row of the same
+    // contract as the one before costs no text conversion.
+    const Series& series(const Product& p, const SqliteStatement& row) {
+        m_key.clear();
+        m_key.append(p.scpCode.toUtf8()).append('\x1f');
+        for (int column : {1, 2, 3, 5}) m_key.append(row.bytes(column)).append('\x1f');
+        const double strike = row.number(4);
+        m_key.append(reinterpret_cast<const char*>(&strike), sizeof strike);
+        if (m_last && m_key == m_lastKey) return *m_last;
+        auto known = m_contracts.find(m_key);
+        if (known == m_contracts.end()) known = m_contracts.insert(m_key, make(p, row));
+        m_lastKey = m_key;
+        m_last = &*known;
+        return *m_last;
+    }
 
+    qint64 created() const { return m_created; }
+
+private:
+    Series make(const Product& p, const SqliteStatement& row) {
+        const QString symbol = row.text(1);
+        const QString instType = row.text(2);
+        const QString expText = row.text(3);
+        const double strike = row.number(4);
+        const QString optType = row.text(5);
         const std::optional<QDate> expiry = vb::parseDate(expText);
         if (!expiry)
-            throw DbError(QStringLiteral("Trade %1: the expiry date (ExpDt) \"%2\" is not a date.").arg(tradeNo, expText));
+            throw DbError(QStringLiteral("Trade %1: the expiry date (ExpDt) \"%2\" is not a date.")
+                              .arg(row.text(12), expText));
         const QString strikeText = vb::Format(strike, QStringLiteral("0.0000"));
         const QString codeName = masters::seriesCodeText(p.scpCode, symbol, instType, *expiry, strikeText, optType);
         const QString code = codeName.section(u'|', 0, 0);
@@ -122,7 +134,7 @@ public:
         if (found != m_series.cend()) {
             s = *found;
         } else {
-            s = {code, codeName.section(u'|', 1), p.multiplier};
+            s = {code, codeName.section(u'|', 1), p.multiplier, {}, {}};
             if (!m_insertSeries)
                 m_insertSeries = std::make_unique<SqliteStatement>(m_db, QStringLiteral(
                     "INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, ExpiryDate, MktLot, Multiplier, "
@@ -134,26 +146,24 @@ public:
             m_series.insert(foldKey(code), s);
             ++m_created;
         }
-        // QHash keeps its values in place until the hash changes; the last
-        // contract is looked up again after every insertion.
-        m_contracts.insert(key, s);
-        m_lastKey = key;
-        m_last = &*m_contracts.constFind(key);
-        return *m_last;
+        s.codeUtf8 = s.code.toUtf8();
+        s.nameUtf8 = s.name.toUtf8();
+        return s;
     }
 
-    qint64 created() const { return m_created; }
+public:
 
 private:
     SaveContext& m_ctx;
     Database& m_db;
     bool m_cash;
     QHash<QString, Product> m_products;
-    QString m_lastSymbol;
+    QByteArray m_lastSymbol;
     const Product* m_lastProduct = nullptr;
     QHash<QString, Series> m_series;
-    QHash<Contract, Series> m_contracts;
-    Contract m_lastKey;
+    QHash<QByteArray, Series> m_contracts;
+    QByteArray m_key;
+    QByteArray m_lastKey;
     const Series* m_last = nullptr;
     std::unique_ptr<SqliteStatement> m_insertSeries;
     qint64 m_created = 0;
@@ -282,24 +292,31 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
             "INSERT INTO Trade (ExCode, SettCode, TrdDate, TrdFlag, TrdType, InsType, ScpCode, ScpName, Qty, Price, "
             "Multiplier, Buyer, BuyerPrice, Seller, SellerPrice, BillFlag, TrdNo, TrdTime, OrdNo, Ucc, TExCode, "
             "TScpCD, ISIN) VALUES (?, ?, ?, 'T', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"));
+        // The values the trade takes as they are come ready from the query:
+        // the option type (empty for a future), buyer and seller (the
+        // client, and the terminal's broker or else the screen's as the
+        // counter side) and the trimmed texts.
         SqliteStatement rows(db, QStringLiteral(
-            "SELECT TradeId, Symbol, InstType, ExpDt, StrikePrice, OptType, SecName, BuySell, TrdQty, "
-            "Price, ClientCode, BrokerCode, TradeNo, ActivityTime, OrdNo, Ucc, TExCode, TScpCD, ISIN "
-            "FROM vTrdImp WHERE UID = ? ORDER BY Symbol, ActivityTime, TradeNo"));
+            "SELECT TradeId, Symbol, coalesce(InstType, ''), ExpDt, StrikePrice, coalesce(OptType, ''), SecName, "
+            "CASE WHEN InstType LIKE 'FUT%' THEN '' ELSE coalesce(OptType, '') END, TrdQty, Price, "
+            "CASE WHEN BuySell = 'B' COLLATE BINARY THEN ClientCode ELSE %1 END, "
+            "CASE WHEN BuySell = 'B' COLLATE BINARY THEN %1 ELSE ClientCode END, "
+            "trim(coalesce(TradeNo, '')), trim(coalesce(ActivityTime, '')), trim(coalesce(OrdNo, '')), Ucc, "
+            "trim(coalesce(TExCode, '')), trim(coalesce(TScpCD, '')), coalesce(ISIN, '') "
+            "FROM vTrdImp WHERE UID = ?1 ORDER BY Symbol, ActivityTime, TradeNo")
+            .arg(QStringLiteral("CASE WHEN trim(coalesce(BrokerCode, '')) <> '' THEN trim(BrokerCode) ELSE ?2 END")));
         rows.bindText(1, uid);
-        const QString broker = ctx.brokerCode.trimmed();
+        rows.bindText(2, ctx.brokerCode.trimmed());
         const QString eq = QStringLiteral("EQ");
-        const QString empty = QStringLiteral("");
         insert.bindText(1, ctx.exchange);
         insert.bindText(2, ctx.settlement);
         insert.bindText(3, date);
         qint64 position = 0;
         while (rows.next()) {
-            const QString symbol = rows.text(1);
-            const QString tradeNo = rows.text(12).trimmed();
-            const Product* p = saver.product(symbol);
+            const Product* p = saver.product(rows);
             while (!p) {
                 // The product entry, inside this transaction.
+                const QString symbol = rows.text(1);
                 prompter.message(missingProductMessage(symbol), Icon::Critical);
                 ProductPreset preset;
                 preset.exCode = ctx.exchange;
@@ -329,46 +346,34 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
                     return result;
                 }
                 saver.loadProducts();
-                p = saver.product(symbol);
+                p = saver.product(rows);
             }
 
-            const QString instType = rows.text(2);
             if (cash) {
-                insert.bindText(6, p->scpCode.toUpper());
-                insert.bindText(7, p->scpName.toUpper());
+                insert.bindText(4, eq);
+                insert.bindBytes(6, p->upperCode);
+                insert.bindBytes(7, p->upperName);
                 insert.bind(10, p->multiplier);
             } else {
-                const Series& s =
-                    saver.series(*p, symbol, instType, rows.text(3), rows.number(4), rows.text(5), tradeNo);
-                insert.bindText(6, s.code);
-                insert.bindText(7, s.name);
+                const Series& s = saver.series(*p, rows);
+                insert.bindColumn(4, rows, 2);
+                insert.bindBytes(6, s.codeUtf8);
+                insert.bindBytes(7, s.nameUtf8);
                 insert.bind(10, s.multiplier);
             }
-            const QString brokerOfRow = rows.text(11).trimmed();
-            const QString& counter = brokerOfRow.isEmpty() ? broker : brokerOfRow;
-            const QString client = rows.isNull(10) ? QString() : rows.text(10);
-            const bool buy = rows.text(7) == QLatin1String("B");
             const double price = fourDecimals(rows.number(9));
-
-            insert.bindText(4, cash ? eq : rows.text(2));
-            insert.bindText(5, instType.startsWith(QLatin1String("FUT"), Qt::CaseInsensitive) ? empty : rows.text(5));
-            insert.bind(8, rows.value(8));
+            insert.bindColumn(5, rows, 7);
+            insert.bindColumn(8, rows, 8);
             insert.bindDouble(9, price);
-            insert.bindText(11, buy ? client : counter);
+            insert.bindColumn(11, rows, 10);
             insert.bindDouble(12, price);
-            insert.bindText(13, buy ? counter : client);
+            insert.bindColumn(13, rows, 11);
             insert.bindDouble(14, price);
-            insert.bindText(15, tradeNo);
-            insert.bindText(16, rows.text(13).trimmed());
-            insert.bindText(17, rows.text(14).trimmed());
-            insert.bind(18, rows.value(15));
-            insert.bindText(19, rows.text(16).trimmed());
-            insert.bindText(20, rows.text(17).trimmed());
-            insert.bindText(21, rows.text(18));
+            for (int i = 15; i <= 21; ++i) insert.bindColumn(i, rows, i - 3);
             try {
                 insert.exec();
             } catch (const DbError& e) {
-                throw DbError(QStringLiteral("Trade %1: %2").arg(tradeNo, e.text()));
+                throw DbError(QStringLiteral("Trade %1: %2").arg(rows.text(12), e.text()));
             }
             ++position;
             if (ctx.progress) {
