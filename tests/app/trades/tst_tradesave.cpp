@@ -23,6 +23,7 @@ private slots:
     void expiryThatIsNoDateRollsBack();
     void cashExchange();
     void declined();
+    void nothingStagedStillAsksAndDeletes();
 };
 
 namespace {
@@ -334,6 +335,22 @@ void TestTradeSave::declined() {
     p.nseSymbol = QStringLiteral("NIFTY");
     hook(p);
     QCOMPARE(calls, QStringList{"NSE-FO/NIFTY"});
+}
+
+void TestTradeSave::nothingStagedStillAsksAndDeletes() {
+    tradesfixture::Fixture f;
+    f.db().exec(QStringLiteral("INSERT INTO Trade (ExCode, SettCode, TrdDate, TrdFlag) VALUES "
+                               "('NSE-FO', 'S001', '03/03/2008', 'T'), ('NSE-FO', 'S001', '04/03/2008', 'T')"));
+    f.db().exec(QStringLiteral("INSERT INTO vTrdImp (TradeNo, UID, ClientName) VALUES ('1', 'WS2', 'X')"));
+    SaveContext s = f.saveContext();
+    f.prompter.expectYesNo(kSaveQuestion, Answer::Yes)
+        .expectInput(existingTradesQuestion(QStringLiteral("03/03/2008")), QStringLiteral("D"))
+        .expectMessage(kTradeSaved, Icon::Information);
+    const SaveResult r = SaveImportedTrades(s);
+    QCOMPARE(f.prompter.problems(), QString());
+    QCOMPARE(int(r.outcome), int(SaveOutcome::Saved));
+    QCOMPARE(r.saved, qint64(0));
+    QCOMPARE(f.rows(QStringLiteral("SELECT TrdDate FROM Trade")), QStringList{"04/03/2008"});
 }
 
 QTEST_GUILESS_MAIN(TestTradeSave)
