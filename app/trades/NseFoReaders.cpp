@@ -20,7 +20,7 @@ QDate dateOf(const Line& line, int field, const QString& name) {
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // 0 when the field is not numeric, as the layouts always took it.
-double strikeOrZero(const QString& text) { return vb::numericValue(text).value_or(0.0); }
+double strikeOrZero(const QString& text) { return fileNumber(text).value_or(0.0); }
 
 QString zeroWhenBlank(const QString& text) { return text.isEmpty() ? QStringLiteral("0") : text; }
 

@@ -138,13 +138,23 @@ void resolve(StagedRow& row, QVariant& clientName, QVariant& brokerCode, QVarian
     }
 }
 
-// Splits a line at the delimiter; every field trimmed.
+// Splits a line at the delimiter; every field trimmed. An empty field is
+// empty text, never Null.
 QStringList splitFields(const QString& text, QChar delimiter) {
-    QStringList fields = text.split(delimiter);
-    // An empty field is empty text, never Null.
-    for (QString& f : fields) {
-        f = f.trimmed();
-        if (f.isNull()) f = QStringLiteral("");
+    QStringList fields;
+    fields.reserve(32);
+    const QString empty = QStringLiteral("");
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (;;) {
+        qsizetype end = text.indexOf(delimiter, start);
+        if (end < 0) end = n;
+        qsizetype a = start, b = end;
+        while (a < b && text.at(a).isSpace()) ++a;
+        while (b > a && text.at(b - 1).isSpace()) --b;
+        fields.append(a == b ? empty : text.mid(a, b - a));
+        if (end == n) break;
+        start = end + 1;
     }
     return fields;
 }
@@ -158,8 +168,35 @@ QString fieldError(const Line& line, int field, const QString& name, const QStri
         .arg(name, field < line.fields.size() ? line.fields.at(field) : QString(), what);
 }
 
+std::optional<double> fileNumber(const QString& text) {
+    // Plain decimals ("1250", "4500.25"), the usual case, are read here;
+    // every other form as VB reads numbers.
+    const qsizetype n = text.size();
+    if (n > 0 && n <= 15) {
+        qint64 whole = 0;
+        qint64 scale = 1;
+        bool point = false;
+        bool plain = true;
+        int digits = 0;
+        for (qsizetype k = 0; k < n && plain; ++k) {
+            const char16_t c = text.at(k).unicode();
+            if (c >= u'0' && c <= u'9') {
+                whole = whole * 10 + (c - u'0');
+                ++digits;
+                if (point) scale *= 10;
+            } else if (c == u'.' && !point) {
+                point = true;
+            } else {
+                plain = false;
+            }
+        }
+        if (plain && digits > 0) return double(whole) / double(scale);
+    }
+    return vb::numericValue(text);
+}
+
 double numberField(const Line& line, int field, const QString& name) {
-    const std::optional<double> v = vb::numericValue(line.at(field));
+    const std::optional<double> v = fileNumber(line.at(field));
     if (!v) throw LineError(fieldError(line, field, name, QStringLiteral("is not a number.")));
     return *v;
 }
@@ -229,8 +266,16 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
         }
         StagedRow row;
         QString lastDayPart;
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
         while (!file.atEnd()) {
-            const QByteArray raw = file.readLine();
+            const qint64 got = file.readLine(buffer.data(), buffer.size());
+            if (got < 0) throw LineError(QStringLiteral("Line %1: %2").arg(lineNo + 1).arg(file.errorString()));
+            QByteArray raw = QByteArray::fromRawData(buffer.constData(), got);
+            // A line longer than the buffer is read on to its end.
+            while (!raw.endsWith('\n') && !file.atEnd()) {
+                raw.detach();
+                raw += file.readLine();
+            }
             ++lineNo;
             QString text = QString::fromLatin1(raw);
             while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);

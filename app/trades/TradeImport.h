@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace quillon::trades {
@@ -83,6 +84,8 @@ struct Line {
 
 // Texts of a bad field: "Line 12, field 15 (price): "abc" is not a number."
 QString fieldError(const Line& line, int field, const QString& name, const QString& what);
+// A number as a file writes it (VB's forms too); nothing when it is none.
+std::optional<double> fileNumber(const QString& text);
 // A numeric field: its value, or LineError.
 double numberField(const Line& line, int field, const QString& name);
 
