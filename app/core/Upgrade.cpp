@@ -189,6 +189,13 @@ void runDatabaseSteps(Database& db, const WorkingContext& ctx) {
     // Trade numbers of the duplicate test.
     s.createTable(kTrdBank);
 
+    // The keys the trade import and save search a day's trades by (a year
+    // file made before the base index existed gains it here).
+    s.run(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ixTrade_ExCode_SettCode_TrdDate\" "
+                         "ON \"Trade\" (\"ExCode\", \"SettCode\", \"TrdDate\")"));
+    s.run(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ixTrdBank_ExCode_SettCode_TrdDate\" "
+                         "ON \"TrdBank\" (\"ExCode\", \"SettCode\", \"TrdDate\")"));
+
     // The file carries its own mark; Config.ini is written after the commit.
     s.run(QStringLiteral("PRAGMA user_version = %1").arg(kUpgradedUserVersion));
 }

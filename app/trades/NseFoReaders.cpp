@@ -1,0 +1,155 @@
+#include "NseFoReaders.h"
+
+#include "VB.h"
+
+namespace quillon::trades {
+
+namespace {
+
+const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QDate dateOf(const Line& line, int field, const QString& name) {
+    const std::optional<QDate> d = vb::parseDate(line.at(field));
+    if (!d) throw LineError(fieldError(line, field, name, QStringLiteral("is not a date.")));
+    return *d;
+}
+
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// 0 when the field is not numeric, as the layouts always took it.
+double strikeOrZero(const QString& text) { return fileNumber(text).value_or(0.0); }
+
+QString zeroWhenBlank(const QString& text) { return text.isEmpty() ? QStringLiteral("0") : text; }
+
+} // namespace
+
+QString onlineExpiry(const Line& line, int field) {
+    const QDate d = dateOf(line, field, QStringLiteral("expiry date"));
+    return twoDigits(d.day()) + u' ' + QLatin1String(kMonths[d.month() - 1]) + u' ' + QString::number(d.year());
+}
+
+QString buySellFromCode(const Line& line, int field) {
+    return numberField(line, field, QStringLiteral("buy/sell")) == 1 ? QStringLiteral("B") : QStringLiteral("S");
+}
+
+void NseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+    row[cTradeNo] = line.at(0);
+    row[cTradeStatus] = line.at(1);
+    row[cInstType] = line.at(2);
+    row[cSymbol] = line.at(3);
+    row[cTScpCD] = line.at(3);
+    auto known = m_expiries.constFind(line.at(4));
+    if (known == m_expiries.cend()) {
+        if (m_expiries.size() > 4096) m_expiries.clear();
+        known = m_expiries.insert(line.at(4), onlineExpiry(line, 4));
+    }
+    row[cExpDt] = *known;
+    row[cStrikePrice] = strikeOrZero(line.at(5));
+    row[cOptType] = line.at(6);
+    row[cSecName] = line.at(7);
+    row[cBookType] = line.at(8);
+    row[cBookTypeName] = line.at(9);
+    row[cMktType] = line.at(10);
+    row[cUserId] = line.at(11);
+    row[cBranchNo] = zeroWhenBlank(line.at(12));
+    row[cBuySell] = buySellFromCode(line, 13);
+    row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
+    row[cPrice] = numberField(line, 15, QStringLiteral("price"));
+    row[cProCli] = line.at(16);
+    row[cClientCode] = line.at(17);
+    row[cUcc] = line.at(17);
+    row[cParticipant] = zeroWhenBlank(line.at(18));
+    row[cOpnCloseFlg] = line.at(19);
+    row[cCUFlag] = line.at(20);
+    row[cActivityTime] = line.at(21);
+    row[cLModiTime] = line.at(22);
+    row[cOrdNo] = line.at(23);
+    row[cOppBrkId] = line.at(24);
+    row[cTExCode] = ctx.formatExchange;
+}
+
+void NseFoFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+    row[cTradeNo] = line.at(0);
+    row[cTradeStatus] = line.at(1);
+    row[cSymbol] = line.at(2);
+    row[cTScpCD] = line.at(2);
+    row[cInstType] = line.at(3);
+    dateOf(line, 4, QStringLiteral("expiry date"));
+    row[cExpDt] = line.at(4);
+    row[cStrikePrice] = strikeOrZero(line.at(5));
+    row[cOptType] = line.at(6);
+    row[cSecName] = line.at(7);
+    row[cBookType] = line.at(8);
+    row[cBookTypeName] = line.at(9);
+    row[cMktType] = line.at(10);
+    row[cBranchNo] = line.at(11);
+    row[cBuySell] = buySellFromCode(line, 12);
+    row[cTrdQty] = numberField(line, 13, QStringLiteral("quantity"));
+    row[cPrice] = numberField(line, 14, QStringLiteral("price"));
+    row[cClientCode] = line.at(16);
+    row[cUcc] = line.at(16);
+    row[cUserId] = line.at(17);
+    row[cProCli] = line.at(17);
+    row[cActivityTime] = line.at(19);
+    row[cLModiTime] = line.at(20);
+    row[cOrdNo] = line.at(21);
+    row[cOppBrkId] = line.at(22);
+    row[cTExCode] = ctx.formatExchange;
+}
+
+void NseFoOrionWebLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
+    // The contract: "SYMBOL~K:expiry".
+    const QString contract = line.at(2);
+    const int colon = contract.indexOf(u':');
+    const QString head = colon < 0 ? QString() : contract.left(colon);
+    const int tilde = head.indexOf(u'~');
+    if (colon < 0 || tilde < 0)
+        throw LineError(fieldError(line, 2, QStringLiteral("contract"),
+                                   QStringLiteral("is not a contract of the form SYMBOL~F:expiry.")));
+    const QString symbol = head.left(tilde).trimmed();
+    const QString kind = head.mid(tilde + 1).section(u'~', 0, 0);
+    const std::optional<QDate> expiry = vb::parseDate(contract.mid(colon + 1).trimmed());
+    if (!expiry)
+        throw LineError(fieldError(line, 2, QStringLiteral("contract"), QStringLiteral("has no expiry date.")));
+    static const QStringList indices = {QStringLiteral("NIFTY"), QStringLiteral("CNXIT"), QStringLiteral("BANKNIFTY")};
+    const QString instType = (kind == QLatin1String("F") ? QStringLiteral("FUT") : QStringLiteral("OPT")) +
+                             (indices.contains(symbol) ? QStringLiteral("IDX") : QStringLiteral("STK"));
+    const QString month = QLatin1String(kMonthNames[expiry->month() - 1]);
+
+    const QString buySell = line.at(3);
+    if (buySell != QLatin1String("B") && buySell != QLatin1String("S"))
+        throw LineError(fieldError(line, 3, QStringLiteral("buy/sell"), QStringLiteral("is neither B nor S.")));
+
+    row[cTradeNo] = line.at(12);
+    row[cTradeStatus] = QStringLiteral("");
+    row[cInstType] = instType;
+    row[cSymbol] = symbol;
+    row[cTScpCD] = symbol;
+    row[cExpDt] = twoDigits(expiry->day()) + u' ' + month + u' ' + QString::number(expiry->year());
+    row[cStrikePrice] = 0.0;
+    row[cOptType] = QStringLiteral("");
+    row[cSecName] = symbol.toUpper() + u' ' + month + QStringLiteral(" FUT");
+    row[cBookType] = QStringLiteral("");
+    row[cBookTypeName] = QStringLiteral("");
+    row[cMktType] = QStringLiteral("");
+    row[cUserId] = line.at(14);
+    row[cBranchNo] = line.at(14);
+    row[cBuySell] = buySell;
+    row[cTrdQty] = numberField(line, 4, QStringLiteral("quantity"));
+    row[cPrice] = numberField(line, 5, QStringLiteral("price"));
+    row[cProCli] = QStringLiteral("1");
+    row[cClientCode] = line.at(9);
+    row[cUcc] = line.at(9);
+    row[cParticipant] = QStringLiteral("0");
+    row[cOpnCloseFlg] = QStringLiteral("");
+    row[cCUFlag] = QStringLiteral("");
+    row[cActivityTime] = line.at(7);
+    row[cLModiTime] = line.at(7);
+    row[cOrdNo] = line.at(13);
+    row[cOppBrkId] = QStringLiteral("");
+}
+
+} // namespace quillon::trades

@@ -1,0 +1,53 @@
+#pragma once
+// The three trade file layouts of the NSE futures and options segment: the
+// exchange's online file, the ftp file and the Orion-Web front end's export.
+
+#include "TradeImport.h"
+
+namespace quillon::trades {
+
+// 25 fields; the date in field 21 (activity time); expiry "27MAR2008".
+class NseFoOnlineLayout : public TradeLayout {
+public:
+    int fieldCount() const override { return 25; }
+    int dateField() const override { return 21; }
+    int userIdField() const override { return 11; }
+    int clientField() const override { return 17; }
+    bool tradeComboKey() const override { return true; }
+    bool brokerFromTerminal() const override { return true; }
+    void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
+
+private:
+    // Expiry texts already rewritten (a file has few contracts).
+    mutable QHash<QString, QString> m_expiries;
+};
+
+// 23 fields; the date in field 20 (last modified time).
+class NseFoFtpLayout : public TradeLayout {
+public:
+    int fieldCount() const override { return 23; }
+    int dateField() const override { return 20; }
+    int userIdField() const override { return 17; }
+    int clientField() const override { return 16; }
+    void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
+};
+
+// A heading line, then 15 fields a line; the date in field 0; the contract
+// as "SYMBOL~F:27-Mar-2008".
+class NseFoOrionWebLayout : public TradeLayout {
+public:
+    int fieldCount() const override { return 15; }
+    int dateField() const override { return 0; }
+    int userIdField() const override { return 14; }
+    int clientField() const override { return 9; }
+    bool skipsFirstLine() const override { return true; }
+    void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
+};
+
+// The online expiry written "27 MAR 2008": from "27MAR2008" or from a date
+// the file already writes with separators; LineError when it is no date.
+QString onlineExpiry(const Line& line, int field);
+// "B" for the number 1, "S" for any other number; LineError for no number.
+QString buySellFromCode(const Line& line, int field);
+
+} // namespace quillon::trades

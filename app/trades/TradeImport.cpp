@@ -1,0 +1,411 @@
+#include "TradeImport.h"
+
+#include "IniFile.h"
+#include "NseFoReaders.h"
+#include "TradeImportSql.h"
+#include "VB.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace quillon::trades {
+
+namespace {
+
+// Jet compares text without regard to case (ASCII letters, as NOCASE).
+QString foldKey(const QString& text) {
+    QString k = text;
+    for (QChar& c : k)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 32);
+    return k;
+}
+
+QString tradeKey(const QString& tradeNo, const QString& ordNo) {
+    return foldKey(tradeNo) + QChar(0x1f) + foldKey(ordNo);
+}
+
+struct Terminal {
+    QVariant acCode;
+    QVariant acName;
+    QVariant brokerCode;
+};
+
+struct Remap {
+    QVariant scpCode;
+    QVariant scpName;
+    QVariant nseShort;
+};
+
+bool isCash(const QString& exCode) { return exCode.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive); }
+
+const char* const kInsertColumns =
+    "TradeNo, TradeStatus, InstType, Symbol, ExpDt, StrikePrice, OptType, SecName, BookType, BookTypeName, "
+    "MktType, UserId, BranchNo, BuySell, TrdQty, Price, ProCli, ClientCode, Ucc, Participant, OpnCloseFlg, "
+    "CUFlag, ActivityTime, LModiTime, OrdNo, OppBrkId, TExCode, TScpCD, UID, ClientName, BrokerCode, ISIN";
+
+// The lookups of the steps after the last line, read once before the first:
+// the party names, the exchange's terminals, the trade numbers already saved
+// for the day and the products of a base-exchange remap.
+struct Lookups {
+    QHash<QString, QVariant> partyNames;
+    QHash<QString, Terminal> terminals;
+    QSet<QString> savedTrades;
+    bool remap = false;
+    QHash<QString, QVariant> fileIsin;  // file exchange's product code -> ISIN
+    QHash<QString, Remap> byIsin;       // ISIN -> the exchange's product
+
+    void load(Database& db, const ImportContext& ctx, const TradeLayout& layout) {
+        {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT PtyCode, PtyName FROM Party WHERE PtyCode IS NOT NULL"));
+            while (q.next()) {
+                const QString k = foldKey(q.value(0).toString());
+                if (!partyNames.contains(k)) partyNames.insert(k, q.value(1));
+            }
+        }
+        {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT TrmnlID, AcCode, AcName, BrokerCode FROM TrmnlMast "
+                                                 "WHERE ExCode = ? AND TrmnlID IS NOT NULL ORDER BY TrmnlMastID"),
+                                  {ctx.exchange});
+            while (q.next()) {
+                const QString k = foldKey(q.value(0).toString());
+                if (!terminals.contains(k)) terminals.insert(k, {q.value(1), q.value(2), q.value(3)});
+            }
+        }
+        {
+            const bool bank = layout.tradeComboKey() &&
+                              ReadINI(ctx.exchange, QStringLiteral("TradeCombo"), ctx.configPath) == QLatin1String("Y");
+            const QString sql =
+                bank ? QStringLiteral("SELECT TrdNo, OrdNo FROM TrdBank WHERE ExCode = ? AND SettCode = ? AND "
+                                      "TrdDate = ? AND TrdNo IS NOT NULL AND OrdNo IS NOT NULL")
+                     : QStringLiteral("SELECT TrdNo, OrdNo FROM Trade WHERE ExCode = ? AND SettCode = ? AND "
+                                      "TrdDate = ? AND TrdFlag = 'T' AND TrdNo IS NOT NULL AND OrdNo IS NOT NULL");
+            QSqlQuery q = db.exec(sql, {ctx.exchange, ctx.settlement, ctx.saudaDate});
+            while (q.next()) savedTrades.insert(tradeKey(q.value(0).toString(), q.value(1).toString()));
+        }
+        remap = ctx.formatExchange != ctx.exchange;
+        if (remap) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT ScpCode, ISIN FROM ScriptEquity WHERE ExCode = ? AND "
+                                                 "ScpCode IS NOT NULL ORDER BY rowid"),
+                                  {ctx.formatExchange});
+            while (q.next()) {
+                const QString k = foldKey(q.value(0).toString());
+                if (!fileIsin.contains(k)) fileIsin.insert(k, q.value(1));
+            }
+            QSqlQuery e = db.exec(QStringLiteral("SELECT ISIN, ScpCode, ScpName, NseShort FROM ScriptEquity "
+                                                 "WHERE ExCode = ? AND ISIN IS NOT NULL AND trim(ISIN) <> '' "
+                                                 "ORDER BY ScpCode"),
+                                  {ctx.exchange});
+            while (e.next()) {
+                const QString k = foldKey(e.value(0).toString());
+                if (!byIsin.contains(k)) byIsin.insert(k, {e.value(1), e.value(2), e.value(3)});
+            }
+        }
+    }
+};
+
+// The values of the steps after the last line, given to a row before it is
+// written: the party name, the terminal's account (and broker), the ISIN
+// and the chosen exchange's product.
+void resolve(StagedRow& row, QVariant& clientName, QVariant& brokerCode, QVariant& isin, const Lookups& l,
+             const ImportContext& ctx, const TradeLayout& layout) {
+    const auto party = l.partyNames.constFind(foldKey(row[cClientCode].toString()));
+    if (!row[cClientCode].isNull() && party != l.partyNames.cend()) clientName = *party;
+    if (!row[cUserId].isNull()) {
+        const auto t = l.terminals.constFind(foldKey(row[cUserId].toString()));
+        if (t != l.terminals.cend()) {
+            row[cClientCode] = t->acCode;
+            clientName = t->acName;
+            if (layout.brokerFromTerminal()) brokerCode = t->brokerCode;
+        }
+    }
+    if (l.remap && !row[cTScpCD].isNull() && !row[cTExCode].isNull()) {
+        const auto fi = l.fileIsin.constFind(foldKey(row[cTScpCD].toString()));
+        if (fi != l.fileIsin.cend()) isin = *fi;
+        if (!isin.isNull()) {
+            const auto p = l.byIsin.constFind(foldKey(isin.toString()));
+            if (p != l.byIsin.cend()) {
+                row[cSymbol] = p->scpCode;
+                row[cSecName] = p->scpName;
+                // On a derivative exchange the column holds the contract's
+                // expiry, which the save needs: only a cash segment's
+                // series text is replaced by the product's short code.
+                if (isCash(ctx.exchange)) row[cExpDt] = p->nseShort;
+            }
+        }
+    }
+}
+
+// Splits a line at the delimiter; every field trimmed. An empty field is
+// empty text, never Null.
+QStringList splitFields(const QString& text, QChar delimiter) {
+    QStringList fields;
+    fields.reserve(32);
+    const QString empty = QStringLiteral("");
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (;;) {
+        qsizetype end = text.indexOf(delimiter, start);
+        if (end < 0) end = n;
+        qsizetype a = start, b = end;
+        while (a < b && text.at(a).isSpace()) ++a;
+        while (b > a && text.at(b - 1).isSpace()) --b;
+        fields.append(a == b ? empty : text.mid(a, b - a));
+        if (end == n) break;
+        start = end + 1;
+    }
+    return fields;
+}
+
+} // namespace
+
+QString fieldError(const Line& line, int field, const QString& name, const QString& what) {
+    return QStringLiteral("Line %1, field %2 (%3): \"%4\" %5")
+        .arg(line.number)
+        .arg(field)
+        .arg(name, field < line.fields.size() ? line.fields.at(field) : QString(), what);
+}
+
+std::optional<double> fileNumber(const QString& text) {
+    // Plain decimals ("1250", "4500.25"), the usual case, are read here;
+    // every other form as VB reads numbers.
+    const qsizetype n = text.size();
+    if (n > 0 && n <= 15) {
+        qint64 whole = 0;
+        qint64 scale = 1;
+        bool point = false;
+        bool plain = true;
+        int digits = 0;
+        for (qsizetype k = 0; k < n && plain; ++k) {
+            const char16_t c = text.at(k).unicode();
+            if (c >= u'0' && c <= u'9') {
+                whole = whole * 10 + (c - u'0');
+                ++digits;
+                if (point) scale *= 10;
+            } else if (c == u'.' && !point) {
+                point = true;
+            } else {
+                plain = false;
+            }
+        }
+        if (plain && digits > 0) return double(whole) / double(scale);
+    }
+    return vb::numericValue(text);
+}
+
+double numberField(const Line& line, int field, const QString& name) {
+    const std::optional<double> v = fileNumber(line.at(field));
+    if (!v) throw LineError(fieldError(line, field, name, QStringLiteral("is not a number.")));
+    return *v;
+}
+
+ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
+    Prompter& prompter = *ctx.prompter;
+    Database& db = *ctx.db;
+    ImportResult result;
+
+    // 1. The file.
+    const QFileInfo info(ctx.file);
+    if (ctx.file.trimmed().isEmpty() || !info.exists() || !info.isFile()) {
+        prompter.message(kFileNotFound, Icon::Critical);
+        return result;
+    }
+    // 2. A second file on the same screen.
+    if (ctx.gridLoaded && prompter.yesNo(kAlreadyImported, Icon::Question) != Answer::Yes) return result;
+
+    // 3. Open it; progress over its bytes.
+    QFile file(ctx.file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.outcome = ImportOutcome::Stopped;
+        result.message = QStringLiteral("Cannot read %1: %2").arg(ctx.file, file.errorString());
+        prompter.message(result.message, Icon::Critical);
+        return result;
+    }
+    prompter.setBusy(true);
+    struct Busy {
+        Prompter& p;
+        ~Busy() { p.setBusy(false); }
+    } busy{prompter};
+    const qint64 size = file.size();
+    if (ctx.progress) {
+        ctx.progress->start(QString(), 0, size);
+        ctx.progress->setStatus(kImportingStatus);
+    }
+    auto finishProgress = [&] {
+        if (ctx.progress) ctx.progress->finish();
+    };
+
+    const QString uid = ctx.computerName;
+    try {
+        // 4. This workstation's earlier rows (and rows of no workstation) go
+        // before the import's own transaction.
+        db.exec(QStringLiteral("DELETE FROM vTrdImp WHERE UID = ? OR UID IS NULL"), {uid});
+
+        // 5-6. The lookups, then one transaction.
+        CacheSize cache(db, kRunCacheKiB);
+        Transaction tx(db);
+        Lookups lookups;
+        lookups.load(db, ctx, layout);
+
+        SqliteStatement insert(db, QStringLiteral("INSERT INTO vTrdImp (%1) VALUES (%2)")
+                                          .arg(QLatin1String(kInsertColumns),
+                                               QStringLiteral("?, ").repeated(31) + QStringLiteral("?")));
+        const QString filterUser = ctx.userIdFilter.trimmed();
+        const QString filterParty = ctx.partyFilter.trimmed();
+        const QVariant uidValue(uid);
+        const QVariant nullText{QMetaType(QMetaType::QString)};
+
+        qint64 lineNo = 0;
+        if (layout.skipsFirstLine()) {
+            // The heading line, whatever it holds; an empty file has none to read.
+            if (file.atEnd()) throw LineError(QStringLiteral("Input past end of file"));
+            file.readLine();
+            ++lineNo;
+        }
+        StagedRow row;
+        QString lastDayPart;
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        while (!file.atEnd()) {
+            const qint64 got = file.readLine(buffer.data(), buffer.size());
+            if (got < 0) throw LineError(QStringLiteral("Line %1: %2").arg(lineNo + 1).arg(file.errorString()));
+            QByteArray raw = QByteArray::fromRawData(buffer.constData(), got);
+            // A line longer than the buffer is read on to its end.
+            while (!raw.endsWith('\n') && !file.atEnd()) {
+                raw.detach();
+                raw += file.readLine();
+            }
+            ++lineNo;
+            QString text = QString::fromLatin1(raw);
+            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+            if (text.trimmed().isEmpty()) continue;
+
+            Line line{lineNo, splitFields(text, QLatin1Char(','))};
+            if (line.fields.size() < layout.fieldCount())
+                throw LineError(QStringLiteral("Line %1: %2 fields; the file's layout has %3.")
+                                    .arg(lineNo)
+                                    .arg(line.fields.size())
+                                    .arg(layout.fieldCount()));
+            // The date check: the day part (before the time) is read once
+            // for the lines that repeat it.
+            const QString& dateText = line.at(layout.dateField());
+            const int colon = dateText.indexOf(u':');
+            const int blank = colon < 0 ? -1 : dateText.lastIndexOf(u' ', colon);
+            const QString dayPart = blank < 0 ? dateText : dateText.left(blank);
+            bool sameDay;
+            if (blank >= 0 && dayPart == lastDayPart) {
+                sameDay = true;
+            } else {
+                const std::optional<QDate> date = vb::parseDate(dateText);
+                sameDay = date && vb::dateText(*date) == ctx.saudaDate;
+                lastDayPart = sameDay && blank >= 0 ? dayPart : QString();
+            }
+            if (!sameDay) {
+                result.message = kDateMismatch;
+                result.outcome = ImportOutcome::Stopped;
+                tx.rollback();
+                finishProgress();
+                prompter.message(kDateMismatch, Icon::Critical);
+                return result;
+            }
+            // The filters, on the fields as the file gives them.
+            if (!filterUser.isEmpty() && line.at(layout.userIdField()) != filterUser) continue;
+            if (!filterParty.isEmpty() && line.at(layout.clientField()) != filterParty) continue;
+
+            for (QVariant& v : row) v = QVariant();
+            layout.read(line, ctx, row);
+            // A trade already saved for the day is not staged again.
+            if (!row[cTradeNo].isNull() && !row[cOrdNo].isNull() &&
+                lookups.savedTrades.contains(tradeKey(row[cTradeNo].toString(), row[cOrdNo].toString())))
+                continue;
+
+            QVariant clientName = nullText, brokerCode = nullText, isin = nullText;
+            resolve(row, clientName, brokerCode, isin, lookups, ctx, layout);
+            for (int i = 0; i < cStageColumns; ++i) insert.bind(i + 1, row[size_t(i)]);
+            insert.bind(cStageColumns + 1, uidValue);
+            insert.bind(cStageColumns + 2, clientName);
+            insert.bind(cStageColumns + 3, brokerCode);
+            insert.bind(cStageColumns + 4, isin);
+            try {
+                insert.exec();
+            } catch (const DbError& e) {
+                throw DbError(QStringLiteral("Line %1: %2").arg(lineNo).arg(e.text()));
+            }
+            ++result.staged;
+            if (ctx.progress) ctx.progress->setValue(file.pos());
+        }
+        // 8.5 No reader built here changes quantities.
+        tx.commit();
+    } catch (const LineError& e) {
+        result.outcome = ImportOutcome::Stopped;
+        result.message = e.text();
+    } catch (const DbError& e) {
+        result.outcome = ImportOutcome::Stopped;
+        result.message = e.text();
+    }
+    if (result.outcome == ImportOutcome::Stopped) {
+        // The transaction's guard has rolled back.
+        result.staged = 0;
+        finishProgress();
+        prompter.message(result.message, Icon::Critical);
+        return result;
+    }
+    if (ctx.progress) ctx.progress->setValue(size);
+    finishProgress();
+    result.outcome = ImportOutcome::Imported;
+    return result;
+}
+
+QString chooseFormatExchange(Prompter& prompter, const QString& exchange, const QString& baseEx,
+                             const QString& currentTag) {
+    if (baseEx != QLatin1String("Yes")) return exchange;
+    QString segment;
+    if (exchange.endsWith(QLatin1String("-FO"), Qt::CaseInsensitive)) segment = QStringLiteral("FO");
+    else if (exchange.endsWith(QLatin1String("-CD"), Qt::CaseInsensitive)) segment = QStringLiteral("CD");
+    else if (exchange.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive)) segment = QStringLiteral("EQ");
+    else return exchange;
+    const QString nse = QStringLiteral("NSE-") + segment;
+    const QString bse = QStringLiteral("BSE-") + segment;
+    const QString question = QStringLiteral("Enter Exchange for File Format ?\n\n 1 - %1\n 2 - %2%3")
+                                 .arg(nse, bse, segment == QLatin1String("FO") ? QStringLiteral(")") : QString());
+    const std::optional<QString> answer = prompter.input(question);
+    if (!answer) return currentTag;
+    if (answer->trimmed() == QLatin1String("1")) return nse;
+    if (answer->trimmed() == QLatin1String("2")) return bse;
+    return currentTag;
+}
+
+ImportResult ImportTrades(ImportContext& ctx) {
+    const QString format = ctx.formatExchange;
+    const bool online = ctx.source == QLatin1String("Online");
+    if (format == QLatin1String("NSE-FO")) {
+        if (!online) return runTradeImport(ctx, NseFoFtpLayout());
+        if (ReadINI(ctx.exchange, QStringLiteral("OrionWeb"), ctx.configPath) == QLatin1String("1")) {
+            std::optional<QString> answer;
+            do {
+                answer = ctx.prompter->input(kOrionQuestion, QStringLiteral("1"));
+            } while (!answer || answer->isEmpty());
+            if (*answer == QLatin1String("1")) return runTradeImport(ctx, NseFoOnlineLayout());
+            if (*answer == QLatin1String("2")) return runTradeImport(ctx, NseFoOrionWebLayout());
+            return {};
+        }
+        return runTradeImport(ctx, NseFoOnlineLayout());
+    }
+    // The other exchanges' readers: which exist for which source.
+    static const QStringList onlineOnly = {QStringLiteral("NSE-EQ"), QStringLiteral("NSEL-EQ"),
+                                           QStringLiteral("MCX-EQ"), QStringLiteral("MCX-FO")};
+    static const QStringList both = {QStringLiteral("NSE-CD"), QStringLiteral("BSE-FO"), QStringLiteral("BSE-EQ"),
+                                     QStringLiteral("BSE-CD"), QStringLiteral("NCDEX"), QStringLiteral("MCX")};
+    if (both.contains(format) || (online && onlineOnly.contains(format))) {
+        ImportResult r;
+        r.outcome = ImportOutcome::NotBuilt;
+        r.message = QStringLiteral("The %1 %2 trade file reader is not built yet: nothing was imported.")
+                        .arg(format, online ? QStringLiteral("online") : QStringLiteral("ftp"));
+        ctx.prompter->message(r.message, Icon::Information);
+        return r;
+    }
+    return {};
+}
+
+} // namespace quillon::trades

@@ -1,0 +1,74 @@
+#pragma once
+// A statement prepared on the SQLite handle of a Database connection, for
+// the hot loops of the trade import and save: QtSql's positional binding
+// costs more than the insert itself (each bound value builds a placeholder
+// name), so the two loops bind through SQLite's own interface. It runs on the
+// same connection, inside the caller's transaction; values are always bound.
+
+#include "Database.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillon::trades {
+
+class SqliteStatement {
+public:
+    SqliteStatement(Database& db, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Positions from 1. Text is copied by SQLite; a null QString binds Null.
+    void bindText(int i, const QString& text);
+    // Text already in UTF-8.
+    void bindBytes(int i, const QByteArray& utf8);
+    void bindDouble(int i, double v);
+    void bindNull(int i);
+    // Null, text or a number, as a QVariant holds it.
+    void bind(int i, const QVariant& v);
+
+    // Runs an insert or update to its end (then resets); throws DbError.
+    void exec();
+    // Steps a query: true while there is a row; throws DbError.
+    bool next();
+    void reset();
+
+    // Binds a column of the current row of another statement as it is.
+    void bindColumn(int i, const SqliteStatement& from, int column);
+    // The column's UTF-8 bytes, valid until the next step (empty for Null).
+    QByteArrayView bytes(int column) const;
+
+    bool isNull(int column) const;
+    QString text(int column) const;  // empty text for Null
+    double number(int column) const;
+    QVariant value(int column) const;
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// A larger page cache for one run (a fixed size, whatever the file's): the
+// run's inserts then stay in memory until the commit instead of spilling
+// pages to the file in the middle of the transaction. The old size comes
+// back at the end.
+class CacheSize {
+public:
+    CacheSize(Database& db, int kibibytes);
+    ~CacheSize();
+    CacheSize(const CacheSize&) = delete;
+    CacheSize& operator=(const CacheSize&) = delete;
+
+private:
+    Database& m_db;
+    int m_old = 0;
+};
+
+inline constexpr int kRunCacheKiB = 64 * 1024;
+
+} // namespace quillon::trades
