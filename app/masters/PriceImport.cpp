@@ -1,5 +1,6 @@
 #include "PriceImport.h"
 
+#include "SqliteStatement.h"
 #include "VB.h"
 
 #include <QFile>
@@ -543,9 +544,14 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
         progress->start(QStringLiteral("Importing Bhavcopy ..."), 0, read.progressMax);
 
     try {
+        // The run's pages stay in memory until the commit.
+        CacheSize cache(ctx.db, kRunCacheKiB);
         Transaction tx(ctx.db);
         ctx.db.exec(QStringLiteral("DELETE FROM ScriptRate WHERE ExCode = ? AND ScpDate = ?"), {ctx.exCode, dateText});
-        QSqlQuery insert = ctx.db.prepare(
+        // The day's rows go in through SQLite's own binding on the same
+        // connection: QtSql's binding costs more than the inserts themselves.
+        SqliteStatement insert(
+            ctx.db,
             QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES (?, ?, ?, ?, ?)"));
 
         // The products of the exchange by symbol, as the series rule finds
@@ -619,9 +625,17 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
         std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
             return a.code < b.code;
         });
-        for (const Insert& i : inserts)
-            Database::execPrepared(insert, {ctx.exCode, i.code, i.name.isNull() ? QVariant() : QVariant(i.name),
-                                            i.price, dateText});
+        insert.bindText(1, ctx.exCode);
+        insert.bindText(5, dateText);
+        for (const Insert& i : inserts) {
+            insert.bindText(2, i.code);
+            if (i.name.isNull())
+                insert.bindNull(3);
+            else
+                insert.bindText(3, i.name);
+            insert.bindDouble(4, i.price);
+            insert.exec();
+        }
         outcome.inserted = int(inserts.size());
 
         if (lay.after == After::QuoteMultiplier) {

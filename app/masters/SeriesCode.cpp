@@ -2,14 +2,50 @@
 
 #include "VB.h"
 
+#include <QStringBuilder>
+
 namespace quillon::masters {
 
 namespace {
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n) {
+    n = ((n % 100) + 100) % 100;
+    const QChar digits[2] = {QChar(u'0' + n / 10), QChar(u'0' + n % 10)};
+    return QString(digits, 2);
+}
 } // namespace
+
+// The strike as "0.0000" formats it. A plain decimal text of at most four
+// decimals (the usual case in price and trade files) needs no rounding, so it
+// is only padded; anything else goes through the full VB formatting.
+static QString strikeText(const QString& text) {
+    const QString s = text.trimmed();
+    qsizetype dot = -1;
+    bool plain = !s.isEmpty();
+    for (qsizetype i = 0; plain && i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == u'.' && dot < 0)
+            dot = i;
+        else if (!c.isDigit() || c.unicode() > 127)
+            plain = false;
+    }
+    const qsizetype decimals = dot < 0 ? 0 : s.size() - dot - 1;
+    if (!plain || decimals > 4 || s == QLatin1String("."))
+        return vb::Format(vb::Val(text), QStringLiteral("0.0000"));
+    QStringView whole = QStringView(s).left(dot < 0 ? s.size() : dot);
+    while (whole.size() > 1 && whole.front() == u'0')
+        whole = whole.mid(1);
+    QString out;
+    out.reserve(whole.size() + 5);
+    out += whole.isEmpty() ? QStringView(u"0") : whole;
+    out += u'.';
+    if (dot >= 0)
+        out += QStringView(s).mid(dot + 1);
+    out += QString(4 - decimals, u'0');
+    return out;
+}
 
 QString seriesCodeText(const QString& productCode, const QString& symbol, const QString& instrumentType,
                        const QDate& expiry, const QString& strikePrice, const QString& optionType) {
@@ -20,14 +56,14 @@ QString seriesCodeText(const QString& productCode, const QString& symbol, const 
     QString code;
     QString description;
     if (instrumentType.left(3).compare(QLatin1String("FUT"), Qt::CaseInsensitive) == 0) {
-        code = productCode + u'F' + yy + mm + dd;
-        description = symbol + u' ' + mon + u' ' + instrumentType.left(3);
+        code = productCode % u'F' % yy % mm % dd;
+        description = symbol % u' ' % mon % u' ' % instrumentType.left(3);
     } else {
-        const QString strike = vb::Format(vb::Val(strikePrice), QStringLiteral("0.0000"));
-        code = productCode + u'P' + yy + mm + dd + u' ' + strike + u' ' + optionType;
-        description = symbol + u' ' + dd + mon + u' ' + strike + u' ' + optionType;
+        const QString strike = strikeText(strikePrice);
+        code = productCode % u'P' % yy % mm % dd % u' ' % strike % u' ' % optionType;
+        description = symbol % u' ' % dd % mon % u' ' % strike % u' ' % optionType;
     }
-    return code.toUpper() + u'|' + description.toUpper();
+    return code.toUpper() % u'|' % description.toUpper();
 }
 
 QString MakeSeriesCode(Database& db, Prompter& prompter, const AddProductHook& addProduct, const QString& exCode,

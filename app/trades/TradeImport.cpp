@@ -2,7 +2,7 @@
 
 #include "IniFile.h"
 #include "NseFoReaders.h"
-#include "TradeImportSql.h"
+#include "SqliteStatement.h"
 #include "VB.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "TradeSave.h"
 
-#include "TradeImportSql.h"
+#include "SqliteStatement.h"
 #include "VB.h"
 
 #include <cmath>

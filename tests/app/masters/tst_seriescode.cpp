@@ -46,6 +46,16 @@ void TestSeriesCode::codes_data() {
                                  << "NIFTYP090430 3000.0000 CE|NIFTY 30APR 3000.0000 CE";
     QTest::newRow("strike with decimals") << "NIFTY" << "OPTIDX" << apr << "12.5" << "PE"
                                           << "NIFTYP090430 12.5000 PE|NIFTY 30APR 12.5000 PE";
+    QTest::newRow("strike with padding zeros") << "NIFTY" << "OPTIDX" << apr << "0075.50" << "CE"
+                                               << "NIFTYP090430 75.5000 CE|NIFTY 30APR 75.5000 CE";
+    QTest::newRow("strike with five decimals rounds half away") << "NIFTY" << "OPTIDX" << apr << "2.34565" << "CE"
+                                                                << "NIFTYP090430 2.3457 CE|NIFTY 30APR 2.3457 CE";
+    QTest::newRow("strike below one") << "NIFTY" << "OPTIDX" << apr << ".5" << "CE"
+                                      << "NIFTYP090430 0.5000 CE|NIFTY 30APR 0.5000 CE";
+    QTest::newRow("strike as typed with blanks") << "NIFTY" << "OPTIDX" << apr << " 3000 " << "CE"
+                                                 << "NIFTYP090430 3000.0000 CE|NIFTY 30APR 3000.0000 CE";
+    QTest::newRow("empty strike") << "NIFTY" << "OPTIDX" << apr << "" << "CE"
+                                  << "NIFTYP090430 0.0000 CE|NIFTY 30APR 0.0000 CE";
     QTest::newRow("strike zero") << "NIFTY" << "OPTSTK" << apr << "0" << "CE"
                                  << "NIFTYP090430 0.0000 CE|NIFTY 30APR 0.0000 CE";
     QTest::newRow("lower case in, upper case out") << "nifty" << "futidx" << QDate(2010, 1, 7) << "" << ""

@@ -1,4 +1,4 @@
-#include "TradeImportSql.h"
+#include "SqliteStatement.h"
 
 #include <QSqlDriver>
 
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace quillon::trades {
+namespace quillon {
 
 namespace {
 
@@ -152,9 +152,9 @@ QVariant SqliteStatement::value(int column) const {
     }
 }
 
-} // namespace quillon::trades
+} // namespace quillon
 
-namespace quillon::trades {
+namespace quillon {
 
 CacheSize::CacheSize(Database& db, int kibibytes) : m_db(db) {
     m_old = db.scalar(QStringLiteral("PRAGMA cache_size")).toInt();
@@ -168,4 +168,4 @@ CacheSize::~CacheSize() {
     }
 }
 
-} // namespace quillon::trades
+} // namespace quillon

@@ -1,8 +1,8 @@
 #pragma once
 // A statement prepared on the SQLite handle of a Database connection, for
-// the hot loops of the trade import and save: QtSql's positional binding
+// the hot loops of the imports (trades, prices): QtSql's positional binding
 // costs more than the insert itself (each bound value builds a placeholder
-// name), so the two loops bind through SQLite's own interface. It runs on the
+// name), so those loops bind through SQLite's own interface. It runs on the
 // same connection, inside the caller's transaction; values are always bound.
 
 #include "Database.h"
@@ -14,7 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace quillon::trades {
+namespace quillon {
 
 class SqliteStatement {
 public:
@@ -71,4 +71,4 @@ private:
 
 inline constexpr int kRunCacheKiB = 64 * 1024;
 
-} // namespace quillon::trades
+} // namespace quillon
