@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -69,15 +70,22 @@ void GroupEntryDialog::buildRows(const QString& idKey, const QString& codeKey, c
             E_RPLRate->setFocus();
             return false;
         }
+        // An accepted value has committed the row in the rules (also when
+        // the value is left by a click or Tab): the editor closes.
+        if (!rules().editor.open())
+            QTimer::singleShot(0, this, [this] { finishRow(); });
         return true;
     });
-    // An accepted value has committed the row in the rules.
-    frExEntry->setEnterAction(E_RPLRate, [this] {
-        frExEntry->closeRow();
-        redrawRows();
-        lvRPL->setEnabled(true);
-        lvRPL->setFocus();
-    });
+    frExEntry->setEnterAction(E_RPLRate, [this] { finishRow(); });
+}
+
+void GroupEntryDialog::finishRow() {
+    if (!frExEntry->isOpen() || rules().editor.open())
+        return;
+    frExEntry->closeRow();
+    redrawRows();
+    lvRPL->setEnabled(true);
+    lvRPL->setFocus();
 }
 
 void GroupEntryDialog::editorToRules() {

@@ -63,6 +63,8 @@ protected:
     bool run(const std::function<GroupField()>& check, GroupField self);
     void go(GroupField field);
     void redrawRows();
+    // Closes the row editor once the rules have committed its row.
+    void finishRow();
     void editorToRules();
     void editorFromRules();
     void openEditor();

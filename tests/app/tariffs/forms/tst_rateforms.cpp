@@ -263,6 +263,16 @@ void TestRateForms::commissionEntryEditsAndDeletesRows() {
     key(e.E_GLCode, Qt::Key_Return);
     key(e.E_RPLRate, Qt::Key_Return);
     QVERIFY(!e.frExEntry->isOpen());
+    // A value left for the account by Shift+Tab is checked and committed
+    // too, and the editor closes with it.
+    e.lvRPL->selectRow(e.lvRPL->topLevelItem(1));
+    key(e.lvRPL, Qt::Key_Return);
+    e.E_RPLRate->setFocus();
+    e.E_RPLRate->setText("6");
+    key(e.E_RPLRate, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(!e.frExEntry->isOpen());
+    QCOMPARE(column(e.lvRPL, 3), QStringList({"12.50", "6"}));
+    QVERIFY(e.lvRPL->isEnabled());
     // Del marks the second row; F3 Yes deletes it and keeps the first.
     e.lvRPL->selectRow(e.lvRPL->topLevelItem(1));
     key(e.lvRPL, Qt::Key_Delete);
