@@ -17,6 +17,7 @@
 #include "frmCmsnMast.h"
 #include "frmRPLEntry.h"
 #include "frmRPLMast.h"
+#include "frmMarginImport.h"
 #include "frmScpMrgnEntry.h"
 
 #include <QAction>
@@ -414,6 +415,17 @@ void TestRateForms::scripMarginSearchAndRows() {
     QCOMPARE(form.lvwScpMrgn->topLevelItemCount(), 0);
     QVERIFY(!form.actions.value("Save")->isEnabled());
 
+    // F12 in the search series and in the editor's series: the scrip list.
+    QStringList picks;
+    form.pickList = [&](const QString& caption, const SqlCondition& c, QLineEdit* box) {
+        picks << caption + '|' + c.values.value(0).toString();
+        box->setText("NIFTYMAY");
+        f.ctx.vListName = "NIFTY 29MAY2008";
+    };
+    key(form.mskS_ScpCode, Qt::Key_F12);
+    QCOMPARE(form.lblS_ScpName->text(), QStringLiteral("NIFTY 29MAY2008"));
+    form.mskS_ScpCode->clear();
+    form.lblS_ScpName->clear();
     // The search bar: exchange -> its settlements, latest first; series.
     form.cmbS_Exchange->setFocus();
     key(form.cmbS_Exchange, Qt::Key_Return);
@@ -448,7 +460,10 @@ void TestRateForms::scripMarginSearchAndRows() {
     type(form.mskE_TrdDate, "31/02/2008");
     QCOMPARE(form.mskE_TrdDate->text(), QStringLiteral("07/05/2008"));
     type(form.mskE_TrdDate, "15/04/2008");
-    type(form.mskE_ScpCode, "NIFTYMAY");
+    form.mskE_ScpCode->setFocus();
+    key(form.mskE_ScpCode, Qt::Key_F12);
+    QCOMPARE(picks, QStringList({"Scrip List|NSE-FO", "Scrip List|NSE-FO"}));
+    key(form.mskE_ScpCode, Qt::Key_Return);
     QCOMPARE(form.lblE_ScpName->text(), QStringLiteral("NIFTY 29MAY2008"));
     f.prompter.expectMessage(kMarginRange, Icon::Critical);
     type(form.mskE_ScpMrgn, "100.5");
@@ -541,6 +556,9 @@ void TestRateForms::menuItemsOpenTheScreens() {
     QVERIFY(cmsn);
     QVERIFY(cmsn->isWindow());
     QCOMPARE(cmsn->windowModality(), Qt::ApplicationModal);
+    // Its legend stands in the main status bar while it is active.
+    QVERIFY(shown(cmsn));
+    QTRY_COMPARE(frame.keyLegend(), kCmsnListLegend);
     cmsn->close();
 
     frame.action(MenuAction::RPLMaster)->trigger();
@@ -556,7 +574,12 @@ void TestRateForms::menuItemsOpenTheScreens() {
     QVERIFY(margin->isWindow());
     QVERIFY(margin->isVisible());
     QVERIFY(!margin->isModal());
-    QVERIFY(margin->openImport);
+    // Import: the margin file screen in its import mode, owned by the entry.
+    margin->actions.value("Import")->trigger();
+    auto* import = margin->findChild<trades::frmMarginImport*>();
+    QVERIFY(import);
+    QVERIFY(import->isWindow());
+    QCOMPARE(import->formMode(), QStringLiteral("Import"));
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
 
