@@ -255,7 +255,14 @@ void frmScpMrgnEntry::Add() {
     if (!entry.browsing())
         return;
     searchToRules();
-    const MarginField f = entry.openAdd();
+    MarginField f;
+    try {
+        f = entry.openAdd();
+    } catch (const DbError& e) {
+        error(e.text());
+        entry.close();
+        return;
+    }
     if (entry.browsing())
         return;
     editorFromRules();
@@ -368,7 +375,13 @@ bool frmScpMrgnEntry::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     if (watched == cmbS_Exchange || (cmbS_Exchange->lineEdit() && watched == cmbS_Exchange->lineEdit())) {
         searchToRules();
-        const MarginField next = entry.checkSearchExchange();
+        MarginField next;
+        try {
+            next = entry.checkSearchExchange();
+        } catch (const DbError& e) {
+            error(e.text());
+            next = MarginField::SearchExchange;
+        }
         setBox(cmbS_SettNo, entry.searchSettlements, entry.search.settlement);
         go(next);
         return true;
