@@ -85,7 +85,7 @@ QList<MenuEntry> buildTable() {
     b.screen(QStringLiteral("mnuMrgnReg"), QStringLiteral("mnuMrgnClScp"),
              QStringLiteral("Client / Scripwise Margin Register"), A::MarginClientScrip, QStringLiteral("frmMrgnReg"));
     b.screen(QStringLiteral("mnuMrgnReg"), QStringLiteral("mnuScpMrgnEntry"), QStringLiteral("Scripwise Margin Entry"),
-             A::ScripMarginEntry, QStringLiteral("frmScpMrgnEntry"));
+             A::ScripMarginEntry, QStringLiteral("frmScpMrgnEntry"), W::Owned);
     b.screen(share, QStringLiteral("mnuCmsnReg"), QStringLiteral("Commission Register"), A::CommissionRegister,
              QStringLiteral("frmCmsnReg"));
 

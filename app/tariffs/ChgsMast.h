@@ -71,7 +71,6 @@ ChargeCheck checkChargeSave(const WorkingContext& ctx, Database& db, const Charg
 inline const QString kMinChargeNotNumbers = QStringLiteral("Min./Charge Amount both can not be zero");
 bool minAndChargeAreNumbers(const ChargeEntry& e);
 inline const QString kSaveEntryQuestion = QStringLiteral("Save Entry ?");
-inline const QString kEntryUpdated = QStringLiteral("Entry updated sucessfully.");
 inline const QString kEntryDeleted = QStringLiteral("Entry deleted sucessfully.");
 inline const QString kChargeDeleteQuestion = QStringLiteral("Delete entry ?");
 QString chargeGoneMessage(const QString& chrgId);

@@ -131,7 +131,7 @@ GroupField GroupEntry::openAddRow() {
 GroupField GroupEntry::openEditRow(int row) {
     if (row < 0 || row >= m_rows.size())
         return fail(kNoRecordSelected, GroupField::Rows);
-    const GroupRow& r = m_rows.at(row);
+    const GroupLine& r = m_rows.at(row);
     editor = RowEditor{RowMode::Edit, row, r.id, r.code, r.name, r.value};
     return GroupField::RowCode;
 }
@@ -165,10 +165,10 @@ GroupField GroupEntry::checkRowCode() {
 
 GroupField GroupEntry::commitRow() {
     if (editor.mode == RowMode::Add) {
-        m_rows.append(GroupRow{QStringLiteral("Add"), 0, editor.code.trimmed(), editor.name.trimmed(),
+        m_rows.append(GroupLine{QStringLiteral("Add"), 0, editor.code.trimmed(), editor.name.trimmed(),
                                editor.value.trimmed()});
     } else if (editor.mode == RowMode::Edit && editor.row >= 0 && editor.row < m_rows.size()) {
-        GroupRow& r = m_rows[editor.row];
+        GroupLine& r = m_rows[editor.row];
         r.code = editor.code.trimmed();
         r.name = editor.name.trimmed();
         r.value = editor.value.trimmed();
@@ -279,7 +279,7 @@ bool CmsnEntry::load() {
                                                  "CmsnPrcnt, StartDt, EndDt, LdgrPosting FROM CmsnMast "
                                                  "WHERE ExCode = ? AND CmsnCode = ? ORDER BY CmsnID"),
                                   {m_exFilter, m_filter});
-    QList<GroupRow> rows;
+    QList<GroupLine> rows;
     while (q.next()) {
         if (rows.isEmpty()) {
             header.code = q.value(1).toString();
@@ -290,7 +290,7 @@ bool CmsnEntry::load() {
             header.ldgrPosting = postingCell(q.value(9));
         }
         const qint64 id = q.value(0).toLongLong();
-        rows.append(GroupRow{QString::number(id), id, q.value(4).toString(), q.value(5).toString(),
+        rows.append(GroupLine{QString::number(id), id, q.value(4).toString(), q.value(5).toString(),
                              twoDecimals(q.value(6))});
     }
     if (rows.isEmpty()) {
@@ -395,7 +395,7 @@ GroupSave CmsnEntry::save(GroupField* focus) {
             return GroupSave::Refused;
         }
     }
-    for (const GroupRow& r : m_rows) {
+    for (const GroupLine& r : m_rows) {
         if (r.marked())
             continue;
         bool reset = false;
@@ -433,7 +433,7 @@ GroupSave CmsnEntry::save(GroupField* focus) {
                 "UPDATE CmsnMast SET ExCode = ?, CmsnType = ?, AcCode = ?, AcName = ?, CmsnPrcnt = ?, StartDt = ?, "
                 "EndDt = ?, LdgrPosting = ? WHERE CmsnID = ? AND CmsnCode = ?"));
             QSqlQuery del = db.prepare(QStringLiteral("DELETE FROM CmsnMast WHERE CmsnID = ? AND CmsnCode = ?"));
-            for (const GroupRow& r : m_rows) {
+            for (const GroupLine& r : m_rows) {
                 if (r.marked()) {
                     if (r.storedId > 0)
                         Database::execPrepared(del, {r.storedId, code});

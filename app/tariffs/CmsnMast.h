@@ -13,6 +13,7 @@
 #include "MasterList.h"
 #include "Seams.h"
 #include "SqlText.h"
+#include "TariffCommon.h"
 
 #include <QList>
 #include <QString>
@@ -53,7 +54,7 @@ SqlCondition customerPickFilter();
 
 // One line of a group entry's rows list. id is the ID cell: the stored id,
 // "Add" for a row added since the dialog opened, "Del" for a marked row.
-struct GroupRow {
+struct GroupLine {
     QString id;
     qint64 storedId = 0;  // the stored row behind it; 0 for a row added here
     QString code;         // the account
@@ -94,12 +95,10 @@ enum class GroupDelete { NothingSelected, Declined, Gone, InUse, Failed, Deleted
 inline const QString kRowGone =
     QStringLiteral("The entry no longer exists; another workstation may have changed or deleted it.");
 inline const QString kInvalidCode = QStringLiteral("Invalid Code.");
-inline const QString kInvalidExchange = QStringLiteral("Invalid exchange.");
 inline const QString kDuplicateCode = QStringLiteral("Duplicate Code Found.");
 inline const QString kInvalidAccount = QStringLiteral("Invalid a/c code.");
 inline const QString kNoRecordSelected = QStringLiteral("No Record selected.");
 inline const QString kSaveQuestion = QStringLiteral("Save Entry ?");
-inline const QString kEntryUpdated = QStringLiteral("Entry updated sucessfully.");
 inline const QString kGroupEntryLegend =
     QStringLiteral("F1 - HELP | F9 - ADD ROW | DEL - DEL ROW | ENTER - EDIT ROW | F3 - SAVE SLAB | ESC - EXIT");
 
@@ -112,7 +111,7 @@ public:
     virtual ~GroupEntry() = default;
 
     bool adding() const { return m_adding; }
-    const QList<GroupRow>& rows() const { return m_rows; }
+    const QList<GroupLine>& rows() const { return m_rows; }
     RowEditor editor;
 
     // F9 in the rows list: the editor opens on a new line (ID "Add", empty
@@ -135,7 +134,7 @@ protected:
     virtual QString newRowValue() const = 0;
     // Writes the editor into the rows list (appends on Add) and closes it.
     GroupField commitRow();
-    void setRows(const QList<GroupRow>& rows) { m_rows = rows; }
+    void setRows(const QList<GroupLine>& rows) { m_rows = rows; }
     GroupField fail(const QString& message, GroupField focus);
     // The dialog's save question; Yes gives nothing, else the outcome.
     std::optional<GroupSave> askSave(GroupField* focus);
@@ -143,7 +142,7 @@ protected:
     WorkingContext& m_ctx;
     Prompter& m_prompter;
     bool m_adding;
-    QList<GroupRow> m_rows;
+    QList<GroupLine> m_rows;
 };
 
 // ---------------------------------------------------------------------------

@@ -128,7 +128,7 @@ bool RplEntry::load() {
                                                  "CrossPosting, RevPosting, GLCode, GLName, RPLRate FROM RPLMast "
                                                  "WHERE ExCode = ? AND RPLCode = ? ORDER BY RPLId"),
                                   {m_exFilter, m_filter});
-    QList<GroupRow> rows;
+    QList<GroupLine> rows;
     while (q.next()) {
         if (rows.isEmpty()) {
             header.code = q.value(1).toString();
@@ -141,7 +141,7 @@ bool RplEntry::load() {
             header.revPosting = q.value(8).toString();
         }
         const qint64 id = q.value(0).toLongLong();
-        rows.append(GroupRow{QString::number(id), id, q.value(9).toString(), q.value(10).toString(),
+        rows.append(GroupLine{QString::number(id), id, q.value(9).toString(), q.value(10).toString(),
                              rateCell(q.value(11))});
     }
     if (rows.isEmpty()) {
@@ -250,7 +250,7 @@ GroupSave RplEntry::save(GroupField* focus) {
             return GroupSave::Refused;
         }
     }
-    for (const GroupRow& r : m_rows) {
+    for (const GroupLine& r : m_rows) {
         if (r.marked())
             continue;
         const std::optional<double> n = vb::numericValue(r.value.trimmed());
@@ -282,7 +282,7 @@ GroupSave RplEntry::save(GroupField* focus) {
                 "UPDATE RPLMast SET ExCode = ?, Type = ?, GLCode = ?, GLName = ?, RPLRate = ?, StartDt = ?, "
                 "EndDt = ?, CrossPosting = ?, RevPosting = ?, RevBrkg = ? WHERE RPLId = ? AND RPLCode = ?"));
             QSqlQuery del = db.prepare(QStringLiteral("DELETE FROM RPLMast WHERE RPLId = ? AND RPLCode = ?"));
-            for (const GroupRow& r : m_rows) {
+            for (const GroupLine& r : m_rows) {
                 if (r.marked()) {
                     if (r.storedId > 0)
                         Database::execPrepared(del, {r.storedId, code});

@@ -90,6 +90,7 @@ inline const QString kInvalidEndDate = QStringLiteral("Invalid date");
 inline const QString kDateOutOfRange = QStringLiteral("Date is out of range.");
 inline const QString kInvalidRoundType = QStringLiteral("Invalid round type.");
 inline const QString kUnderConstruction = QStringLiteral("This option is under construction.");
+inline const QString kEntryUpdated = QStringLiteral("Entry updated sucessfully.");
 // Rnd Amt that is not a whole number from 0 to 4.
 inline const QString kRoundDigits = QStringLiteral("Rnd Amt must be a whole number from 0 to 4.");
 

@@ -1,10 +1,15 @@
 #include "TariffScreens.h"
 
+#include "CmsnMast.h"
 #include "MDIMain.h"
 #include "MainMenu.h"
 #include "MasterListView.h"
 #include "frmBrokMast.h"
 #include "frmChgsMast.h"
+#include "frmCmsnMast.h"
+#include "frmMarginImport.h"
+#include "frmRPLMast.h"
+#include "frmScpMrgnEntry.h"
 
 #include <QMdiSubWindow>
 
@@ -37,6 +42,34 @@ void registerTariffScreens(MDIMain& frame, WorkingContext& ctx, const Services& 
             return form;
         },
         maximise);
+    // The commission list is modal; its legend stands in the main status bar
+    // while it is open.
+    frame.registerScreen(
+        MenuAction::CommissionSlab,
+        [&frame, &ctx, services] {
+            auto* form = static_cast<tariffs::frmCmsnMast*>(tariffs::createCmsnMast(ctx, services, nullptr));
+            frame.attachFilterMenu(form->lvwCmsnMast);
+            return form;
+        },
+        [&frame](QWidget* screen) { frame.bindKeyLegend(screen, tariffs::kCmsnListLegend); });
+    // The remisier sharing list: a window of its own, owned by the main one.
+    frame.registerScreen(MenuAction::RPLMaster, [&frame, &ctx, services] {
+        auto* form = static_cast<tariffs::frmRPLMast*>(tariffs::createRPLMast(ctx, services, nullptr));
+        frame.attachFilterMenu(form->lvwChgs);
+        return form;
+    });
+    // The scripwise margin entry: a modeless dialog; Import opens the margin
+    // file screen in its import mode, owned by the entry.
+    frame.registerScreen(MenuAction::ScripMarginEntry, [&ctx, services] {
+        auto* form = static_cast<tariffs::frmScpMrgnEntry*>(tariffs::createScpMrgnEntry(ctx, services, nullptr));
+        form->openImport = [&ctx, services](QWidget* owner) {
+            trades::frmMarginImport* screen = trades::createMarginImport(ctx, services, owner);
+            screen->setWindowFlags(screen->windowFlags() | Qt::Window);
+            screen->setFormMode(QStringLiteral("Import"));
+            screen->show();
+        };
+        return form;
+    });
 }
 
 } // namespace quillon

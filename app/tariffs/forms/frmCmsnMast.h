@@ -1,0 +1,37 @@
+#pragma once
+// The commission list (CmsnMast, "Commission Slab") and its group entry,
+// frmCmsnEntry. Its toolbar has a Save button that stays disabled.
+
+#include "TariffListScreen.h"
+
+#include <functional>
+
+class QDialog;
+
+namespace quillon::tariffs {
+
+// The commission list's spec for the shared list screen.
+const TariffListSpec& cmsnTariffSpec();
+
+class frmCmsnMast : public TariffListScreen {
+    Q_OBJECT
+public:
+    frmCmsnMast(WorkingContext& ctx, const Services& services, QWidget* parent = nullptr);
+
+    void Add() override;
+    void Edit() override;
+    void Delete() override;
+
+    // How the entry dialog is run (default exec); tests drive it here.
+    void setEntryRunner(std::function<void(QDialog&)> run) { m_runEntry = std::move(run); }
+
+    masters::MasterListView* lvwCmsnMast;
+
+private:
+    void openEntry(const QString& status, const QString& exchange, const QString& code);
+    std::function<void(QDialog&)> m_runEntry;
+};
+
+QWidget* createCmsnMast(WorkingContext& ctx, const Services& services, QWidget* parent);
+
+} // namespace quillon::tariffs
