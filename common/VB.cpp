@@ -909,6 +909,31 @@ std::optional<double> numericValue(const QString& text)
         --to;
     if (from == to)
         return std::nullopt;
+
+    // A plain decimal ("123", "45.60", ".5"), the form nearly every number of
+    // an exchange file takes, is read at once, exactly as the full rules below
+    // read it (both end in a correctly rounded conversion).
+    if (to - from < 64) {
+        char plain[64];
+        qsizetype n = 0;
+        bool point = false, digit = false, ok = true;
+        for (qsizetype k = from; k < to && ok; ++k) {
+            const char16_t c = text[k].unicode();
+            if (c >= u'0' && c <= u'9')
+                digit = true;
+            else if (c == u'.' && !point)
+                point = true;
+            else
+                ok = false;
+            plain[n++] = static_cast<char>(c);
+        }
+        if (ok && digit) {
+            double v = 0;
+            const auto res = std::from_chars(plain, plain + n, v);
+            if (res.ec == std::errc() && res.ptr == plain + n)
+                return v;
+        }
+    }
     QString s = text.mid(from, to - from);
 
     // Hex and octal: every character after the prefix must be a digit of the base.

@@ -625,6 +625,20 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
         std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
             return a.code < b.code;
         });
+        // The closing step of the derivative layouts: a price of a known
+        // series is multiplied by the series' quote multiplier (a blank
+        // multiplier blanks the price). The series are read once and the
+        // price is written multiplied, in place of an update per row after.
+        QHash<QString, QVariant> multipliers;
+        if (lay.after == After::QuoteMultiplier) {
+            QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT ScpCode, QuotMultiplier FROM Script WHERE ExCode = ?"),
+                                      {ctx.exCode});
+            while (q.next()) {
+                const QString code = q.value(0).toString().toUpper();
+                if (!multipliers.contains(code))
+                    multipliers.insert(code, q.value(1));
+            }
+        }
         insert.bindText(1, ctx.exCode);
         insert.bindText(5, dateText);
         for (const Insert& i : inserts) {
@@ -633,19 +647,18 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
                 insert.bindNull(3);
             else
                 insert.bindText(3, i.name);
-            insert.bindDouble(4, i.price);
+            const auto m = multipliers.isEmpty() ? multipliers.constEnd() : multipliers.constFind(i.code.toUpper());
+            if (m == multipliers.constEnd())
+                insert.bindDouble(4, i.price);
+            else if (m.value().isNull())
+                insert.bindNull(4);
+            else
+                insert.bindDouble(4, i.price * m.value().toDouble());
             insert.exec();
         }
         outcome.inserted = int(inserts.size());
 
-        if (lay.after == After::QuoteMultiplier) {
-            ctx.db.exec(QStringLiteral(
-                            "UPDATE ScriptRate SET ScpRate = ScpRate * (SELECT s.QuotMultiplier FROM Script s "
-                            "WHERE s.ExCode = ScriptRate.ExCode AND s.ScpCode = ScriptRate.ScpCode) "
-                            "WHERE ExCode = ? AND ScpDate = ? AND EXISTS (SELECT 1 FROM Script s "
-                            "WHERE s.ExCode = ScriptRate.ExCode AND s.ScpCode = ScriptRate.ScpCode)"),
-                        {ctx.exCode, dateText});
-        } else if (lay.after == After::NameFill) {
+        if (lay.after == After::NameFill) {
             ctx.db.exec(QStringLiteral(
                             "UPDATE ScriptRate SET ScpName = (SELECT e.ScpName FROM ScriptEquity e "
                             "WHERE e.ExCode = ScriptRate.ExCode AND e.ScpCode = ScriptRate.ScpCode) "
