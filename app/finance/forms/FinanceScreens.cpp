@@ -19,6 +19,7 @@ void registerFinanceScreens(MDIMain& frame, WorkingContext& ctx, const Services&
                 if (QMenu* m = frame.menu(kMenuFinance)) m->popup(at);
             },
             [&frame](const QPoint& at) { frame.popup(MDIMain::Popup::FinancePrint, at); });
+        form->setImages([&frame](const QString& key) { return frame.image(key); });
         form->setLegendSink([&frame](const QString& text) { frame.setKeyLegend(text); });
         return form;
     };

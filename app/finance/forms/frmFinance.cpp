@@ -14,6 +14,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFocusEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -415,6 +417,12 @@ void frmFinance::build() {
             m->sort(section, order);
         });
     }
+}
+
+void frmFinance::setImages(const std::function<QIcon(const QString&)>& image) {
+    for (const ButtonSpec& b : toolbarButtons())
+        if (QAction* a = m_actions.value(b.key)) a->setIcon(image(b.image));
+    tlbFinance->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
 QAction* frmFinance::button(Button b) const {
@@ -932,6 +940,13 @@ bool frmFinance::runButton(Button b) {
 
 void frmFinance::onEnter(QWidget* w) {
     const QString n = w->objectName();
+    struct Remember {
+        frmFinance* form;
+        QWidget* w;
+        ~Remember() {
+            if (auto* e = qobject_cast<QLineEdit*>(w)) form->m_checked.insert(w, e->text());
+        }
+    } remember{this, w};
     auto entryStep = [this](Field (VoucherEntry::*step)()) {
         toEntry();
         const Field f = (m_entry.*step)();
@@ -1020,6 +1035,48 @@ void frmFinance::onF12(QWidget* w) {
     e->setFocus();
 }
 
+bool frmFinance::checksOnLeave(QWidget* w) const {
+    if (w == mskHeadAc || w == mskDate || w == mskSrNo) return m_entry.editable() && picEntry->isVisible();
+    if (w == mskLdgr_DtTo) return picLdgr->isVisible();
+    if (w == mskDisp_DtFr || w == mskDisp_DtTo || w == mskDisp_PtyCode)
+        return picDisp->isVisible() && !static_cast<QLineEdit*>(w)->isReadOnly();
+    if (w == mskVReg_DtFrom || w == mskVReg_DtTo) return picVchrReg->isVisible();
+    return false;
+}
+
+// Leaving a header field, a date field or the ledger's account runs the
+// field's check as Enter does, when its text changed since the last check;
+// a refused field takes the focus back.
+void frmFinance::onLeave(QWidget* w) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    if (!e || !checksOnLeave(w) || m_checked.value(w) == e->text()) return;
+    m_checked.insert(w, e->text());
+    QString t = e->text();
+    bool refused = false;
+    if (w == mskHeadAc || w == mskDate || w == mskSrNo) {
+        toEntry();
+        const Field f = w == mskHeadAc ? m_entry.checkBook() : w == mskDate ? m_entry.checkDate() : m_entry.checkSerial();
+        fromEntry();
+        refused = f == Field::Stay || (w == mskHeadAc && f == Field::Book) || (w == mskDate && f == Field::Date) ||
+                  (w == mskSrNo && f == Field::Serial);
+        if (w == mskSrNo && f == Field::Type) refused = true;
+    } else if (w == mskDisp_PtyCode) {
+        if (t.trimmed().isEmpty()) return;
+        const auto name = ledgerAccountName(*m_ctx.vDb, m_vState == kStateGeneralLedger, t);
+        if (name) lblDisp_PtyName->setText(*name);
+        else {
+            mskDisp_PtyCode->clear();
+            lblDisp_PtyName->clear();
+            refused = true;
+        }
+    } else {
+        refused = !checkYearDate(m_ctx, m_s.prompter, t);
+        if (!refused) e->setText(t);
+    }
+    m_checked.insert(w, e->text());
+    if (refused) QMetaObject::invokeMethod(e, [e] { e->setFocus(); }, Qt::QueuedConnection);
+}
+
 void frmFinance::onEscape(QWidget* w) {
     if (m_vState == kStateVoucherDetail) {
         const QString back = m_entry.leaveDetail();
@@ -1042,8 +1099,13 @@ bool frmFinance::eventFilter(QObject* watched, QEvent* event) {
     if (w && event->type() == QEvent::FocusIn) {
         if (w == lvwEntry) setLegend(kEntryListLegend);
         else if (w == txtNarrarion) setLegend(kNarrationLegend);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            QMetaObject::invokeMethod(e, [e] { e->selectAll(); }, Qt::QueuedConnection);
     } else if (w && event->type() == QEvent::FocusOut) {
         if (w == lvwEntry || w == txtNarrarion) setLegend(QString());
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
+            guarded([&] { onLeave(w); });
     }
     if (!w || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);

@@ -62,6 +62,9 @@ public:
     // The main window's status bar legend.
     void setLegendSink(std::function<void(const QString&)> sink) { m_legend = std::move(sink); }
 
+    // The toolbar images by image key (the main window's image list).
+    void setImages(const std::function<QIcon(const QString&)>& image);
+
     VoucherEntry& entry() { return m_entry; }
     QAction* button(Button b) const;
     QString currentLegend() const { return m_legendText; }
@@ -140,6 +143,8 @@ private:
     void onEnter(QWidget* w);
     void onF12(QWidget* w);
     void onEscape(QWidget* w);
+    void onLeave(QWidget* w);
+    bool checksOnLeave(QWidget* w) const;
     void focusField(Field f);
     void toEntry();
     void fromEntry();
@@ -168,6 +173,7 @@ private:
     QString m_legendText;
     QString m_ledgerAccount;  // the account of the ledger last filled
     QList<TrialBalanceLine> m_ldgrLines;
+    QHash<QWidget*, QString> m_checked;  // a field's text when its check last ran
 };
 
 frmFinance* createFinance(WorkingContext& ctx, const Services& services, QWidget* parent = nullptr);

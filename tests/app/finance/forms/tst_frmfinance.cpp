@@ -100,6 +100,7 @@ private slots:
     void ledgerDetailAndDelete();
     void printCommandsByState();
     void lookupsAndCalendar();
+    void leavingAFieldRunsItsCheck();
     void listFetchesAsItScrolls();
 };
 
@@ -449,6 +450,34 @@ void TestFrmFinance::lookupsAndCalendar() {
     w.key(w.form->mskDisp_DtFr, Qt::Key_F12);
     QVERIFY(!w.form->mskDisp_DtFr->text().isEmpty());
     QCOMPARE(w.form->focusWidget(), w.form->mskDisp_DtFr);
+}
+
+void TestFrmFinance::leavingAFieldRunsItsCheck() {
+    Fixture f;
+    Window w(f, MenuAction::VoucherRegister);
+    // Unchanged since the preset: leaving checks it once (a valid date, no message).
+    w.form->mskVReg_DtFrom->setFocus();
+    w.key(w.form->mskVReg_DtFrom, Qt::Key_Tab);
+    QCOMPARE(w.focus(), w.form->mskVReg_DtTo);
+    w.form->mskVReg_DtFrom->setFocus();
+    w.form->mskVReg_DtFrom->setText(QStringLiteral("31/02/2008"));
+    f.prompter.expectMessage(QStringLiteral("Invalid Date."), Icon::Critical);
+    w.key(w.form->mskVReg_DtFrom, Qt::Key_Tab);
+    QTRY_COMPARE(w.focus(), w.form->mskVReg_DtFrom);
+    // A refused text is not asked about again until it changes.
+    w.key(w.form->mskVReg_DtFrom, Qt::Key_Tab);
+    QCOMPARE(w.focus(), w.form->mskVReg_DtTo);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+
+    // The entry's book: refused on leaving, the focus back on it.
+    w.key(w.form.get(), Qt::Key_F9);
+    w.form->mskHeadAc->setFocus();
+    w.form->mskHeadAc->setText(QStringLiteral("NOPE"));
+    f.prompter.expectMessage(QStringLiteral("Invalid Book Code."), Icon::Critical);
+    w.key(w.form->mskHeadAc, Qt::Key_Tab);
+    QTRY_COMPARE(w.focus(), w.form->mskHeadAc);
+    QCOMPARE(w.form->mskHeadAc->text(), QString());
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
 
 void TestFrmFinance::listFetchesAsItScrolls() {
