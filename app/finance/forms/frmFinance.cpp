@@ -411,10 +411,10 @@ void frmFinance::build() {
     for (QTreeView* v : {lvwLdgr, lvwDisp, lvwVReg_Display}) {
         v->header()->setSectionsClickable(true);
         v->header()->setSortIndicatorShown(true);
-        connect(v->header(), &QHeaderView::sectionClicked, v, [v](int section) {
-            auto* m = static_cast<FinanceListModel*>(v->model());
-            const Qt::SortOrder order = v->header()->sortIndicatorOrder();
-            m->sort(section, order);
+        // A click on a header flips its sort indicator: ascending and
+        // descending in turn.
+        connect(v->header(), &QHeaderView::sortIndicatorChanged, v, [v](int section, Qt::SortOrder order) {
+            static_cast<FinanceListModel*>(v->model())->sort(section, order);
         });
     }
 }

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -495,8 +496,10 @@ void TestFrmFinance::listFetchesAsItScrolls() {
     while (m->canFetchMore({})) m->fetchMore({});
     QCOMPARE(m->rowCount(), 1000);
     // Column sort: numbers as numbers, both ways.
-    m->sort(3, Qt::DescendingOrder);
+    w.form->lvwVReg_Display->header()->setSortIndicator(3, Qt::DescendingOrder);
     QCOMPARE(m->allRows().first().cells.value(3), QStringLiteral("042599"));
+    w.form->lvwVReg_Display->header()->setSortIndicator(3, Qt::AscendingOrder);
+    QCOMPARE(m->allRows().first().cells.value(3), QStringLiteral("041600"));
 }
 
 QTEST_MAIN(TestFrmFinance)
