@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -63,6 +65,16 @@ void TestFinanceScreens::eachItemOpensANewWindowInItsState() {
     QCOMPARE(seen.at(0)->mskDisp_DtFr->text(), QStringLiteral("01/04/2008"));
     QCOMPARE(seen.at(2)->cmbVReg_Type->count(), 4);
     QCOMPARE(seen.at(3)->mskLdgr_DtTo->text(), QStringLiteral("31/03/2009"));
+    // Display pops up the main window's Finance menu; Return closes the window.
+    frmFinance* last = seen.last();
+    QMenu* finance = f.frame->menu(kMenuFinance);
+    int shown = 0;
+    connect(finance, &QMenu::aboutToShow, finance, [&shown] { ++shown; });
+    QTest::keyClick(last->mskLdgr_PtyFr, Qt::Key_F7);
+    QCOMPARE(shown, 1);
+    finance->close();
+    QTest::keyClick(last->mskLdgr_PtyFr, Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(f.frame->mdiArea()->subWindowList().size(), 4);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
 
