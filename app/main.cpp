@@ -9,6 +9,7 @@
 #include "TariffScreens.h"
 #include "Termination.h"
 #include "TradeScreens.h"
+#include "FinanceScreens.h"
 #include "frmCmpSelect.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     quillon::registerMasterScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerTariffScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerTradeScreens(frame, ctx, {prompter, host, clock, commands});
+    quillon::registerFinanceScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {

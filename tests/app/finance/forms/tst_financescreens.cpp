@@ -1,0 +1,110 @@
+// The finance window behind the main window's Finance items: each item opens
+// a new window in its preset state, and the main window's finance print
+// items read the active window's state.
+
+#include "../../core/forms/MainWindowFixture.h"
+#include "FinanceListModel.h"
+#include "FinanceScreens.h"
+#include "MainMenu.h"
+#include "frmFinance.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace quillon;
+using namespace quillon::finance;
+using quillon::testing::MainWindowFixture;
+
+class TestFinanceScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void eachItemOpensANewWindowInItsState();
+    void printItemsReadTheWindow();
+};
+
+void TestFinanceScreens::eachItemOpensANewWindowInItsState() {
+    MainWindowFixture f;
+    registerFinanceScreens(*f.frame, f.ctx, Services{f.prompter, f.host, f.clock, f.commands});
+    struct Case {
+        MenuAction action;
+        QString state, caption, panel, focus;
+    };
+    const QList<Case> cases = {
+        {MenuAction::PartyLedger, "Disp_PtyLdgr", "Finance - Party Ledger", "picDisp", "mskDisp_PtyCode"},
+        {MenuAction::GeneralLedger, "Disp_GnrLdgr", "Finance - General Ledger", "picDisp", "mskDisp_PtyCode"},
+        {MenuAction::VoucherRegister, "VchrReg", "Finance - Voucher Register", "picVchrReg", "cmbVReg_Type"},
+        {MenuAction::PartyTrialBalance, "Disp_PtyLdgrSumm", "Finance - Party Ledger Trial Balance", "picLdgr",
+         "mskLdgr_PtyFr"},
+        {MenuAction::GeneralTrialBalance, "Disp_GnrLdgrSumm", "Finance - General Ledger Trial Balance", "picLdgr",
+         "mskLdgr_PtyFr"},
+    };
+    QList<frmFinance*> seen;
+    for (const Case& c : cases) {
+        QAction* item = f.frame->action(c.action);
+        QVERIFY2(item && item->isEnabled(), qPrintable(c.state));
+        item->trigger();
+        auto* form = qobject_cast<frmFinance*>(f.frame->activeScreen());
+        QVERIFY2(form, qPrintable(c.state));
+        QVERIFY(!seen.contains(form));
+        seen << form;
+        QCOMPARE(form->vState(), c.state);
+        QCOMPARE(form->windowTitle(), c.caption);
+        for (QWidget* p : {form->picLdgr, form->picDisp, form->picVchrReg, form->picEntry})
+            QCOMPARE(p->isVisibleTo(form), p->objectName() == c.panel);
+        QCOMPARE(form->focusWidget() ? form->focusWidget()->objectName() : QString(), c.focus);
+    }
+    QCOMPARE(f.frame->mdiArea()->subWindowList().size(), 5);
+    QCOMPARE(seen.at(0)->mskDisp_DtFr->text(), QStringLiteral("01/04/2008"));
+    QCOMPARE(seen.at(2)->cmbVReg_Type->count(), 4);
+    QCOMPARE(seen.at(3)->mskLdgr_DtTo->text(), QStringLiteral("31/03/2009"));
+    // Display pops up the main window's Finance menu; Return closes the window.
+    frmFinance* last = seen.last();
+    QMenu* finance = f.frame->menu(kMenuFinance);
+    int shown = 0;
+    connect(finance, &QMenu::aboutToShow, finance, [&shown] { ++shown; });
+    QTest::keyClick(last->mskLdgr_PtyFr, Qt::Key_F7);
+    QCOMPARE(shown, 1);
+    finance->close();
+    QTest::keyClick(last->mskLdgr_PtyFr, Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(f.frame->mdiArea()->subWindowList().size(), 4);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+void TestFinanceScreens::printItemsReadTheWindow() {
+    MainWindowFixture f;
+    registerFinanceScreens(*f.frame, f.ctx, Services{f.prompter, f.host, f.clock, f.commands});
+    f.addParty(QStringLiteral("P001"), QStringLiteral("CUSTOMER"));
+    f.ctx.vDb->exec(QStringLiteral("INSERT INTO Ledger (Type, BookCode, Dt, SrNo, PtyCode, PtyName, DAmt, CAmt) "
+                                   "VALUES ('Rcpt', 'CSH1', '10/06/2008', '061001', 'P001', 'P001 NAME', 0, 5)"));
+    f.frame->action(MenuAction::VoucherRegister)->trigger();
+    auto* form = qobject_cast<frmFinance*>(f.frame->activeScreen());
+    QVERIFY(form);
+    form->cmbVReg_Type->setCurrentText(QStringLiteral("Receipt"));
+    form->mskVReg_DtFrom->setText(QStringLiteral("01/06/2008"));
+    form->mskVReg_DtTo->setText(QStringLiteral("30/06/2008"));
+    form->fillDisplay();
+    QCOMPARE(form->vregModel()->allRows().size(), 1);
+    // Voucher Register: the window's type and dates.
+    f.frame->action(MenuAction::Print, 21)->trigger();
+    QCOMPARE(f.dialogs.value(0).from + u'|' + f.dialogs.value(0).to, QStringLiteral("01/06/2008|30/06/2008"));
+    QCOMPARE(f.reports.size(), 1);
+    QVERIFY2(f.reports.at(0).startsWith(QStringLiteral("VchrReg|")), qPrintable(f.reports.at(0)));
+    // Voucher Slip (Numberwise): the selected register row.
+    f.reports.clear();
+    f.frame->action(MenuAction::Print, 23)->trigger();
+    const quillon::testing::DialogSeen& d = f.dialogs.value(1);
+    QCOMPARE(d.party + u'|' + d.book + u'|' + d.tag, QStringLiteral("P001|CSH1|RECEIPT"));
+    QCOMPARE(f.reports, QStringList({"VchrPrn|VchrPrn_Nmws~Rcpt|061001"}));
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+QTEST_MAIN(TestFinanceScreens)
+#include "tst_financescreens.moc"
