@@ -414,7 +414,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
         qint64 end = bytes.indexOf('\n', pos);
         if (end < 0)
             end = bytes.size();
-        QByteArray raw = bytes.mid(pos, end - pos);
+        QByteArrayView raw(bytes.constData() + pos, end - pos);
         pos = end + 1;
         ++lineNo;
         if (raw.endsWith('\r'))
@@ -424,7 +424,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
             text.remove(u'"');
         // Blank lines (often the last) hold no price; the MCX web file drops
         // them before its header too.
-        if (text.trimmed().isEmpty())
+        if (QStringView(text).trimmed().isEmpty())
             continue;
         if (!matchesPattern(text, lay.pattern))
             continue;

@@ -53,17 +53,17 @@ QString seriesCodeText(const QString& productCode, const QString& symbol, const 
     const QString mm = twoDigits(expiry.month());
     const QString dd = twoDigits(expiry.day());
     const QString mon = expiry.isValid() ? QString::fromLatin1(kMonths[expiry.month() - 1]) : QString();
-    QString code;
-    QString description;
-    if (instrumentType.left(3).compare(QLatin1String("FUT"), Qt::CaseInsensitive) == 0) {
-        code = productCode % u'F' % yy % mm % dd;
-        description = symbol % u' ' % mon % u' ' % instrumentType.left(3);
+    // One upper-casing of "code|description": the bar is not a letter.
+    QString result;
+    const QStringView kind = QStringView(instrumentType).left(3);
+    if (kind.compare(QLatin1String("FUT"), Qt::CaseInsensitive) == 0) {
+        result = productCode % u'F' % yy % mm % dd % u'|' % symbol % u' ' % mon % u' ' % kind;
     } else {
         const QString strike = strikeText(strikePrice);
-        code = productCode % u'P' % yy % mm % dd % u' ' % strike % u' ' % optionType;
-        description = symbol % u' ' % dd % mon % u' ' % strike % u' ' % optionType;
+        result = productCode % u'P' % yy % mm % dd % u' ' % strike % u' ' % optionType % u'|' % symbol % u' ' % dd %
+                 mon % u' ' % strike % u' ' % optionType;
     }
-    return code.toUpper() % u'|' % description.toUpper();
+    return std::move(result).toUpper();
 }
 
 QString MakeSeriesCode(Database& db, Prompter& prompter, const AddProductHook& addProduct, const QString& exCode,

@@ -616,7 +616,7 @@ void frmFinance::fromEntry() {
         for (QWidget* w : std::initializer_list<QWidget*>{mskChqNo, cmbBankName, cmbBranch}) w->setEnabled(on && t->chequeOpen);
     }
     QList<FinanceListModel::Row> rows;
-    for (const EntryLine& l : m_entry.lines()) rows << FinanceListModel::Row{l.cells(), 0, {}};
+    for (const EntryLine& l : m_entry.lines()) rows << FinanceListModel::Row{l.cells(), 0, {}, {}};
     while (m_entryList->canFetchMore({})) m_entryList->fetchMore({});
     m_entryList->setRows(rows);
     while (m_entryList->canFetchMore({})) m_entryList->fetchMore({});
@@ -822,7 +822,7 @@ void frmFinance::fillTrialBalance() {
     const TrialBalance tb = loadTrialBalance(*m_ctx.vDb, c);
     QList<FinanceListModel::Row> rows;
     rows.reserve(tb.lines.size());
-    for (const TrialBalanceLine& l : tb.lines) rows << FinanceListModel::Row{l.cells(), 0, {}};
+    for (const TrialBalanceLine& l : tb.lines) rows << FinanceListModel::Row{l.cells(), 0, {}, {}};
     m_ldgrLines = tb.lines;
     m_ldgr->setRows(std::move(rows));
     lblLdgr_TDebit->setText(tb.totalDebitText());
@@ -851,7 +851,7 @@ void frmFinance::fillLedger() {
     QList<FinanceListModel::Row> rows;
     rows.reserve(l.lines.size());
     for (const LedgerLine& line : l.lines) {
-        FinanceListModel::Row r{line.cells(), line.rowId, {}};
+        FinanceListModel::Row r{line.cells(), line.rowId, {}, {}};
         r.tones.insert(1, line.typeTone);
         r.tones.insert(8, line.runningTone);
         rows << r;
