@@ -160,6 +160,9 @@ int main(int argc, char* argv[]) {
     out << "file: " << lines << " lines, " << QFile(file).size() / (1024 * 1024) << " MiB, " << kClients << " clients, "
         << kSymbols << " products, " << kTerminals << " terminals\n" << Qt::flush;
 
+    // A folder given again starts from empty databases.
+    for (const char* name : {"/bare.db", "/F0107-08.db"})
+        QFile::remove(folder + QLatin1String(name));
     const double baseline = plainLoad(file, folder + QStringLiteral("/bare.db"));
     const long rssBefore = maxRssKb();
 
