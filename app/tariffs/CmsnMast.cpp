@@ -123,6 +123,21 @@ GroupField GroupEntry::fail(const QString& message, GroupField focus) {
     return focus;
 }
 
+GroupField GroupEntry::checkGroupCode(QString& code) {
+    code = code.trimmed();
+    return code.isEmpty() ? fail(kInvalidCode, GroupField::Code) : GroupField::Exchange;
+}
+
+GroupField GroupEntry::checkGroupStart(const QString& start) {
+    const QString m = startDateMessage(m_ctx, start);
+    return m.isEmpty() ? GroupField::EndDate : fail(m, GroupField::StartDate);
+}
+
+GroupField GroupEntry::checkGroupEnd(const QString& start, const QString& end, GroupField afterEnd) {
+    const QString m = endDateMessage(m_ctx, start, end);
+    return m.isEmpty() ? afterEnd : fail(m, GroupField::EndDate);
+}
+
 GroupField GroupEntry::openAddRow() {
     editor = RowEditor{RowMode::Add, -1, QStringLiteral("Add"), {}, {}, newRowValue()};
     return GroupField::RowCode;
@@ -189,6 +204,36 @@ std::optional<GroupSave> GroupEntry::askSave(GroupField* focus) {
     }
 }
 
+GroupDelete deleteGroup(Database& db, Prompter& prompter, qint64 id, const GroupDeleteSpec& spec) {
+    if (id <= 0)
+        return GroupDelete::NothingSelected;
+    if (prompter.yesNo(spec.question, spec.questionIcon) != Answer::Yes)
+        return GroupDelete::Declined;
+    GroupDelete outcome = GroupDelete::Deleted;
+    try {
+        Transaction t(db);
+        const auto group = spec.groupOf(db, id);
+        if (!group) {
+            outcome = GroupDelete::Gone;
+        } else if (db.scalar(spec.inUseSql, {group->second}).isValid()) {
+            outcome = GroupDelete::InUse;
+        } else {
+            spec.remove(db, *group);
+            t.commit();
+        }
+    } catch (const DbError& e) {
+        prompter.message(e.text(), Icon::Critical);
+        return GroupDelete::Failed;
+    }
+    if (outcome == GroupDelete::Gone)
+        prompter.message(kRowGone, Icon::Exclamation);
+    else if (outcome == GroupDelete::InUse)
+        prompter.message(spec.inUse, Icon::Critical);
+    else
+        prompter.message(spec.deleted, Icon::Information);
+    return outcome;
+}
+
 // ---------------------------------------------------------------------------
 // Commission list.
 
@@ -218,35 +263,17 @@ std::optional<std::pair<QString, QString>> cmsnGroupOf(Database& db, qint64 cmsn
 }
 
 GroupDelete deleteCmsnGroup(Database& db, Prompter& prompter, qint64 cmsnId) {
-    if (cmsnId <= 0)
-        return GroupDelete::NothingSelected;
-    if (prompter.yesNo(kCmsnDeleteQuestion, Icon::Question) != Answer::Yes)
-        return GroupDelete::Declined;
-    GroupDelete outcome = GroupDelete::Deleted;
-    try {
-        Transaction t(db);
-        const auto group = cmsnGroupOf(db, cmsnId);
-        if (!group) {
-            outcome = GroupDelete::Gone;
-        } else if (db.scalar(QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1"), {group->second})
-                       .isValid()) {
-            outcome = GroupDelete::InUse;
-        } else {
-            db.exec(QStringLiteral("DELETE FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ?"),
-                    {group->first, group->second});
-            t.commit();
-        }
-    } catch (const DbError& e) {
-        prompter.message(e.text(), Icon::Critical);
-        return GroupDelete::Failed;
-    }
-    if (outcome == GroupDelete::Gone)
-        prompter.message(kRowGone, Icon::Exclamation);
-    else if (outcome == GroupDelete::InUse)
-        prompter.message(kCmsnInUse, Icon::Critical);
-    else
-        prompter.message(kCmsnDeleted, Icon::Information);
-    return outcome;
+    GroupDeleteSpec spec;
+    spec.question = kCmsnDeleteQuestion;
+    spec.questionIcon = Icon::Question;
+    spec.groupOf = cmsnGroupOf;
+    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1");
+    spec.remove = [](Database& d, const std::pair<QString, QString>& group) {
+        d.exec(QStringLiteral("DELETE FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ?"), {group.first, group.second});
+    };
+    spec.inUse = kCmsnInUse;
+    spec.deleted = kCmsnDeleted;
+    return deleteGroup(db, prompter, cmsnId, spec);
 }
 
 // ---------------------------------------------------------------------------
@@ -301,10 +328,7 @@ bool CmsnEntry::load() {
     return true;
 }
 
-GroupField CmsnEntry::checkCode() {
-    header.code = header.code.trimmed();
-    return header.code.isEmpty() ? fail(kInvalidCode, GroupField::Code) : GroupField::Exchange;
-}
+GroupField CmsnEntry::checkCode() { return checkGroupCode(header.code); }
 
 GroupField CmsnEntry::checkExchange() {
     if (header.exchange.trimmed().isEmpty())
@@ -319,14 +343,10 @@ GroupField CmsnEntry::checkExchange() {
     return GroupField::Type;
 }
 
-GroupField CmsnEntry::checkStartDate() {
-    const QString m = startDateMessage(m_ctx, header.startDt);
-    return m.isEmpty() ? GroupField::EndDate : fail(m, GroupField::StartDate);
-}
+GroupField CmsnEntry::checkStartDate() { return checkGroupStart(header.startDt); }
 
 GroupField CmsnEntry::checkEndDate() {
-    const QString m = endDateMessage(m_ctx, header.startDt, header.endDt);
-    return m.isEmpty() ? GroupField::LdgrPosting : fail(m, GroupField::EndDate);
+    return checkGroupEnd(header.startDt, header.endDt, GroupField::LdgrPosting);
 }
 
 bool CmsnEntry::slabType() const {

@@ -78,33 +78,17 @@ std::optional<std::pair<QString, QString>> rplGroupOf(Database& db, qint64 rplId
 }
 
 GroupDelete deleteRplCode(Database& db, Prompter& prompter, qint64 rplId) {
-    if (rplId <= 0)
-        return GroupDelete::NothingSelected;
-    if (prompter.yesNo(kRplDeleteQuestion, Icon::Critical) != Answer::Yes)
-        return GroupDelete::Declined;
-    GroupDelete outcome = GroupDelete::Deleted;
-    try {
-        Transaction t(db);
-        const auto group = rplGroupOf(db, rplId);
-        if (!group) {
-            outcome = GroupDelete::Gone;
-        } else if (codeInUse(db, group->second)) {
-            outcome = GroupDelete::InUse;
-        } else {
-            db.exec(QStringLiteral("DELETE FROM RPLMast WHERE RPLCode = ?"), {group->second});
-            t.commit();
-        }
-    } catch (const DbError& e) {
-        prompter.message(e.text(), Icon::Critical);
-        return GroupDelete::Failed;
-    }
-    if (outcome == GroupDelete::Gone)
-        prompter.message(kRowGone, Icon::Exclamation);
-    else if (outcome == GroupDelete::InUse)
-        prompter.message(kRplInUse, Icon::Critical);
-    else
-        prompter.message(kRplDeleted, Icon::Information);
-    return outcome;
+    GroupDeleteSpec spec;
+    spec.question = kRplDeleteQuestion;
+    spec.questionIcon = Icon::Critical;
+    spec.groupOf = rplGroupOf;
+    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1");
+    spec.remove = [](Database& d, const std::pair<QString, QString>& group) {
+        d.exec(QStringLiteral("DELETE FROM RPLMast WHERE RPLCode = ?"), {group.second});
+    };
+    spec.inUse = kRplInUse;
+    spec.deleted = kRplDeleted;
+    return deleteGroup(db, prompter, rplId, spec);
 }
 
 RplEntry::RplEntry(WorkingContext& ctx, Prompter& prompter, const QString& vStatus, const QString& vExFilter,
@@ -152,10 +136,7 @@ bool RplEntry::load() {
     return true;
 }
 
-GroupField RplEntry::checkCode() {
-    header.code = header.code.trimmed();
-    return header.code.isEmpty() ? fail(kInvalidCode, GroupField::Code) : GroupField::Exchange;
-}
+GroupField RplEntry::checkCode() { return checkGroupCode(header.code); }
 
 GroupField RplEntry::checkExchange() {
     if (header.exchange.trimmed().isEmpty())
@@ -171,14 +152,10 @@ GroupField RplEntry::checkRevBrkg() {
     return header.revBrkg.trimmed().isEmpty() ? fail(kInvalidSelection, GroupField::RevBrkg) : GroupField::StartDate;
 }
 
-GroupField RplEntry::checkStartDate() {
-    const QString m = startDateMessage(m_ctx, header.startDt);
-    return m.isEmpty() ? GroupField::EndDate : fail(m, GroupField::StartDate);
-}
+GroupField RplEntry::checkStartDate() { return checkGroupStart(header.startDt); }
 
 GroupField RplEntry::checkEndDate() {
-    const QString m = endDateMessage(m_ctx, header.startDt, header.endDt);
-    return m.isEmpty() ? GroupField::CrossPosting : fail(m, GroupField::EndDate);
+    return checkGroupEnd(header.startDt, header.endDt, GroupField::CrossPosting);
 }
 
 GroupField RplEntry::checkPosting(QString& code, QString& name, GroupField self, GroupField next) {
