@@ -164,6 +164,31 @@ public:
 
 protected:
     virtual QString newRowValue() const = 0;
+    // What tells the two entries' saves apart.
+    struct SaveSpec {
+        // The header checks again, in order, each with the fields it passes to.
+        QList<std::pair<std::function<GroupField()>, QList<GroupField>>> checks;
+        // A row's value refused before anything is written: the message.
+        std::function<QString(const GroupLine&)> rowMessage;
+        // The header's code (cleared on a duplicate), exchange and type.
+        QString* code;
+        const QString* exchange;
+        const QString* type;
+        QString existsSql;  // (exchange, code)
+        QString inUseSql;   // (code)
+        QString insertSql;  // (exchange, type, code, the row's values)
+        QString updateSql;  // (exchange, type, the row's values, id, code)
+        QString deleteSql;  // (id, code)
+        std::function<QVariantList(const GroupLine&)> rowValues;
+        // A row refused inside the walk (nothing written): the message.
+        std::function<QString(Database&, const GroupLine&)> rowRefusal;
+        QString inUse;  // the group emptied while a party carries the code
+    };
+    // The save: "Save Entry ?"; the checks again; then in one transaction a
+    // duplicate group refused when adding, every row deleted (marked),
+    // inserted (new) or updated (a stored row gone refuses), and a group left
+    // empty that a party carries refused. Committed: "Entry updated".
+    GroupSave saveGroup(const SaveSpec& spec, GroupField* focus);
     // The header's code: trimmed; empty is refused ("Invalid Code.").
     GroupField checkGroupCode(QString& code);
     // The header's dates (startDateMessage, endDateMessage); a valid end date
