@@ -123,6 +123,21 @@ GroupField GroupEntry::fail(const QString& message, GroupField focus) {
     return focus;
 }
 
+GroupField GroupEntry::checkGroupCode(QString& code) {
+    code = code.trimmed();
+    return code.isEmpty() ? fail(kInvalidCode, GroupField::Code) : GroupField::Exchange;
+}
+
+GroupField GroupEntry::checkGroupStart(const QString& start) {
+    const QString m = startDateMessage(m_ctx, start);
+    return m.isEmpty() ? GroupField::EndDate : fail(m, GroupField::StartDate);
+}
+
+GroupField GroupEntry::checkGroupEnd(const QString& start, const QString& end, GroupField afterEnd) {
+    const QString m = endDateMessage(m_ctx, start, end);
+    return m.isEmpty() ? afterEnd : fail(m, GroupField::EndDate);
+}
+
 GroupField GroupEntry::openAddRow() {
     editor = RowEditor{RowMode::Add, -1, QStringLiteral("Add"), {}, {}, newRowValue()};
     return GroupField::RowCode;
@@ -176,6 +191,102 @@ GroupField GroupEntry::commitRow() {
     return closeRow();
 }
 
+GroupSave GroupEntry::saveGroup(const SaveSpec& spec, GroupField* focus) {
+    GroupField dummy;
+    if (!focus)
+        focus = &dummy;
+    if (const auto answer = askSave(focus))
+        return *answer;
+
+    // The checks again: Save can be pressed in any field.
+    for (const auto& [check, passes] : spec.checks) {
+        const GroupField f = check();
+        if (!passes.contains(f)) {
+            *focus = f;
+            return GroupSave::Refused;
+        }
+    }
+    for (const GroupLine& r : m_rows) {
+        if (r.marked())
+            continue;
+        const QString m = spec.rowMessage(r);
+        if (!m.isEmpty()) {
+            *focus = fail(m, GroupField::Rows);
+            return GroupSave::Refused;
+        }
+    }
+
+    enum class Walk { Done, Duplicate, RowRefused, Gone, InUse } walk = Walk::Done;
+    QString refusal;
+    Database& db = *m_ctx.vDb;
+    const QString code = spec.code->trimmed();
+    const QString exchange = spec.exchange->trimmed();
+    const QString type = *spec.type;
+    try {
+        Transaction t(db);
+        [&] {
+            if (adding() && db.scalar(spec.existsSql, {exchange, code}).isValid()) {
+                walk = Walk::Duplicate;
+                return;
+            }
+            QSqlQuery ins = db.prepare(spec.insertSql);
+            QSqlQuery upd = db.prepare(spec.updateSql);
+            QSqlQuery del = db.prepare(spec.deleteSql);
+            for (const GroupLine& r : m_rows) {
+                if (r.marked()) {
+                    if (r.storedId > 0)
+                        Database::execPrepared(del, {r.storedId, code});
+                    continue;
+                }
+                if (spec.rowRefusal) {
+                    refusal = spec.rowRefusal(db, r);
+                    if (!refusal.isEmpty()) {
+                        walk = Walk::RowRefused;
+                        return;
+                    }
+                }
+                const QVariantList values = spec.rowValues(r);
+                if (r.added() || r.storedId <= 0) {
+                    Database::execPrepared(ins, QVariantList{exchange, type, code} + values);
+                } else {
+                    Database::execPrepared(upd, QVariantList{exchange, type} + values + QVariantList{r.storedId, code});
+                    if (upd.numRowsAffected() != 1) {
+                        walk = Walk::Gone;
+                        return;
+                    }
+                }
+            }
+            if (!db.scalar(spec.existsSql, {exchange, code}).isValid() && db.scalar(spec.inUseSql, {code}).isValid()) {
+                walk = Walk::InUse;
+                return;
+            }
+            t.commit();
+        }();
+    } catch (const DbError& e) {
+        *focus = fail(e.text(), GroupField::Rows);
+        return GroupSave::Failed;
+    }
+    switch (walk) {
+    case Walk::Done:
+        m_prompter.message(kEntryUpdated, Icon::Information);
+        return GroupSave::Saved;
+    case Walk::Duplicate:
+        spec.code->clear();
+        *focus = fail(kDuplicateCode, GroupField::Code);
+        return GroupSave::Refused;
+    case Walk::RowRefused:
+        *focus = fail(refusal, GroupField::Rows);
+        return GroupSave::Refused;
+    case Walk::Gone:
+        *focus = fail(kRowGone, GroupField::Rows);
+        return GroupSave::Refused;
+    case Walk::InUse:
+        *focus = fail(spec.inUse, GroupField::Rows);
+        return GroupSave::Refused;
+    }
+    return GroupSave::Refused;
+}
+
 std::optional<GroupSave> GroupEntry::askSave(GroupField* focus) {
     switch (m_prompter.yesNoCancel(kSaveQuestion, Icon::Question)) {
     case Answer::Yes:
@@ -187,6 +298,36 @@ std::optional<GroupSave> GroupEntry::askSave(GroupField* focus) {
             *focus = m_adding ? GroupField::Code : GroupField::Rows;
         return GroupSave::Stay;
     }
+}
+
+GroupDelete deleteGroup(Database& db, Prompter& prompter, qint64 id, const GroupDeleteSpec& spec) {
+    if (id <= 0)
+        return GroupDelete::NothingSelected;
+    if (prompter.yesNo(spec.question, spec.questionIcon) != Answer::Yes)
+        return GroupDelete::Declined;
+    GroupDelete outcome = GroupDelete::Deleted;
+    try {
+        Transaction t(db);
+        const auto group = spec.groupOf(db, id);
+        if (!group) {
+            outcome = GroupDelete::Gone;
+        } else if (db.scalar(spec.inUseSql, {group->second}).isValid()) {
+            outcome = GroupDelete::InUse;
+        } else {
+            spec.remove(db, *group);
+            t.commit();
+        }
+    } catch (const DbError& e) {
+        prompter.message(e.text(), Icon::Critical);
+        return GroupDelete::Failed;
+    }
+    if (outcome == GroupDelete::Gone)
+        prompter.message(kRowGone, Icon::Exclamation);
+    else if (outcome == GroupDelete::InUse)
+        prompter.message(spec.inUse, Icon::Critical);
+    else
+        prompter.message(spec.deleted, Icon::Information);
+    return outcome;
 }
 
 // ---------------------------------------------------------------------------
@@ -218,35 +359,17 @@ std::optional<std::pair<QString, QString>> cmsnGroupOf(Database& db, qint64 cmsn
 }
 
 GroupDelete deleteCmsnGroup(Database& db, Prompter& prompter, qint64 cmsnId) {
-    if (cmsnId <= 0)
-        return GroupDelete::NothingSelected;
-    if (prompter.yesNo(kCmsnDeleteQuestion, Icon::Question) != Answer::Yes)
-        return GroupDelete::Declined;
-    GroupDelete outcome = GroupDelete::Deleted;
-    try {
-        Transaction t(db);
-        const auto group = cmsnGroupOf(db, cmsnId);
-        if (!group) {
-            outcome = GroupDelete::Gone;
-        } else if (db.scalar(QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1"), {group->second})
-                       .isValid()) {
-            outcome = GroupDelete::InUse;
-        } else {
-            db.exec(QStringLiteral("DELETE FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ?"),
-                    {group->first, group->second});
-            t.commit();
-        }
-    } catch (const DbError& e) {
-        prompter.message(e.text(), Icon::Critical);
-        return GroupDelete::Failed;
-    }
-    if (outcome == GroupDelete::Gone)
-        prompter.message(kRowGone, Icon::Exclamation);
-    else if (outcome == GroupDelete::InUse)
-        prompter.message(kCmsnInUse, Icon::Critical);
-    else
-        prompter.message(kCmsnDeleted, Icon::Information);
-    return outcome;
+    GroupDeleteSpec spec;
+    spec.question = kCmsnDeleteQuestion;
+    spec.questionIcon = Icon::Question;
+    spec.groupOf = cmsnGroupOf;
+    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1");
+    spec.remove = [](Database& d, const std::pair<QString, QString>& group) {
+        d.exec(QStringLiteral("DELETE FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ?"), {group.first, group.second});
+    };
+    spec.inUse = kCmsnInUse;
+    spec.deleted = kCmsnDeleted;
+    return deleteGroup(db, prompter, cmsnId, spec);
 }
 
 // ---------------------------------------------------------------------------
@@ -301,10 +424,7 @@ bool CmsnEntry::load() {
     return true;
 }
 
-GroupField CmsnEntry::checkCode() {
-    header.code = header.code.trimmed();
-    return header.code.isEmpty() ? fail(kInvalidCode, GroupField::Code) : GroupField::Exchange;
-}
+GroupField CmsnEntry::checkCode() { return checkGroupCode(header.code); }
 
 GroupField CmsnEntry::checkExchange() {
     if (header.exchange.trimmed().isEmpty())
@@ -319,14 +439,10 @@ GroupField CmsnEntry::checkExchange() {
     return GroupField::Type;
 }
 
-GroupField CmsnEntry::checkStartDate() {
-    const QString m = startDateMessage(m_ctx, header.startDt);
-    return m.isEmpty() ? GroupField::EndDate : fail(m, GroupField::StartDate);
-}
+GroupField CmsnEntry::checkStartDate() { return checkGroupStart(header.startDt); }
 
 GroupField CmsnEntry::checkEndDate() {
-    const QString m = endDateMessage(m_ctx, header.startDt, header.endDt);
-    return m.isEmpty() ? GroupField::LdgrPosting : fail(m, GroupField::EndDate);
+    return checkGroupEnd(header.startDt, header.endDt, GroupField::LdgrPosting);
 }
 
 bool CmsnEntry::slabType() const {
@@ -375,127 +491,44 @@ SqlCondition CmsnEntry::slabPickFilter() const {
 }
 
 GroupSave CmsnEntry::save(GroupField* focus) {
-    GroupField dummy;
-    if (!focus)
-        focus = &dummy;
-    if (const auto answer = askSave(focus))
-        return *answer;
-
-    // The checks again: Save can be pressed in any field.
-    const std::pair<GroupField (CmsnEntry::*)(), GroupField> chain[] = {
-        {&CmsnEntry::checkCode, GroupField::Exchange},
-        {&CmsnEntry::checkExchange, GroupField::Type},
-        {&CmsnEntry::checkStartDate, GroupField::EndDate},
-        {&CmsnEntry::checkEndDate, GroupField::LdgrPosting},
+    SaveSpec spec;
+    spec.checks = {
+        {[this] { return checkCode(); }, {GroupField::Exchange}},
+        {[this] { return checkExchange(); }, {GroupField::Type}},
+        {[this] { return checkStartDate(); }, {GroupField::EndDate}},
+        {[this] { return checkEndDate(); }, {GroupField::LdgrPosting}},
     };
-    for (const auto& [check, next] : chain) {
-        const GroupField f = (this->*check)();
-        if (f != next) {
-            *focus = f;
-            return GroupSave::Refused;
-        }
-    }
-    for (const GroupLine& r : m_rows) {
-        if (r.marked())
-            continue;
+    spec.rowMessage = [this](const GroupLine& r) {
         bool reset = false;
-        const QString m = rowValueMessage(r.value, &reset);
-        if (!m.isEmpty()) {
-            *focus = fail(m, GroupField::Rows);
-            return GroupSave::Refused;
-        }
-    }
-
-    enum class Walk { Done, Duplicate, UnknownSlab, Gone, InUse } walk = Walk::Done;
-    QString detail;
-    Database& db = *m_ctx.vDb;
-    const QString code = header.code.trimmed();
-    const QString exchange = header.exchange.trimmed();
-    try {
-        Transaction t(db);
-        [&] {
-            if (adding() && db.scalar(QStringLiteral("SELECT 1 FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ? "
-                                                     "LIMIT 1"),
-                                      {exchange, code})
-                                .isValid()) {
-                walk = Walk::Duplicate;
-                return;
-            }
-            const QVariant posting = header.ldgrPosting == QLatin1String("Yes") ? -1 : 0;
-            const QString start = storedDateOrText(header.startDt);
-            const QString end = storedDateOrText(header.endDt);
-            QSqlQuery slab = db.prepare(
-                QStringLiteral("SELECT 1 FROM Brokerage WHERE ExCode = ? AND BrkCode = ? LIMIT 1"));
-            QSqlQuery ins = db.prepare(QStringLiteral(
-                "INSERT INTO CmsnMast (ExCode, CmsnType, CmsnCode, AcCode, AcName, CmsnPrcnt, StartDt, EndDt, "
-                "LdgrPosting) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            QSqlQuery upd = db.prepare(QStringLiteral(
-                "UPDATE CmsnMast SET ExCode = ?, CmsnType = ?, AcCode = ?, AcName = ?, CmsnPrcnt = ?, StartDt = ?, "
-                "EndDt = ?, LdgrPosting = ? WHERE CmsnID = ? AND CmsnCode = ?"));
-            QSqlQuery del = db.prepare(QStringLiteral("DELETE FROM CmsnMast WHERE CmsnID = ? AND CmsnCode = ?"));
-            for (const GroupLine& r : m_rows) {
-                if (r.marked()) {
-                    if (r.storedId > 0)
-                        Database::execPrepared(del, {r.storedId, code});
-                    continue;
-                }
-                if (slabType()) {
-                    Database::execPrepared(slab, {exchange, r.value.trimmed()});
-                    const bool known = slab.next();
-                    slab.finish();
-                    if (!known) {
-                        walk = Walk::UnknownSlab;
-                        detail = r.value;
-                        return;
-                    }
-                }
-                const QVariantList values = {exchange, header.type, r.code.trimmed(), r.name.trimmed(),
-                                             r.value.trimmed(), start, end, posting};
-                if (r.added() || r.storedId <= 0) {
-                    Database::execPrepared(ins, QVariantList{exchange, header.type, code, r.code.trimmed(),
-                                                             r.name.trimmed(), r.value.trimmed(), start, end,
-                                                             posting});
-                } else {
-                    Database::execPrepared(upd, values + QVariantList{r.storedId, code});
-                    if (upd.numRowsAffected() != 1) {
-                        walk = Walk::Gone;
-                        return;
-                    }
-                }
-            }
-            if (!db.scalar(QStringLiteral("SELECT 1 FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ? LIMIT 1"),
-                           {exchange, code})
-                     .isValid()
-                && db.scalar(QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1"), {code}).isValid()) {
-                walk = Walk::InUse;
-                return;
-            }
-            t.commit();
-        }();
-    } catch (const DbError& e) {
-        *focus = GroupField::Rows;
-        fail(e.text(), GroupField::Rows);
-        return GroupSave::Failed;
-    }
-    switch (walk) {
-    case Walk::Done:
-        m_prompter.message(kEntryUpdated, Icon::Information);
-        return GroupSave::Saved;
-    case Walk::Duplicate:
-        header.code.clear();
-        *focus = fail(kDuplicateCode, GroupField::Code);
-        return GroupSave::Refused;
-    case Walk::UnknownSlab:
-        *focus = fail(unknownSlabMessage(detail), GroupField::Rows);
-        return GroupSave::Refused;
-    case Walk::Gone:
-        *focus = fail(kRowGone, GroupField::Rows);
-        return GroupSave::Refused;
-    case Walk::InUse:
-        *focus = fail(kCmsnInUse, GroupField::Rows);
-        return GroupSave::Refused;
-    }
-    return GroupSave::Refused;
+        return rowValueMessage(r.value, &reset);
+    };
+    spec.code = &header.code;
+    spec.exchange = &header.exchange;
+    spec.type = &header.type;
+    spec.existsSql = QStringLiteral("SELECT 1 FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ? LIMIT 1");
+    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1");
+    spec.insertSql = QStringLiteral("INSERT INTO CmsnMast (ExCode, CmsnType, CmsnCode, AcCode, AcName, CmsnPrcnt, "
+                                    "StartDt, EndDt, LdgrPosting) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    spec.updateSql = QStringLiteral("UPDATE CmsnMast SET ExCode = ?, CmsnType = ?, AcCode = ?, AcName = ?, "
+                                    "CmsnPrcnt = ?, StartDt = ?, EndDt = ?, LdgrPosting = ? "
+                                    "WHERE CmsnID = ? AND CmsnCode = ?");
+    spec.deleteSql = QStringLiteral("DELETE FROM CmsnMast WHERE CmsnID = ? AND CmsnCode = ?");
+    spec.rowValues = [this](const GroupLine& r) {
+        const QVariant posting = header.ldgrPosting == QLatin1String("Yes") ? -1 : 0;
+        return QVariantList{r.code.trimmed(), r.name.trimmed(), r.value.trimmed(),
+                            storedDateOrText(header.startDt), storedDateOrText(header.endDt), posting};
+    };
+    // A slab row names a brokerage slab of the exchange.
+    spec.rowRefusal = [this](Database& db, const GroupLine& r) {
+        if (slabType()
+            && !db.scalar(QStringLiteral("SELECT 1 FROM Brokerage WHERE ExCode = ? AND BrkCode = ? LIMIT 1"),
+                          {header.exchange.trimmed(), r.value.trimmed()})
+                    .isValid())
+            return unknownSlabMessage(r.value);
+        return QString();
+    };
+    spec.inUse = kCmsnInUse;
+    return saveGroup(spec, focus);
 }
 
 } // namespace quillon::tariffs

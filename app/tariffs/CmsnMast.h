@@ -18,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace quillon::tariffs {
@@ -92,6 +93,19 @@ enum class GroupSave {
 
 enum class GroupDelete { NothingSelected, Declined, Gone, InUse, Failed, Deleted };
 
+// What tells the two lists' deletes apart: the question and its icon, the
+// group of a listed row, the in-use test (bound to the code), the delete of
+// the group and the two closing messages.
+struct GroupDeleteSpec {
+    QString question;
+    Icon questionIcon = Icon::Question;
+    std::function<std::optional<std::pair<QString, QString>>(Database&, qint64)> groupOf;
+    QString inUseSql;
+    std::function<void(Database&, const std::pair<QString, QString>&)> remove;
+    QString inUse;
+    QString deleted;
+};
+
 inline const QString kRowGone =
     QStringLiteral("The entry no longer exists; another workstation may have changed or deleted it.");
 inline const QString kInvalidCode = QStringLiteral("Invalid Code.");
@@ -101,6 +115,11 @@ inline const QString kNoRecordSelected = QStringLiteral("No Record selected.");
 inline const QString kSaveQuestion = QStringLiteral("Save Entry ?");
 inline const QString kGroupEntryLegend =
     QStringLiteral("F1 - HELP | F9 - ADD ROW | DEL - DEL ROW | ENTER - EDIT ROW | F3 - SAVE SLAB | ESC - EXIT");
+
+// Delete on the listed row id (0: no row, nothing happens): the question,
+// then in one transaction the in-use test and the delete. Gone, in use,
+// deleted or a database error: each is reported.
+GroupDelete deleteGroup(Database& db, Prompter& prompter, qint64 id, const GroupDeleteSpec& spec);
 
 // What the two group entries share: the mode, the rows list and its row
 // editor. Every check shows its own message (critical) through the prompter
@@ -113,6 +132,19 @@ public:
     bool adding() const { return m_adding; }
     const QList<GroupLine>& rows() const { return m_rows; }
     RowEditor editor;
+    GroupField firstField() const { return adding() ? GroupField::Code : GroupField::Type; }
+
+    // Add: the defaults. Edit: the stored group; false (kRowGone shown) when
+    // it has no rows any more. Throws DbError.
+    virtual bool load() = 0;
+    // The header's exchange, as the dialog shows it.
+    virtual QString groupExchange() const = 0;
+    // Enter in the row value: accepted, the row is committed.
+    virtual GroupField checkRowValue() = 0;
+    // Save (button, F3): "Save Entry ?"; then every check again (the first
+    // failing field gets the focus) and the walk of the rows in one
+    // transaction. focus receives where the dialog goes on.
+    virtual GroupSave save(GroupField* focus = nullptr) = 0;
 
     // F9 in the rows list: the editor opens on a new line (ID "Add", empty
     // account, the screen's default value).
@@ -132,6 +164,37 @@ public:
 
 protected:
     virtual QString newRowValue() const = 0;
+    // What tells the two entries' saves apart.
+    struct SaveSpec {
+        // The header checks again, in order, each with the fields it passes to.
+        QList<std::pair<std::function<GroupField()>, QList<GroupField>>> checks;
+        // A row's value refused before anything is written: the message.
+        std::function<QString(const GroupLine&)> rowMessage;
+        // The header's code (cleared on a duplicate), exchange and type.
+        QString* code;
+        const QString* exchange;
+        const QString* type;
+        QString existsSql;  // (exchange, code)
+        QString inUseSql;   // (code)
+        QString insertSql;  // (exchange, type, code, the row's values)
+        QString updateSql;  // (exchange, type, the row's values, id, code)
+        QString deleteSql;  // (id, code)
+        std::function<QVariantList(const GroupLine&)> rowValues;
+        // A row refused inside the walk (nothing written): the message.
+        std::function<QString(Database&, const GroupLine&)> rowRefusal;
+        QString inUse;  // the group emptied while a party carries the code
+    };
+    // The save: "Save Entry ?"; the checks again; then in one transaction a
+    // duplicate group refused when adding, every row deleted (marked),
+    // inserted (new) or updated (a stored row gone refuses), and a group left
+    // empty that a party carries refused. Committed: "Entry updated".
+    GroupSave saveGroup(const SaveSpec& spec, GroupField* focus);
+    // The header's code: trimmed; empty is refused ("Invalid Code.").
+    GroupField checkGroupCode(QString& code);
+    // The header's dates (startDateMessage, endDateMessage); a valid end date
+    // passes to afterEnd.
+    GroupField checkGroupStart(const QString& start);
+    GroupField checkGroupEnd(const QString& start, const QString& end, GroupField afterEnd);
     // Writes the editor into the rows list (appends on Add) and closes it.
     GroupField commitRow();
     void setRows(const QList<GroupLine>& rows) { m_rows = rows; }
@@ -203,10 +266,8 @@ public:
     QStringList typeList() const;
     static QStringList ledgerPostingList() { return {QStringLiteral("Yes"), QStringLiteral("No")}; }
 
-    // Add: the defaults. Edit: the stored group; false (kRowGone shown) when
-    // it has no rows any more. Throws DbError.
-    bool load();
-    GroupField firstField() const { return adding() ? GroupField::Code : GroupField::Type; }
+    bool load() override;
+    QString groupExchange() const override { return header.exchange; }
 
     GroupField checkCode();
     // Empty: "Invalid exchange."; adding: an exchange that has the code
@@ -217,14 +278,11 @@ public:
 
     // The row value: "Slab"/"SlabR" a brokerage slab of the header's exchange,
     // else a number not above 100; accepted, the row is committed.
-    GroupField checkRowValue();
+    GroupField checkRowValue() override;
     // F12 on the row value: "Brokerage Slab List" of the header's exchange.
     SqlCondition slabPickFilter() const;
 
-    // Save (button, F3): "Save Entry ?"; then every check again (the first
-    // failing field gets the focus) and the walk of the rows in one
-    // transaction. focus receives where the dialog goes on.
-    GroupSave save(GroupField* focus = nullptr);
+    GroupSave save(GroupField* focus = nullptr) override;
 
 protected:
     QString newRowValue() const override { return QStringLiteral("0"); }

@@ -46,10 +46,6 @@ bool groupExists(Database& db, const QString& exchange, const QString& code) {
         .isValid();
 }
 
-bool codeInUse(Database& db, const QString& code) {
-    return db.scalar(QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1"), {code}).isValid();
-}
-
 } // namespace
 
 const MasterListSpec& rplListSpec() {
@@ -78,33 +74,17 @@ std::optional<std::pair<QString, QString>> rplGroupOf(Database& db, qint64 rplId
 }
 
 GroupDelete deleteRplCode(Database& db, Prompter& prompter, qint64 rplId) {
-    if (rplId <= 0)
-        return GroupDelete::NothingSelected;
-    if (prompter.yesNo(kRplDeleteQuestion, Icon::Critical) != Answer::Yes)
-        return GroupDelete::Declined;
-    GroupDelete outcome = GroupDelete::Deleted;
-    try {
-        Transaction t(db);
-        const auto group = rplGroupOf(db, rplId);
-        if (!group) {
-            outcome = GroupDelete::Gone;
-        } else if (codeInUse(db, group->second)) {
-            outcome = GroupDelete::InUse;
-        } else {
-            db.exec(QStringLiteral("DELETE FROM RPLMast WHERE RPLCode = ?"), {group->second});
-            t.commit();
-        }
-    } catch (const DbError& e) {
-        prompter.message(e.text(), Icon::Critical);
-        return GroupDelete::Failed;
-    }
-    if (outcome == GroupDelete::Gone)
-        prompter.message(kRowGone, Icon::Exclamation);
-    else if (outcome == GroupDelete::InUse)
-        prompter.message(kRplInUse, Icon::Critical);
-    else
-        prompter.message(kRplDeleted, Icon::Information);
-    return outcome;
+    GroupDeleteSpec spec;
+    spec.question = kRplDeleteQuestion;
+    spec.questionIcon = Icon::Critical;
+    spec.groupOf = rplGroupOf;
+    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1");
+    spec.remove = [](Database& d, const std::pair<QString, QString>& group) {
+        d.exec(QStringLiteral("DELETE FROM RPLMast WHERE RPLCode = ?"), {group.second});
+    };
+    spec.inUse = kRplInUse;
+    spec.deleted = kRplDeleted;
+    return deleteGroup(db, prompter, rplId, spec);
 }
 
 RplEntry::RplEntry(WorkingContext& ctx, Prompter& prompter, const QString& vStatus, const QString& vExFilter,
@@ -152,10 +132,7 @@ bool RplEntry::load() {
     return true;
 }
 
-GroupField RplEntry::checkCode() {
-    header.code = header.code.trimmed();
-    return header.code.isEmpty() ? fail(kInvalidCode, GroupField::Code) : GroupField::Exchange;
-}
+GroupField RplEntry::checkCode() { return checkGroupCode(header.code); }
 
 GroupField RplEntry::checkExchange() {
     if (header.exchange.trimmed().isEmpty())
@@ -171,14 +148,10 @@ GroupField RplEntry::checkRevBrkg() {
     return header.revBrkg.trimmed().isEmpty() ? fail(kInvalidSelection, GroupField::RevBrkg) : GroupField::StartDate;
 }
 
-GroupField RplEntry::checkStartDate() {
-    const QString m = startDateMessage(m_ctx, header.startDt);
-    return m.isEmpty() ? GroupField::EndDate : fail(m, GroupField::StartDate);
-}
+GroupField RplEntry::checkStartDate() { return checkGroupStart(header.startDt); }
 
 GroupField RplEntry::checkEndDate() {
-    const QString m = endDateMessage(m_ctx, header.startDt, header.endDt);
-    return m.isEmpty() ? GroupField::CrossPosting : fail(m, GroupField::EndDate);
+    return checkGroupEnd(header.startDt, header.endDt, GroupField::CrossPosting);
 }
 
 GroupField RplEntry::checkPosting(QString& code, QString& name, GroupField self, GroupField next) {
@@ -223,110 +196,40 @@ GroupField RplEntry::checkRowValue() {
 }
 
 GroupSave RplEntry::save(GroupField* focus) {
-    GroupField dummy;
-    if (!focus)
-        focus = &dummy;
-    if (const auto answer = askSave(focus))
-        return *answer;
-
-    // The checks again: Save can be pressed in any field.
-    struct Step {
-        GroupField (RplEntry::*check)();
-        QList<GroupField> passes;
+    SaveSpec spec;
+    spec.checks = {
+        {[this] { return checkCode(); }, {GroupField::Exchange}},
+        {[this] { return checkExchange(); }, {GroupField::Type}},
+        {[this] { return checkRevBrkg(); }, {GroupField::StartDate}},
+        {[this] { return checkStartDate(); }, {GroupField::EndDate}},
+        {[this] { return checkEndDate(); }, {GroupField::CrossPosting}},
+        {[this] { return checkCrossPosting(); }, {GroupField::RevPosting, GroupField::Rows}},
+        {[this] { return checkRevPosting(); }, {GroupField::Rows}},
     };
-    const Step chain[] = {
-        {&RplEntry::checkCode, {GroupField::Exchange}},
-        {&RplEntry::checkExchange, {GroupField::Type}},
-        {&RplEntry::checkRevBrkg, {GroupField::StartDate}},
-        {&RplEntry::checkStartDate, {GroupField::EndDate}},
-        {&RplEntry::checkEndDate, {GroupField::CrossPosting}},
-        {&RplEntry::checkCrossPosting, {GroupField::RevPosting, GroupField::Rows}},
-        {&RplEntry::checkRevPosting, {GroupField::Rows}},
-    };
-    for (const Step& s : chain) {
-        const GroupField f = (this->*s.check)();
-        if (!s.passes.contains(f)) {
-            *focus = f;
-            return GroupSave::Refused;
-        }
-    }
-    for (const GroupLine& r : m_rows) {
-        if (r.marked())
-            continue;
+    spec.rowMessage = [](const GroupLine& r) {
         const std::optional<double> n = vb::numericValue(r.value.trimmed());
-        if (!n || *n < 0) {
-            *focus = fail(kRateNegative, GroupField::Rows);
-            return GroupSave::Refused;
-        }
-    }
-
-    enum class Walk { Done, Duplicate, Gone, InUse } walk = Walk::Done;
-    Database& db = *m_ctx.vDb;
-    const QString code = header.code.trimmed();
-    const QString exchange = header.exchange.trimmed();
-    try {
-        Transaction t(db);
-        [&] {
-            if (adding() && groupExists(db, exchange, code)) {
-                walk = Walk::Duplicate;
-                return;
-            }
-            const QString start = storedDateOrText(header.startDt);
-            const QString end = storedDateOrText(header.endDt);
-            const QString cross = header.crossPosting.trimmed();
-            const QString rev = header.revPosting.trimmed();
-            QSqlQuery ins = db.prepare(QStringLiteral(
-                "INSERT INTO RPLMast (ExCode, Type, RPLCode, GLCode, GLName, RPLRate, StartDt, EndDt, CrossPosting, "
-                "RevPosting, RevBrkg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            QSqlQuery upd = db.prepare(QStringLiteral(
-                "UPDATE RPLMast SET ExCode = ?, Type = ?, GLCode = ?, GLName = ?, RPLRate = ?, StartDt = ?, "
-                "EndDt = ?, CrossPosting = ?, RevPosting = ?, RevBrkg = ? WHERE RPLId = ? AND RPLCode = ?"));
-            QSqlQuery del = db.prepare(QStringLiteral("DELETE FROM RPLMast WHERE RPLId = ? AND RPLCode = ?"));
-            for (const GroupLine& r : m_rows) {
-                if (r.marked()) {
-                    if (r.storedId > 0)
-                        Database::execPrepared(del, {r.storedId, code});
-                    continue;
-                }
-                const double rate = vb::numericValue(r.value.trimmed()).value_or(0);
-                if (r.added() || r.storedId <= 0) {
-                    Database::execPrepared(ins, {exchange, header.type, code, text(r.code.trimmed()), text(r.name.trimmed()),
-                                                 rate, start, end, cross, rev, header.revBrkg});
-                } else {
-                    Database::execPrepared(upd, {exchange, header.type, text(r.code.trimmed()), text(r.name.trimmed()), rate,
-                                                 start, end, cross, rev, header.revBrkg, r.storedId, code});
-                    if (upd.numRowsAffected() != 1) {
-                        walk = Walk::Gone;
-                        return;
-                    }
-                }
-            }
-            if (!groupExists(db, exchange, code) && codeInUse(db, code)) {
-                walk = Walk::InUse;
-                return;
-            }
-            t.commit();
-        }();
-    } catch (const DbError& e) {
-        *focus = fail(e.text(), GroupField::Rows);
-        return GroupSave::Failed;
-    }
-    switch (walk) {
-    case Walk::Done:
-        m_prompter.message(kEntryUpdated, Icon::Information);
-        return GroupSave::Saved;
-    case Walk::Duplicate:
-        header.code.clear();
-        *focus = fail(kDuplicateCode, GroupField::Code);
-        return GroupSave::Refused;
-    case Walk::Gone:
-        *focus = fail(kRowGone, GroupField::Rows);
-        return GroupSave::Refused;
-    case Walk::InUse:
-        *focus = fail(kRplInUse, GroupField::Rows);
-        return GroupSave::Refused;
-    }
-    return GroupSave::Refused;
+        return !n || *n < 0 ? kRateNegative : QString();
+    };
+    spec.code = &header.code;
+    spec.exchange = &header.exchange;
+    spec.type = &header.type;
+    spec.existsSql = QStringLiteral("SELECT 1 FROM RPLMast WHERE ExCode = ? AND RPLCode = ? LIMIT 1");
+    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1");
+    spec.insertSql = QStringLiteral("INSERT INTO RPLMast (ExCode, Type, RPLCode, GLCode, GLName, RPLRate, StartDt, "
+                                    "EndDt, CrossPosting, RevPosting, RevBrkg) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    spec.updateSql = QStringLiteral("UPDATE RPLMast SET ExCode = ?, Type = ?, GLCode = ?, GLName = ?, RPLRate = ?, "
+                                    "StartDt = ?, EndDt = ?, CrossPosting = ?, RevPosting = ?, RevBrkg = ? "
+                                    "WHERE RPLId = ? AND RPLCode = ?");
+    spec.deleteSql = QStringLiteral("DELETE FROM RPLMast WHERE RPLId = ? AND RPLCode = ?");
+    spec.rowValues = [this](const GroupLine& r) {
+        const double rate = vb::numericValue(r.value.trimmed()).value_or(0);
+        return QVariantList{text(r.code.trimmed()), text(r.name.trimmed()), rate,
+                            storedDateOrText(header.startDt), storedDateOrText(header.endDt),
+                            header.crossPosting.trimmed(), header.revPosting.trimmed(), header.revBrkg};
+    };
+    spec.inUse = kRplInUse;
+    return saveGroup(spec, focus);
 }
 
 } // namespace quillon::tariffs

@@ -66,8 +66,8 @@ public:
     // Add: the defaults, Cross Posting from Config.ini [<exchange>]
     // <prefix>BrkCd (empty when missing; nothing written back). Edit: the
     // stored group; false (kRowGone shown) when it has no rows. Throws DbError.
-    bool load();
-    GroupField firstField() const { return adding() ? GroupField::Code : GroupField::Type; }
+    bool load() override;
+    QString groupExchange() const override { return header.exchange; }
 
     GroupField checkCode();
     GroupField checkExchange();  // as the commission entry's
@@ -81,10 +81,10 @@ public:
     // The rate: no number gives "Rate can not be negative." (reset to "0",
     // stays); a negative number the same message, then the row is committed
     // with 0; any other number commits the row, formatted "0.00".
-    GroupField checkRowValue();
+    GroupField checkRowValue() override;
 
     // "Save Entry ?", every check again, the walk in one transaction.
-    GroupSave save(GroupField* focus = nullptr);
+    GroupSave save(GroupField* focus = nullptr) override;
 
 protected:
     QString newRowValue() const override { return QStringLiteral("0"); }

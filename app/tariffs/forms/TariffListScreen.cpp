@@ -1,10 +1,12 @@
 #include "TariffListScreen.h"
 
+#include "CmsnMast.h"
 #include "MasterListView.h"
 #include "SharedForms.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -33,7 +35,7 @@ QList<ToolButton> standardListButtons() {
 
 TariffListScreen::TariffListScreen(WorkingContext& ctx, const Services& services, const TariffListConfig& config,
                                    QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_s(services), m_config(config) {
+    : QWidget(parent), m_ctx(ctx), m_s(services), m_runEntry([](QDialog& d) { d.exec(); }), m_config(config) {
     setObjectName(config.form);
     setWindowTitle(config.caption);
     if (parent)
@@ -204,6 +206,24 @@ void TariffListScreen::showEvent(QShowEvent* event) {
     if (!m_activated) {
         m_activated = true;
         Form_Activate();
+    }
+}
+
+void TariffListScreen::editGroup(
+    const std::function<std::optional<std::pair<QString, QString>>(Database&, qint64)>& groupOf,
+    const std::function<void(const QString& exchange, const QString& code)>& open) {
+    const qint64 id = list->currentTag().toLongLong();
+    if (!id || !m_ctx.vDb)
+        return;
+    try {
+        const auto group = groupOf(*m_ctx.vDb, id);
+        if (!group) {
+            error(kRowGone);
+            return;
+        }
+        open(group->first, group->second);
+    } catch (const DbError& e) {
+        error(e.text());
     }
 }
 

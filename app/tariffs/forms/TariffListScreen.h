@@ -18,6 +18,12 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QDialog;
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -78,6 +84,9 @@ public:
 
     const TariffListConfig& config() const { return m_config; }
 
+    // How an entry dialog is run (default exec); tests drive it here.
+    void setEntryRunner(std::function<void(QDialog&)> run) { m_runEntry = std::move(run); }
+
     masters::MasterListView* list;
     QFrame* Frame1;
     QComboBox* cmbExchange;
@@ -92,9 +101,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void error(const QString& text);
+    // Edit on a list of groups: the group (exchange, code) of the selected
+    // row, then open; a row gone or a database error is shown.
+    void editGroup(const std::function<std::optional<std::pair<QString, QString>>(Database&, qint64)>& groupOf,
+                   const std::function<void(const QString& exchange, const QString& code)>& open);
 
     WorkingContext& m_ctx;
     Services m_s;
+    std::function<void(QDialog&)> m_runEntry;
 
 private:
     bool handleKey(QObject* watched, QKeyEvent* key);

@@ -23,7 +23,6 @@ TariffListConfig brokConfig() {
 
 frmBrokMast::frmBrokMast(WorkingContext& ctx, const Services& services, QWidget* parent)
     : TariffListScreen(ctx, services, brokConfig(), parent), lvwBrokMast(list) {
-    m_runEntry = [](QDialog& d) { d.exec(); };
 }
 
 void frmBrokMast::openEntry(const QString& status, const QString& brkId) {

@@ -3,10 +3,6 @@
 
 #include "TariffListScreen.h"
 
-#include <functional>
-
-class QDialog;
-
 namespace quillon::tariffs {
 
 class frmBrokMast : public TariffListScreen {
@@ -18,15 +14,11 @@ public:
     void Edit() override;
     void Delete() override;
 
-    // How the entry dialog is run (default exec).
-    void setEntryRunner(std::function<void(QDialog&)> run) { m_runEntry = std::move(run); }
-
     static const QString kLegend;
     masters::MasterListView* lvwBrokMast;
 
 private:
     void openEntry(const QString& status, const QString& brkId);
-    std::function<void(QDialog&)> m_runEntry;
 };
 
 QWidget* createBrokMast(WorkingContext& ctx, const Services& services, QWidget* parent);

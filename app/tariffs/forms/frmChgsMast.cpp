@@ -21,7 +21,6 @@ TariffListConfig chgsConfig() {
 
 frmChgsMast::frmChgsMast(WorkingContext& ctx, const Services& services, QWidget* parent)
     : TariffListScreen(ctx, services, chgsConfig(), parent), lvwChgs(list) {
-    m_runEntry = [](QDialog& d) { d.exec(); };
 }
 
 void frmChgsMast::openEntry(const QString& status, const QString& chrgId) {

@@ -3,10 +3,6 @@
 
 #include "TariffListScreen.h"
 
-#include <functional>
-
-class QDialog;
-
 namespace quillon::tariffs {
 
 class frmChgsMast : public TariffListScreen {
@@ -18,13 +14,10 @@ public:
     void Edit() override;
     void Delete() override;
 
-    void setEntryRunner(std::function<void(QDialog&)> run) { m_runEntry = std::move(run); }
-
     masters::MasterListView* lvwChgs;
 
 private:
     void openEntry(const QString& status, const QString& chrgId);
-    std::function<void(QDialog&)> m_runEntry;
 };
 
 QWidget* createChgsMast(WorkingContext& ctx, const Services& services, QWidget* parent);

@@ -225,6 +225,68 @@ void GroupEntryDialog::afterSave(GroupSave outcome, GroupField focus) {
     }
 }
 
+void GroupEntryDialog::layoutHeader(const QList<HeaderCell>& cells, int widthTwips, int heightTwips) {
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(10, 6, 10, 6);
+    for (const HeaderCell& c : cells) {
+        auto* l = new QLabel(c.caption, this);
+        l->setBuddy(c.box);
+        grid->addWidget(l, c.row, c.col * 2);
+        grid->addWidget(c.box, c.row, c.col * 2 + 1);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(toolbar);
+    layout->addLayout(grid);
+    layout->addWidget(lvRPL, 1);
+    layout->addWidget(statusBar);
+    setFixedSize(masters::twipsToPixels(widthTwips), masters::twipsToPixels(heightTwips));
+    watchKeys();
+}
+
+void GroupEntryDialog::loadGroup(QLineEdit* code, QComboBox* exchange) {
+    try {
+        m_loaded = m_ctx.vDb && rules().load();
+    } catch (const DbError& e) {
+        message(e.text(), Icon::Critical);
+    }
+    if (!rules().adding()) {
+        code->setEnabled(false);
+        exchange->setEnabled(false);
+        const QString stored = rules().groupExchange();
+        if (exchange->findText(stored) < 0)
+            exchange->addItem(stored);
+    }
+    fromRules();
+    redrawRows();
+}
+
+GroupField GroupEntryDialog::checkValue() {
+    toRules();
+    return rules().checkRowValue();
+}
+
+void GroupEntryDialog::saveGroup() {
+    if (m_closing)
+        return;
+    toRules();
+    GroupField focus = GroupField::Code;
+    GroupSave outcome;
+    try {
+        outcome = rules().save(&focus);
+    } catch (const DbError& e) {
+        message(e.text(), Icon::Critical);
+        outcome = GroupSave::Failed;
+    }
+    afterSave(outcome, focus);
+}
+
+void GroupEntryDialog::showEvent(QShowEvent* event) {
+    TariffEntryDialog::showEvent(event);
+    go(rules().firstField());
+}
+
 bool GroupEntryDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lvRPL && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -277,43 +339,14 @@ frmCmsnEntry::frmCmsnEntry(WorkingContext& ctx, const Services& services, const 
               QStringLiteral("CmsnPrcnt"));
     setEnterAction(cmbLdgrPosting, [this] { go(GroupField::Rows); });
 
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(10, 6, 10, 6);
-    auto put = [&](int row, int col, const QString& caption, QWidget* w) {
-        auto* l = new QLabel(caption, this);
-        l->setBuddy(w);
-        grid->addWidget(l, row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1);
-    };
-    put(0, 0, QStringLiteral("Code"), mskCode);
-    put(0, 1, QStringLiteral("Exchange"), cmbExchange);
-    put(0, 2, QStringLiteral("Trn Type"), cmbTrdType);
-    put(1, 0, QStringLiteral("Start Date"), mskStartDt);
-    put(1, 1, QStringLiteral("End Date"), mskEndDt);
-    put(1, 2, QStringLiteral("Ledger Posting"), cmbLdgrPosting);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(toolbar);
-    layout->addLayout(grid);
-    layout->addWidget(lvRPL, 1);
-    layout->addWidget(statusBar);
-    setFixedSize(masters::twipsToPixels(7800), masters::twipsToPixels(6000));
-    watchKeys();
-
-    try {
-        m_loaded = m_ctx.vDb && entry.load();
-    } catch (const DbError& e) {
-        message(e.text(), Icon::Critical);
-    }
-    if (!entry.adding()) {
-        mskCode->setEnabled(false);
-        cmbExchange->setEnabled(false);
-        if (cmbExchange->findText(entry.header.exchange) < 0)
-            cmbExchange->addItem(entry.header.exchange);
-    }
-    fromRules();
-    redrawRows();
+    layoutHeader({{0, 0, QStringLiteral("Code"), mskCode},
+                  {0, 1, QStringLiteral("Exchange"), cmbExchange},
+                  {0, 2, QStringLiteral("Trn Type"), cmbTrdType},
+                  {1, 0, QStringLiteral("Start Date"), mskStartDt},
+                  {1, 1, QStringLiteral("End Date"), mskEndDt},
+                  {1, 2, QStringLiteral("Ledger Posting"), cmbLdgrPosting}},
+                 7800, 6000);
+    loadGroup(mskCode, cmbExchange);
 }
 
 void frmCmsnEntry::toRules() {
@@ -348,34 +381,9 @@ QWidget* frmCmsnEntry::widgetOf(GroupField field) {
     }
 }
 
-GroupField frmCmsnEntry::checkValue() {
-    toRules();
-    return entry.checkRowValue();
-}
-
 void frmCmsnEntry::pickValue() {
     toRules();
     pickList(QStringLiteral("Brokerage Slab List"), entry.slabPickFilter(), E_RPLRate);
-}
-
-void frmCmsnEntry::SaveCommissionGroup() {
-    if (m_closing)
-        return;
-    toRules();
-    GroupField focus = GroupField::Code;
-    GroupSave outcome;
-    try {
-        outcome = entry.save(&focus);
-    } catch (const DbError& e) {
-        message(e.text(), Icon::Critical);
-        outcome = GroupSave::Failed;
-    }
-    afterSave(outcome, focus);
-}
-
-void frmCmsnEntry::showEvent(QShowEvent* event) {
-    GroupEntryDialog::showEvent(event);
-    go(entry.firstField());
 }
 
 } // namespace quillon::tariffs

@@ -53,7 +53,7 @@ protected:
     virtual void fromRules() = 0;
     virtual QWidget* widgetOf(GroupField field) = 0;
     // Enter in the row value: the rules' check (an accepted value commits).
-    virtual GroupField checkValue() = 0;
+    virtual GroupField checkValue();
     // F12 on the row value; none by default.
     virtual void pickValue() {}
 
@@ -70,6 +70,26 @@ protected:
     void openEditor();
     void afterSave(GroupSave outcome, GroupField focus);
 
+    // One caption and its box in the header grid (row, column).
+    struct HeaderCell {
+        int row;
+        int col;
+        QString caption;
+        QWidget* box;
+    };
+    // The header grid, then the toolbar, header, rows list and status bar
+    // one under another, at the dialog's fixed size (in twips).
+    void layoutHeader(const QList<HeaderCell>& cells, int widthTwips, int heightTwips);
+    // The rules' load (a database error is shown); in Edit the code and the
+    // exchange are fixed, the stored exchange listed. Then the widgets.
+    void loadGroup(QLineEdit* code, QComboBox* exchange);
+    // Save (button, F3) through the rules; a database error is shown.
+    void saveGroup();
+    // The first field takes the focus.
+    void showEvent(QShowEvent* event) override;
+    // False when the group was gone (already reported): do not show it.
+    bool m_loaded = false;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
@@ -81,7 +101,7 @@ public:
                  const QString& vExFilter = {}, const QString& vFilter = {}, QWidget* parent = nullptr);
 
     void Save() override { SaveCommissionGroup(); }
-    void SaveCommissionGroup();
+    void SaveCommissionGroup() { saveGroup(); }
     // False when the group was gone (already reported): do not show it.
     bool loaded() const { return m_loaded; }
 
@@ -100,12 +120,7 @@ protected:
     void toRules() override;
     void fromRules() override;
     QWidget* widgetOf(GroupField field) override;
-    GroupField checkValue() override;
     void pickValue() override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    bool m_loaded = false;
 };
 
 } // namespace quillon::tariffs

@@ -42,7 +42,6 @@ TariffListConfig cmsnConfig() {
 
 frmCmsnMast::frmCmsnMast(WorkingContext& ctx, const Services& services, QWidget* parent)
     : TariffListScreen(ctx, services, cmsnConfig(), parent), lvwCmsnMast(list) {
-    m_runEntry = [](QDialog& d) { d.exec(); };
     if (QAction* save = actions.value(QStringLiteral("Save")))
         save->setEnabled(false);
 }
@@ -58,19 +57,9 @@ void frmCmsnMast::openEntry(const QString& status, const QString& exchange, cons
 void frmCmsnMast::Add() { openEntry(QStringLiteral("Add"), {}, {}); }
 
 void frmCmsnMast::Edit() {
-    const qint64 id = lvwCmsnMast->currentTag().toLongLong();
-    if (!id || !m_ctx.vDb)
-        return;
-    try {
-        const auto group = cmsnGroupOf(*m_ctx.vDb, id);
-        if (!group) {
-            error(kRowGone);
-            return;
-        }
-        openEntry(QStringLiteral("Edit"), group->first, group->second);
-    } catch (const DbError& e) {
-        error(e.text());
-    }
+    editGroup(cmsnGroupOf, [this](const QString& exchange, const QString& code) {
+        openEntry(QStringLiteral("Edit"), exchange, code);
+    });
 }
 
 void frmCmsnMast::Delete() {

@@ -55,45 +55,16 @@ frmRPLEntry::frmRPLEntry(WorkingContext& ctx, const Services& services, const QS
     });
     setEnterAction(mskRevPosting, [this] { go(GroupField::Rows); });
 
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(10, 6, 10, 6);
-    auto put = [&](int row, int col, const QString& caption, QWidget* w) {
-        auto* l = new QLabel(caption, this);
-        l->setBuddy(w);
-        grid->addWidget(l, row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1);
-    };
-    put(0, 0, QStringLiteral("Code"), mskCode);
-    put(0, 1, QStringLiteral("Exchange"), cmbExchange);
-    put(0, 2, QStringLiteral("Trn Type"), cmbTrdType);
-    put(1, 0, QStringLiteral("Rev Brokerage"), cmbRevBrkg);
-    put(1, 1, QStringLiteral("Start Date"), mskStartDt);
-    put(1, 2, QStringLiteral("End Date"), mskEndDt);
-    put(2, 0, QStringLiteral("Cross Posting"), mskCrossPosting);
-    put(2, 1, QStringLiteral("Rev Posting"), mskRevPosting);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(toolbar);
-    layout->addLayout(grid);
-    layout->addWidget(lvRPL, 1);
-    layout->addWidget(statusBar);
-    setFixedSize(masters::twipsToPixels(7800), masters::twipsToPixels(6400));
-    watchKeys();
-
-    try {
-        m_loaded = m_ctx.vDb && entry.load();
-    } catch (const DbError& e) {
-        message(e.text(), Icon::Critical);
-    }
-    if (!entry.adding()) {
-        mskCode->setEnabled(false);
-        cmbExchange->setEnabled(false);
-        if (cmbExchange->findText(entry.header.exchange) < 0)
-            cmbExchange->addItem(entry.header.exchange);
-    }
-    fromRules();
-    redrawRows();
+    layoutHeader({{0, 0, QStringLiteral("Code"), mskCode},
+                  {0, 1, QStringLiteral("Exchange"), cmbExchange},
+                  {0, 2, QStringLiteral("Trn Type"), cmbTrdType},
+                  {1, 0, QStringLiteral("Rev Brokerage"), cmbRevBrkg},
+                  {1, 1, QStringLiteral("Start Date"), mskStartDt},
+                  {1, 2, QStringLiteral("End Date"), mskEndDt},
+                  {2, 0, QStringLiteral("Cross Posting"), mskCrossPosting},
+                  {2, 1, QStringLiteral("Rev Posting"), mskRevPosting}},
+                 7800, 6400);
+    loadGroup(mskCode, cmbExchange);
 }
 
 void frmRPLEntry::toRules() {
@@ -138,34 +109,9 @@ QWidget* frmRPLEntry::widgetOf(GroupField field) {
     }
 }
 
-GroupField frmRPLEntry::checkValue() {
-    toRules();
-    return entry.checkRowValue();
-}
-
 void frmRPLEntry::pickPosting(QLineEdit* box) {
     pickList(QStringLiteral("Ledger A/c List"), customerPickFilter(), box);
     box->setToolTip(m_ctx.vListName.trimmed().toUpper());
-}
-
-void frmRPLEntry::SaveRplGroup() {
-    if (m_closing)
-        return;
-    toRules();
-    GroupField focus = GroupField::Code;
-    GroupSave outcome;
-    try {
-        outcome = entry.save(&focus);
-    } catch (const DbError& e) {
-        message(e.text(), Icon::Critical);
-        outcome = GroupSave::Failed;
-    }
-    afterSave(outcome, focus);
-}
-
-void frmRPLEntry::showEvent(QShowEvent* event) {
-    GroupEntryDialog::showEvent(event);
-    go(entry.firstField());
 }
 
 } // namespace quillon::tariffs

@@ -15,7 +15,7 @@ public:
                 const QString& vExFilter = {}, const QString& vFilter = {}, QWidget* parent = nullptr);
 
     void Save() override { SaveRplGroup(); }
-    void SaveRplGroup();
+    void SaveRplGroup() { saveGroup(); }
     bool loaded() const { return m_loaded; }
 
     RplEntry entry;
@@ -35,12 +35,9 @@ protected:
     void toRules() override;
     void fromRules() override;
     QWidget* widgetOf(GroupField field) override;
-    GroupField checkValue() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void pickPosting(QLineEdit* box);
-    bool m_loaded = false;
 };
 
 } // namespace quillon::tariffs

@@ -34,7 +34,6 @@ TariffListConfig rplConfig() {
 
 frmRPLMast::frmRPLMast(WorkingContext& ctx, const Services& services, QWidget* parent)
     : TariffListScreen(ctx, services, rplConfig(), parent), lvwChgs(list) {
-    m_runEntry = [](QDialog& d) { d.exec(); };
     // This list shows every row from the start.
     SetDataSource(SqlCondition{});
 }
@@ -51,19 +50,9 @@ void frmRPLMast::openEntry(const QString& status, const QString& exchange, const
 void frmRPLMast::Add() { openEntry(QStringLiteral("Add"), {}, {}); }
 
 void frmRPLMast::Edit() {
-    const qint64 id = lvwChgs->currentTag().toLongLong();
-    if (!id || !m_ctx.vDb)
-        return;
-    try {
-        const auto group = rplGroupOf(*m_ctx.vDb, id);
-        if (!group) {
-            error(kRowGone);
-            return;
-        }
-        openEntry(QStringLiteral("Edit"), group->first, group->second);
-    } catch (const DbError& e) {
-        error(e.text());
-    }
+    editGroup(rplGroupOf, [this](const QString& exchange, const QString& code) {
+        openEntry(QStringLiteral("Edit"), exchange, code);
+    });
 }
 
 void frmRPLMast::Delete() {

@@ -4,10 +4,6 @@
 
 #include "TariffListScreen.h"
 
-#include <functional>
-
-class QDialog;
-
 namespace quillon::tariffs {
 
 // The remisier sharing list's spec for the shared list screen.
@@ -22,14 +18,10 @@ public:
     void Edit() override;
     void Delete() override;
 
-    // How the entry dialog is run (default exec); tests drive it here.
-    void setEntryRunner(std::function<void(QDialog&)> run) { m_runEntry = std::move(run); }
-
     masters::MasterListView* lvwChgs;
 
 private:
     void openEntry(const QString& status, const QString& exchange, const QString& code);
-    std::function<void(QDialog&)> m_runEntry;
 };
 
 QWidget* createRPLMast(WorkingContext& ctx, const Services& services, QWidget* parent);
