@@ -1,13 +1,56 @@
 #include "MasterScreen.h"
 
+#include "Pickers.h"
+#include "Seams.h"
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace quillon::masters {
+
+void setUpWindow(QWidget* form, QWidget* parent, const QString& name, const QString& title) {
+    form->setObjectName(name);
+    form->setWindowTitle(title);
+    if (parent)
+        form->setWindowIcon(parent->window()->windowIcon());
+}
+
+PickList listPicker(WorkingContext& ctx, QWidget* owner) {
+    return [&ctx, owner](const QString& caption, const SqlCondition& filter, QLineEdit* code) {
+        PickFromList(ctx, caption, filter, code, nullptr, owner);
+    };
+}
+
+std::function<void(QLineEdit*)> datePicker(WorkingContext& ctx, const Clock& clock, QWidget* owner) {
+    return [&ctx, &clock, owner](QLineEdit* box) { PickDate(ctx, clock, box, owner); };
+}
+
+ToolButton addButton() { return {QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")}; }
+
+ToolButton editButton() { return {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")}; }
+
+ToolButton deleteButton() {
+    return {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")};
+}
+
+ToolButton saveButton() { return {QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")}; }
+
+ToolButton printButton() { return {QStringLiteral("Print"), QStringLiteral("Prnt"), QStringLiteral("Print (Alt+P)")}; }
+
+ToolButton returnButton(const QString& key) { return {key, QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}; }
+
+QList<ToolButton> browseButtons(const ToolButton& middle, const QString& returnKey) {
+    return {addButton(), editButton(), deleteButton(), {}, middle, {}, returnButton(returnKey)};
+}
+
+QList<ToolButton> entryButtons(const QString& returnKey) {
+    return {saveButton(), {}, {returnKey, QStringLiteral("Rtrn"), QStringLiteral("Return (Esc)")}};
+}
 
 QToolBar* makeToolbar(QWidget* parent, const QString& name, const QList<ToolButton>& buttons,
                       QHash<QString, QAction*>& actions) {
@@ -70,6 +113,56 @@ QStatusBar* makeStatusBar(QWidget* parent, const QString& name, QLabel** panel1)
     if (panel1)
         *panel1 = label;
     return bar;
+}
+
+QVBoxLayout* masterLayout(QWidget* form, QToolBar* bar, const QMargins& bodyMargins, QWidget* status, int spacing) {
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        layout->setSpacing(spacing);
+    layout->addWidget(bar);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(bodyMargins);
+    layout->addLayout(body, 1);
+    if (status)
+        layout->addWidget(status);
+    return body;
+}
+
+bool masterKeyEvent(QEvent* event, const QHash<QString, QAction*>& actions, const QString& returnKey) {
+    return event->type() == QEvent::KeyPress && masterKey(static_cast<QKeyEvent*>(event), actions, returnKey);
+}
+
+bool swallowDialogKeys(QKeyEvent* key) {
+    if (key->key() != Qt::Key_Escape && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    key->accept();
+    return true;
+}
+
+void setBrowseButtons(const QHash<QString, QAction*>& actions, bool browsing) {
+    actions.value(QStringLiteral("Add"))->setEnabled(browsing);
+    actions.value(QStringLiteral("Edit"))->setEnabled(browsing);
+    actions.value(QStringLiteral("Delete"))->setEnabled(browsing);
+    actions.value(QStringLiteral("Save"))->setEnabled(!browsing);
+}
+
+QString alreadyInMode(const QString& state) {
+    return QStringLiteral("You are already in '") + state + QStringLiteral("' mode.");
+}
+
+bool confirmSave(Prompter& prompter, const QString& question, QWidget* cancelFocus,
+                 const std::function<void()>& closeEntry) {
+    const Answer a = prompter.yesNoCancel(question, Icon::Question, kAppTitle);
+    if (a == Answer::Cancel) {
+        cancelFocus->setFocus();
+        return false;
+    }
+    if (a != Answer::Yes) {
+        closeEntry();
+        return false;
+    }
+    return true;
 }
 
 void previewKeys(QWidget* form, QObject* filter) {

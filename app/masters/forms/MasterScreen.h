@@ -5,15 +5,28 @@
 
 #include <QHash>
 #include <QList>
+#include <QMargins>
 #include <QString>
 
+#include <functional>
+
 class QAction;
+class QEvent;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QObject;
 class QStatusBar;
 class QToolBar;
+class QVBoxLayout;
 class QWidget;
+
+namespace quillon {
+class Clock;
+class Prompter;
+struct SqlCondition;
+struct WorkingContext;
+}
 
 namespace quillon::masters {
 
@@ -22,6 +35,32 @@ struct ToolButton {
     QString caption;
     QString tip;
 };
+
+// Names form and titles its window, with the icon of parent's window.
+void setUpWindow(QWidget* form, QWidget* parent, const QString& name, const QString& title);
+
+// What F12 in a code box opens: the list picker with this caption (which
+// picks its mode) and filter, putting the chosen code into code.
+using PickList = std::function<void(const QString& caption, const SqlCondition& filter, QLineEdit* code)>;
+// The program's list picker (PickFromList) over ctx, owned by owner.
+PickList listPicker(WorkingContext& ctx, QWidget* owner);
+// The program's calendar (PickDate) for a date box, owned by owner.
+std::function<void(QLineEdit*)> datePicker(WorkingContext& ctx, const Clock& clock, QWidget* owner);
+
+// The buttons the master screens share, each with its caption and tip.
+ToolButton addButton();    // Add (F9)
+ToolButton editButton();   // Edit (F5)
+ToolButton deleteButton(); // Del, Delete (Alt+D)
+ToolButton saveButton();   // Save (F3)
+ToolButton printButton();  // Prnt, Print (Alt+P)
+// Rtrn, Return (Alt+R), under key ("Return" or "Exit").
+ToolButton returnButton(const QString& key = QStringLiteral("Return"));
+
+// The toolbar of a browsing screen: Add, Edit, Del | middle | Rtrn (returnKey).
+QList<ToolButton> browseButtons(const ToolButton& middle, const QString& returnKey = QStringLiteral("Return"));
+
+// The toolbar of an entry form: Save | Rtrn (returnKey, tip "Return (Esc)").
+QList<ToolButton> entryButtons(const QString& returnKey);
 
 // A toolbar named name with one action per button (objectName = key).
 QToolBar* makeToolbar(QWidget* parent, const QString& name, const QList<ToolButton>& buttons,
@@ -35,6 +74,31 @@ bool masterKey(const QKeyEvent* key, const QHash<QString, QAction*>& actions,
 
 // A status bar named name whose first panel is the returned label.
 QStatusBar* makeStatusBar(QWidget* parent, const QString& name, QLabel** panel1);
+
+// Lays form out as bar on top, a body with bodyMargins taking the room, and
+// status (when given) at the foot. Returns the body for the screen's widgets.
+// spacing < 0 leaves the style's spacing between the three.
+QVBoxLayout* masterLayout(QWidget* form, QToolBar* bar, const QMargins& bodyMargins, QWidget* status = nullptr,
+                          int spacing = 2);
+
+// masterKey for an event that is a key press; false for any other event.
+bool masterKeyEvent(QEvent* event, const QHash<QString, QAction*>& actions,
+                    const QString& returnKey = QStringLiteral("Return"));
+
+// Accepts Esc, Enter and Return, so that a dialog neither closes nor presses a
+// default button on them; true when key was one of them.
+bool swallowDialogKeys(QKeyEvent* key);
+
+// Browsing: Add, Edit and Delete enabled, Save disabled; entering: the reverse.
+void setBrowseButtons(const QHash<QString, QAction*>& actions, bool browsing);
+
+// "You are already in '<state>' mode.": an entry row is open in state.
+QString alreadyInMode(const QString& state);
+
+// Asks question (Yes/No/Cancel) before an entry row is saved. Cancel puts the
+// focus on cancelFocus, No runs closeEntry; true only for Yes.
+bool confirmSave(Prompter& prompter, const QString& question, QWidget* cancelFocus,
+                 const std::function<void()>& closeEntry);
 
 // Makes filter see the key presses of form's present descendants first.
 void previewKeys(QWidget* form, QObject* filter);

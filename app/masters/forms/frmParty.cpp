@@ -65,11 +65,7 @@ frmParty::frmParty(WorkingContext& ctx, const Services& services, const QString&
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
 
-    tlbParty = makeToolbar(this, QStringLiteral("tlbParty"),
-                           {{QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                            {},
-                            {QStringLiteral("Return"), QStringLiteral("Rtrn"), QStringLiteral("Return (Esc)")}},
-                           actions);
+    tlbParty = makeToolbar(this, QStringLiteral("tlbParty"), entryButtons(QStringLiteral("Return")), actions);
     connect(actions.value(QStringLiteral("Save")), &QAction::triggered, this, &frmParty::Save);
     connect(actions.value(QStringLiteral("Return")), &QAction::triggered, this, &frmParty::Return);
     createFormHeader(this, QString());

@@ -32,14 +32,7 @@ frmScpMast::frmScpMast(WorkingContext& ctx, const Services& services, AddProduct
     };
 
     tlbIsin = makeToolbar(this, QStringLiteral("tlbIsin"),
-                          {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                           {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                           {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                           {},
-                           {QStringLiteral("Print"), QStringLiteral("Prnt"), QStringLiteral("Print (Alt+P)")},
-                           {},
-                           {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                          actions);
+                          browseButtons(printButton(), QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmScpMast::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmScpMast::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmScpMast::Delete);
@@ -71,15 +64,9 @@ frmScpMast::frmScpMast(WorkingContext& ctx, const Services& services, AddProduct
     lvwDeriScpMast = new MasterListView(QStringLiteral("lvwDeriScpMast"), this);
     lvwDeriScpMast->setColumns(scpListSpec().columns);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbIsin);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 6);
+    QVBoxLayout* body = masterLayout(this, tlbIsin, {6, 0, 6, 6});
     body->addWidget(Frame1);
     body->addWidget(lvwDeriScpMast, 1);
-    layout->addLayout(body, 1);
 
     resetFilterControls();
     resize(twipsToPixels(14000), twipsToPixels(7000));

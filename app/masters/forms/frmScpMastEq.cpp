@@ -28,20 +28,10 @@ const QString frmScpMastEq::kLegend = QStringLiteral(
 
 frmScpMastEq::frmScpMastEq(WorkingContext& ctx, const Services& services, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmScpMastEq"));
-    setWindowTitle(QStringLiteral("Product Master"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
+    setUpWindow(this, parent, QStringLiteral("frmScpMastEq"), QStringLiteral("Product Master"));
 
     tlbIsin = makeToolbar(this, QStringLiteral("tlbIsin"),
-                          {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                           {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                           {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                           {},
-                           {QStringLiteral("Print"), QStringLiteral("Prnt"), QStringLiteral("Print (Alt+P)")},
-                           {},
-                           {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                          actions);
+                          browseButtons(printButton(), QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmScpMastEq::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmScpMastEq::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmScpMastEq::Delete);
@@ -75,15 +65,9 @@ frmScpMastEq::frmScpMastEq(WorkingContext& ctx, const Services& services, QWidge
     lvwEqScpMast = new MasterListView(QStringLiteral("lvwEqScpMast"), this);
     lvwEqScpMast->setColumns(productListSpec().columns);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbIsin);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 6);
+    QVBoxLayout* body = masterLayout(this, tlbIsin, {6, 0, 6, 6});
     body->addWidget(Frame1);
     body->addWidget(lvwEqScpMast, 1);
-    layout->addLayout(body, 1);
 
     m_runEntry = [](frmScriptEq& form) { form.exec(); };
     m_runDialog = [](frmPrintOptions& dialog) { dialog.exec(); };

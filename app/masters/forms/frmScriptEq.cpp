@@ -29,20 +29,13 @@ frmScriptEq::frmScriptEq(WorkingContext& ctx, const Services& services, const QS
                          const QString& parentForm, const QString& recFilter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       vStatus(status), vRecFilter(recFilter), vParentForm(parentForm), m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmScriptEq"));
-    setWindowTitle(QStringLiteral("Product Entry"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
+    setUpWindow(this, parent, QStringLiteral("frmScriptEq"), QStringLiteral("Product Entry"));
     build();
     load();
 }
 
 void frmScriptEq::build() {
-    tlbScript = makeToolbar(this, QStringLiteral("tlbScript"),
-                            {{QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                             {},
-                             {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Esc)")}},
-                            actions);
+    tlbScript = makeToolbar(this, QStringLiteral("tlbScript"), entryButtons(QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Save")), &QAction::triggered, this, &frmScriptEq::Save);
     connect(actions.value(QStringLiteral("Exit")), &QAction::triggered, this, &frmScriptEq::Exit);
     createFormHeader(this, QString());
