@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -140,6 +141,36 @@ bool swallowDialogKeys(QKeyEvent* key) {
     return true;
 }
 
+bool printKey(const QKeyEvent* key, const QHash<QString, QAction*>& actions) {
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key->key() != Qt::Key_P || mods != Qt::AltModifier)
+        return false;
+    QAction* print = actions.value(QStringLiteral("Print"));
+    if (print && print->isEnabled())
+        print->trigger();
+    return true;
+}
+
+bool enterMovesOn(const QObject* watched, const QKeyEvent* key, const QList<QWidget*>& chain) {
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+        if (watched == chain[i]) {
+            chain[i + 1]->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+void closeScreen(QWidget* form) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        sub->close();
+    else
+        form->close();
+}
+
 void setBrowseButtons(const QHash<QString, QAction*>& actions, bool browsing) {
     actions.value(QStringLiteral("Add"))->setEnabled(browsing);
     actions.value(QStringLiteral("Edit"))->setEnabled(browsing);
@@ -163,6 +194,27 @@ bool confirmSave(Prompter& prompter, const QString& question, QWidget* cancelFoc
         return false;
     }
     return true;
+}
+
+bool entryFormKey(QKeyEvent* key, Prompter& prompter, const QString& help, const std::function<void()>& save,
+                  const std::function<void()>& exit) {
+    switch (key->key()) {
+    case Qt::Key_F1:
+        prompter.message(help, Icon::Information, kAppTitle);
+        return true;
+    case Qt::Key_F3:
+        save();
+        return true;
+    case Qt::Key_Escape:
+        exit();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key->accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void previewKeys(QWidget* form, QObject* filter) {

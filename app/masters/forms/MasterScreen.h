@@ -89,6 +89,17 @@ bool masterKeyEvent(QEvent* event, const QHash<QString, QAction*>& actions,
 // default button on them; true when key was one of them.
 bool swallowDialogKeys(QKeyEvent* key);
 
+// Alt+P presses the Print button when it is there and enabled; true for any
+// Alt+P, so that the key goes no further.
+bool printKey(const QKeyEvent* key, const QHash<QString, QAction*>& actions);
+
+// Enter (or Return) in one of chain's boxes moves the focus to the next box;
+// true when it did.
+bool enterMovesOn(const QObject* watched, const QKeyEvent* key, const QList<QWidget*>& chain);
+
+// Closes the workspace window holding form, or form itself when it stands alone.
+void closeScreen(QWidget* form);
+
 // Browsing: Add, Edit and Delete enabled, Save disabled; entering: the reverse.
 void setBrowseButtons(const QHash<QString, QAction*>& actions, bool browsing);
 
@@ -99,6 +110,11 @@ QString alreadyInMode(const QString& state);
 // focus on cancelFocus, No runs closeEntry; true only for Yes.
 bool confirmSave(Prompter& prompter, const QString& question, QWidget* cancelFocus,
                  const std::function<void()>& closeEntry);
+
+// The keys of an entry form: F1 shows help, F3 runs save, Esc runs exit, and
+// Enter presses no default button. True when key was one of them.
+bool entryFormKey(QKeyEvent* key, Prompter& prompter, const QString& help, const std::function<void()>& save,
+                  const std::function<void()>& exit);
 
 // Makes filter see the key presses of form's present descendants first.
 void previewKeys(QWidget* form, QObject* filter);

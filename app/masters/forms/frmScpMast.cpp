@@ -146,46 +146,17 @@ void frmScpMast::Print() {
     m_s.prompter.message(QStringLiteral("This option is under construction."), Icon::Information, kAppTitle);
 }
 
-void frmScpMast::Exit() {
-    if (QWidget* w = parentWidget(); w && w->inherits("QMdiSubWindow"))
-        w->close();
-    else
-        close();
-}
+void frmScpMast::Exit() { closeScreen(this); }
 
 bool frmScpMast::handleKey(QKeyEvent* key) {
-    if (masterKey(key, actions, QStringLiteral("Exit")))
-        return true;
-    const Qt::KeyboardModifiers mods =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (key->key() == Qt::Key_P && mods == Qt::AltModifier) {
-        QAction* a = actions.value(QStringLiteral("Print"));
-        if (a->isEnabled())
-            a->trigger();
-        return true;
-    }
-    return false;
+    return masterKey(key, actions, QStringLiteral("Exit")) || printKey(key, actions);
 }
 
 bool frmScpMast::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (handleKey(key))
+        if (handleKey(key) || enterMovesOn(watched, key, {cmbExchange, cmbFields, mskFilter, cmdFilter}))
             return true;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == cmbExchange) {
-                cmbFields->setFocus();
-                return true;
-            }
-            if (watched == cmbFields) {
-                mskFilter->setFocus();
-                return true;
-            }
-            if (watched == mskFilter) {
-                cmdFilter->setFocus();
-                return true;
-            }
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

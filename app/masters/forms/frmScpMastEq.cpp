@@ -181,43 +181,17 @@ void frmScpMastEq::Print() {
     m_runReport(QStringLiteral("ScpList"));
 }
 
-void frmScpMastEq::Exit() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmScpMastEq::Exit() { closeScreen(this); }
 
 bool frmScpMastEq::handleKey(QObject* watched, QKeyEvent* key) {
-    const Qt::KeyboardModifiers mods =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key->key() == Qt::Key_F3)
         return false;  // no Save on this screen
-    if (masterKey(key, actions, QStringLiteral("Exit")))
+    if (masterKey(key, actions, QStringLiteral("Exit")) || printKey(key, actions) ||
+        enterMovesOn(watched, key, {cmbExchange, cmbFields, mskFilter, cmdFilter}))
         return true;
-    if (key->key() == Qt::Key_P && mods == Qt::AltModifier) {
-        QAction* print = actions.value(QStringLiteral("Print"));
-        if (print && print->isEnabled())
-            print->trigger();
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched == cmdFilter) {
+        cmdFilter->click();
         return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (watched == cmbExchange) {
-            cmbFields->setFocus();
-            return true;
-        }
-        if (watched == cmbFields) {
-            mskFilter->setFocus();
-            return true;
-        }
-        if (watched == mskFilter) {
-            cmdFilter->setFocus();
-            return true;
-        }
-        if (watched == cmdFilter) {
-            cmdFilter->click();
-            return true;
-        }
     }
     return false;
 }

@@ -475,23 +475,8 @@ bool frmScript::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmScript::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_F1:
-        m_s.prompter.message(vHelpMsg, Icon::Information, kAppTitle);
-        return;
-    case Qt::Key_F3:
-        Save();
-        return;
-    case Qt::Key_Escape:
-        Exit();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!entryFormKey(event, m_s.prompter, vHelpMsg, [this] { Save(); }, [this] { Exit(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void frmScript::showEvent(QShowEvent* event) {

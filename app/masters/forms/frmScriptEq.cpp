@@ -310,24 +310,12 @@ bool frmScriptEq::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmScriptEq::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_F1:
-        m_s.prompter.message(vHelpMsg, Icon::Information, kAppTitle);
-        return;
-    case Qt::Key_F3:
+    const auto save = [this] {
         if (actions.value(QStringLiteral("Save"))->isEnabled())
             Save();
-        return;
-    case Qt::Key_Escape:
-        Exit();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    };
+    if (!entryFormKey(event, m_s.prompter, vHelpMsg, save, [this] { Exit(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void frmScriptEq::showEvent(QShowEvent* event) {
