@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -169,6 +171,18 @@ void closeScreen(QWidget* form) {
         sub->close();
     else
         form->close();
+}
+
+bool leftByUser(Qt::FocusReason why) {
+    return why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason;
+}
+
+void refocusLater(QObject* context, QWidget* box) {
+    QPointer<QWidget> back(box);
+    QTimer::singleShot(0, context, [back] {
+        if (back)
+            back->setFocus();
+    });
 }
 
 void setBrowseButtons(const QHash<QString, QAction*>& actions, bool browsing) {

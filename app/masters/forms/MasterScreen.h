@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMargins>
+#include <Qt>
 #include <QString>
 
 #include <functional>
@@ -99,6 +100,13 @@ bool enterMovesOn(const QObject* watched, const QKeyEvent* key, const QList<QWid
 
 // Closes the workspace window holding form, or form itself when it stands alone.
 void closeScreen(QWidget* form);
+
+// Whether a box was left by the user's own move: a click, Tab or Shift+Tab.
+bool leftByUser(Qt::FocusReason why);
+
+// Gives box the focus back once the present event is done (while context and
+// box are there).
+void refocusLater(QObject* context, QWidget* box);
 
 // Browsing: Add, Edit and Delete enabled, Save disabled; entering: the reverse.
 void setBrowseButtons(const QHash<QString, QAction*>& actions, bool browsing);

@@ -393,7 +393,7 @@ bool frmBookMast::eventFilter(QObject* watched, QEvent* event) {
         // The user leaving the group list (a click, Tab) does what Enter does
         // there, short of moving on.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        if (leftByUser(reason))
             leaveGroup();
     }
     return QWidget::eventFilter(watched, event);

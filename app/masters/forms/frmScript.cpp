@@ -335,8 +335,7 @@ void frmScript::onFocusChanged(QWidget* old, QWidget* now) {
         return;
     if (now->window() != this)
         return;
-    const bool byUser = m_leaveReason == Qt::MouseFocusReason || m_leaveReason == Qt::TabFocusReason ||
-                        m_leaveReason == Qt::BacktabFocusReason;
+    const bool byUser = leftByUser(m_leaveReason);
     m_leaveReason = Qt::OtherFocusReason;
     if (!byUser)
         return;
@@ -345,11 +344,7 @@ void frmScript::onFocusChanged(QWidget* old, QWidget* now) {
     const bool ok = check(old, &next);
     m_busy = false;
     if (!ok) {
-        QPointer<QWidget> back(old);
-        QTimer::singleShot(0, this, [back] {
-            if (back)
-                back->setFocus();
-        });
+        refocusLater(this, old);
         return;
     }
     if (old == mskNseSymbol) {

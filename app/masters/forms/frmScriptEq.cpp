@@ -291,7 +291,7 @@ bool frmScriptEq::eventFilter(QObject* watched, QEvent* event) {
         !m_saved) {
         // Only the user's moves (a click, Tab) check the field left.
         const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-        if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) {
+        if (leftByUser(why)) {
             QPointer<QWidget> left(field);
             QTimer::singleShot(0, this, [this, left] {
                 if (!left || m_saving || m_saved || !isVisible())

@@ -221,8 +221,7 @@ void frmSeriesSplit::onFocusChanged(QWidget* old, QWidget* now) {
         // The kept series values go whenever the series box gets the focus.
         m_series.reset();
     }
-    const bool byUser = m_leaveReason == Qt::MouseFocusReason || m_leaveReason == Qt::TabFocusReason ||
-                        m_leaveReason == Qt::BacktabFocusReason;
+    const bool byUser = leftByUser(m_leaveReason);
     m_leaveReason = Qt::OtherFocusReason;
     if (!from || !byUser || now->parentWidget() == from)
         return;
@@ -231,11 +230,7 @@ void frmSeriesSplit::onFocusChanged(QWidget* old, QWidget* now) {
     const bool ok = check(from, &next);
     m_busy = false;
     if (!ok) {
-        QPointer<QWidget> back(from);
-        QTimer::singleShot(0, this, [back] {
-            if (back)
-                back->setFocus();
-        });
+        refocusLater(this, from);
     }
 }
 
