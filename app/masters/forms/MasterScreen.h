@@ -124,6 +124,14 @@ bool confirmSave(Prompter& prompter, const QString& question, QWidget* cancelFoc
 bool entryFormKey(QKeyEvent* key, Prompter& prompter, const QString& help, const std::function<void()>& save,
                   const std::function<void()>& exit);
 
+// form, set to be deleted when it closes: a screen opened without an owner
+// that keeps it.
+template <class Form>
+Form* deleteOnClose(Form* form) {
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    return form;
+}
+
 // Makes filter see the key presses of form's present descendants first.
 void previewKeys(QWidget* form, QObject* filter);
 

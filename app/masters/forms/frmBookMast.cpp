@@ -424,9 +424,7 @@ void frmBookMast::showEvent(QShowEvent* event) {
 }
 
 frmBookMast* createBookMast(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmBookMast(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmBookMast(ctx, services, parent));
 }
 
 } // namespace quillon::masters

@@ -270,9 +270,7 @@ void frmNDScrip::showEvent(QShowEvent* event) {
 }
 
 QDialog* createNDScrip(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmNDScrip(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmNDScrip(ctx, services, parent));
 }
 
 void showNDScrip(WorkingContext& ctx, const Services& services, QWidget* parent) {

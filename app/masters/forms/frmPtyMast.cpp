@@ -209,9 +209,7 @@ void frmPtyMast::showEvent(QShowEvent* event) {
 }
 
 frmPtyMast* createPtyMast(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmPtyMast(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmPtyMast(ctx, services, parent));
 }
 
 } // namespace quillon::masters

@@ -175,9 +175,7 @@ void frmScpMast::showEvent(QShowEvent* event) {
 }
 
 frmScpMast* createScpMast(WorkingContext& ctx, const Services& services, AddProductHook addProduct, QWidget* parent) {
-    auto* form = new frmScpMast(ctx, services, std::move(addProduct), parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmScpMast(ctx, services, std::move(addProduct), parent));
 }
 
 } // namespace quillon::masters

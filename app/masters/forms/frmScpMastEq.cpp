@@ -226,9 +226,7 @@ void frmScpMastEq::showEvent(QShowEvent* event) {
 }
 
 QWidget* createScpMastEq(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmScpMastEq(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmScpMastEq(ctx, services, parent));
 }
 
 } // namespace quillon::masters

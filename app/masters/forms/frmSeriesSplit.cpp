@@ -371,9 +371,7 @@ void frmSeriesSplit::showEvent(QShowEvent* event) {
 }
 
 QDialog* createSeriesSplit(WorkingContext& ctx, const Services& services, const QString& exchange, QWidget* parent) {
-    auto* form = new frmSeriesSplit(ctx, services, exchange, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmSeriesSplit(ctx, services, exchange, parent));
 }
 
 } // namespace quillon::masters

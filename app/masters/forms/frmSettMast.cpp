@@ -262,9 +262,7 @@ void frmSettMast::showEvent(QShowEvent* event) {
 }
 
 QDialog* createSettMast(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmSettMast(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmSettMast(ctx, services, parent));
 }
 
 void showSettMast(WorkingContext& ctx, const Services& services, QWidget* parent) {

@@ -297,9 +297,7 @@ void frmTrmnlMast::showEvent(QShowEvent* event) {
 }
 
 QWidget* createTrmnlMast(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmTrmnlMast(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmTrmnlMast(ctx, services, parent));
 }
 
 } // namespace quillon::masters
