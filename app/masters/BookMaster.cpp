@@ -7,16 +7,6 @@ namespace quillon {
 
 namespace {
 
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    // Never a null text: an empty box is stored as empty text, not NULL.
-    return b == e ? QStringLiteral("") : s.mid(b, e - b);
-}
-
 bool sameText(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }

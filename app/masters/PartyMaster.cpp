@@ -8,17 +8,6 @@ namespace quillon {
 
 namespace {
 
-// Trim as the forms always did: blanks only.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    // Never a null text: an empty box is stored as empty text, not NULL.
-    return b == e ? QStringLiteral("") : s.mid(b, e - b);
-}
-
 QString quotedName(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
@@ -33,6 +22,16 @@ const QString kReservedDeleteNote = QStringLiteral("Record Is Reserved By Softwa
 
 // ---------------------------------------------------------------------------
 // Shared
+
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    // Never a null text: an empty box is stored as empty text, not NULL.
+    return b == e ? QStringLiteral("") : s.mid(b, e - b);
+}
 
 bool isReservedFlag(const QVariant& updateFlag) {
     if (updateFlag.isNull())

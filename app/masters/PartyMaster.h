@@ -41,6 +41,10 @@ struct MasterQuery {
     QVariantList values;
 };
 
+// Trims as the forms always did: blanks only (not tabs or line ends). Never
+// a null text: an empty box gives empty text.
+QString trimBlanks(const QString& s);
+
 // Whether an UpdateFlag value marks an account reserved by the system: a
 // true Yes/No (-1, 1, "True", "Yes" in any case). Null, empty and every other
 // text are not reserved.

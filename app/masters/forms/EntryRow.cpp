@@ -1,6 +1,7 @@
 #include "EntryRow.h"
 
 #include "MasterListView.h"
+#include "MasterScreen.h"
 #include "SharedForms.h"
 
 #include <QApplication>
@@ -204,15 +205,10 @@ void EntryRow::onFocusChanged(QWidget* old, QWidget* now) {
     QWidget* to = fieldOf(now);
     if (!to)
         return;
-    const bool byUser = m_leaveReason == Qt::MouseFocusReason || m_leaveReason == Qt::TabFocusReason ||
-                        m_leaveReason == Qt::BacktabFocusReason;
+    const bool byUser = leftByUser(m_leaveReason);
     m_leaveReason = Qt::OtherFocusReason;
     if (from && from != to && byUser && !check(from)) {
-        QPointer<QWidget> back(from);
-        QTimer::singleShot(0, this, [back] {
-            if (back)
-                back->setFocus();
-        });
+        refocusLater(this, from);
         return;
     }
     if (from != to)

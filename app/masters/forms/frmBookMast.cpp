@@ -45,14 +45,7 @@ frmBookMast::frmBookMast(WorkingContext& ctx, const Services& services, QWidget*
         setWindowIcon(parent->window()->windowIcon());
 
     tlbBookMast = makeToolbar(this, QStringLiteral("tlbBookMast"),
-                              {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                               {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                               {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                               {},
-                               {QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                               {},
-                               {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                              actions);
+                              browseButtons(saveButton(), QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmBookMast::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmBookMast::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmBookMast::Delete);
@@ -64,14 +57,8 @@ frmBookMast::frmBookMast(WorkingContext& ctx, const Services& services, QWidget*
     lvwBookView = new MasterListView(QStringLiteral("lvwBookView"), this);
     lvwBookView->setColumns(listColumns());
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbBookMast);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 6);
+    QVBoxLayout* body = masterLayout(this, tlbBookMast, {6, 0, 6, 6});
     body->addWidget(lvwBookView);
-    layout->addLayout(body, 1);
 
     frBookEntry = new EntryRow(QStringLiteral("frBookEntry"), lvwBookView, this);
     mskBookCode = frBookEntry->addText(QStringLiteral("mskBookCode"), 0, kBookCodeLength);
@@ -146,10 +133,7 @@ void frmBookMast::setVState(const QString& state) {
 }
 
 void frmBookMast::setBrowsing(bool browsing) {
-    actions.value(QStringLiteral("Add"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Edit"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Delete"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Save"))->setEnabled(!browsing);
+    setBrowseButtons(actions, browsing);
 }
 
 void frmBookMast::SetDataSource(const QString& /*filter*/) {
@@ -220,7 +204,7 @@ void frmBookMast::Add() {
     if (!m_entry)
         return;
     if (!m_entry->vRecState().isEmpty()) {
-        error(QStringLiteral("You are already in '") + m_entry->vRecState() + QStringLiteral("' mode."));
+        error(alreadyInMode(m_entry->vRecState()));
         return;
     }
     m_entry->beginAdd();
@@ -247,7 +231,7 @@ void frmBookMast::Edit() {
     if (!m_entry)
         return;
     if (!m_entry->vRecState().isEmpty()) {
-        error(QStringLiteral("You are already in '") + m_entry->vRecState() + QStringLiteral("' mode."));
+        error(alreadyInMode(m_entry->vRecState()));
         return;
     }
     QTreeWidgetItem* item = lvwBookView->currentItem();
@@ -403,14 +387,13 @@ void frmBookMast::startAdding() {
 }
 
 bool frmBookMast::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        masterKey(static_cast<QKeyEvent*>(event), actions, QStringLiteral("Exit")))
+    if (masterKeyEvent(event, actions, QStringLiteral("Exit")))
         return true;
     if (watched == cmbType && event->type() == QEvent::FocusOut) {
         // The user leaving the group list (a click, Tab) does what Enter does
         // there, short of moving on.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        if (leftByUser(reason))
             leaveGroup();
     }
     return QWidget::eventFilter(watched, event);
@@ -441,9 +424,7 @@ void frmBookMast::showEvent(QShowEvent* event) {
 }
 
 frmBookMast* createBookMast(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmBookMast(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmBookMast(ctx, services, parent));
 }
 
 } // namespace quillon::masters

@@ -49,15 +49,12 @@ const QString kNotNseFo = QStringLiteral("This option is not available in 'NSE-F
 frmClosingEditor::frmClosingEditor(WorkingContext& ctx, const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmClosingEditor"));
-    setWindowTitle(QStringLiteral("Closing Price Editor"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
+    setUpWindow(this, parent, QStringLiteral("frmClosingEditor"), QStringLiteral("Closing Price Editor"));
     m_pick = [this](const QString& caption, const SqlCondition& filter, QLineEdit* code, QLabel* name) {
         PickFromList(m_ctx, caption, filter, code, nullptr, this);
         name->setText(code->text().isEmpty() ? QString() : m_ctx.vListName);
     };
-    m_pickDate = [this](QLineEdit* box) { PickDate(m_ctx, m_s.clock, box, this); };
+    m_pickDate = datePicker(m_ctx, m_s.clock, this);
     m_popup = [this](QMenu* menu) {
         QWidget* button = tlbCPEditor->widgetForAction(actions.value(QStringLiteral("Import")));
         const QPoint at = button ? button->mapToGlobal(button->rect().center()) : mapToGlobal(rect().center());
@@ -65,15 +62,9 @@ frmClosingEditor::frmClosingEditor(WorkingContext& ctx, const Services& services
     };
 
     tlbCPEditor = makeToolbar(this, QStringLiteral("tlbCPEditor"),
-                              {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                               {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                               {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                               {},
-                               {QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                               {},
-                               {QStringLiteral("Import"), QStringLiteral("Impr"), QStringLiteral("Import (Alt+I)")},
-                               {},
-                               {QStringLiteral("Return"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
+                              {addButton(), editButton(), deleteButton(), {}, saveButton(), {},
+                               {QStringLiteral("Import"), QStringLiteral("Impr"), QStringLiteral("Import (Alt+I)")}, {},
+                               returnButton()},
                               actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmClosingEditor::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmClosingEditor::Edit);
@@ -171,10 +162,7 @@ QString frmClosingEditor::legend() const { return m_panel1->text(); }
 void frmClosingEditor::error(const QString& text) { m_s.prompter.message(text, Icon::Critical, kAppTitle); }
 
 void frmClosingEditor::setBrowsing(bool browsing) {
-    actions.value(QStringLiteral("Add"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Edit"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Delete"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Save"))->setEnabled(!browsing);
+    setBrowseButtons(actions, browsing);
     m_panel1->setText(browsing ? kLegend : kEntryLegend);
 }
 

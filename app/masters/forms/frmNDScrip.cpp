@@ -27,23 +27,10 @@ const QString kEntryLegend = QStringLiteral("F3 - SAVE");
 frmNDScrip::frmNDScrip(WorkingContext& ctx, const Services& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmNDScrip"));
-    setWindowTitle(QStringLiteral("No-Delivery Marking"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
-    m_pick = [this](const QString& caption, const SqlCondition& filter, QLineEdit* code) {
-        PickFromList(m_ctx, caption, filter, code, nullptr, this);
-    };
+    setUpWindow(this, parent, QStringLiteral("frmNDScrip"), QStringLiteral("No-Delivery Marking"));
+    m_pick = listPicker(m_ctx, this);
 
-    tlbNDScp = makeToolbar(this, QStringLiteral("tlbNDScp"),
-                           {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                            {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                            {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                            {},
-                            {QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                            {},
-                            {QStringLiteral("Return"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                           actions);
+    tlbNDScp = makeToolbar(this, QStringLiteral("tlbNDScp"), browseButtons(saveButton()), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmNDScrip::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmNDScrip::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmNDScrip::Delete);
@@ -55,15 +42,8 @@ frmNDScrip::frmNDScrip(WorkingContext& ctx, const Services& services, QWidget* p
     lvwNDScp->setColumns(ndListSpec().columns);
     QStatusBar* status = makeStatusBar(this, QStringLiteral("stbScpMrgn"), &m_panel1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbNDScp);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 0);
+    QVBoxLayout* body = masterLayout(this, tlbNDScp, {6, 0, 6, 0}, status);
     body->addWidget(lvwNDScp);
-    layout->addLayout(body, 1);
-    layout->addWidget(status);
 
     frEntry = new EntryRow(QStringLiteral("frEntry"), lvwNDScp, this);
     cmbE_Exchange = frEntry->addCombo(QStringLiteral("cmbE_Exchange"), 0);
@@ -75,7 +55,7 @@ frmNDScrip::frmNDScrip(WorkingContext& ctx, const Services& services, QWidget* p
     lblE_ScpName = frEntry->addLabel(QStringLiteral("lblE_ScpName"), 2);
     mskE_SDate = frEntry->addDate(QStringLiteral("mskE_SDate"), 3);
     mskE_EDate = frEntry->addDate(QStringLiteral("mskE_EDate"), 4);
-    frEntry->pickDate = [this](QLineEdit* box) { PickDate(m_ctx, m_s.clock, box, this); };
+    frEntry->pickDate = datePicker(m_ctx, m_s.clock, this);
     frEntry->setCheck(cmbE_Exchange, [this] { return checkExchange(); });
     frEntry->setCheck(mskE_ScpCode, [this] { return checkCode(); });
     frEntry->setCheck(mskE_SDate, [this] { return checkDate(mskE_SDate); });
@@ -107,10 +87,7 @@ QString frmNDScrip::today() const { return vb::dateText(m_s.clock.today()); }
 void frmNDScrip::error(const QString& text) { m_s.prompter.message(text, Icon::Critical, kAppTitle); }
 
 void frmNDScrip::setBrowsing(bool browsing) {
-    actions.value(QStringLiteral("Add"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Edit"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Delete"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Save"))->setEnabled(!browsing);
+    setBrowseButtons(actions, browsing);
     m_panel1->setText(browsing ? kBrowseLegend : kEntryLegend);
 }
 
@@ -162,7 +139,7 @@ bool frmNDScrip::checkDate(QLineEdit* box) {
 
 void frmNDScrip::Add() {
     if (!m_state.isEmpty()) {
-        error(QStringLiteral("You are already in '") + m_state + QStringLiteral("' mode."));
+        error(alreadyInMode(m_state));
         return;
     }
     m_state = QStringLiteral("Add");
@@ -182,7 +159,7 @@ void frmNDScrip::Add() {
 
 void frmNDScrip::Edit() {
     if (!m_state.isEmpty()) {
-        error(QStringLiteral("You are already in '") + m_state + QStringLiteral("' mode."));
+        error(alreadyInMode(m_state));
         return;
     }
     QTreeWidgetItem* row = lvwNDScp->currentItem();
@@ -204,7 +181,7 @@ void frmNDScrip::Edit() {
 
 void frmNDScrip::Delete() {
     if (!m_state.isEmpty()) {
-        error(QStringLiteral("You are already in '") + m_state + QStringLiteral("' mode."));
+        error(alreadyInMode(m_state));
         return;
     }
     QTreeWidgetItem* row = lvwNDScp->currentItem();
@@ -228,15 +205,9 @@ void frmNDScrip::Save() {
     if (m_state.isEmpty())
         return;
     const bool adding = m_state == QLatin1String("Add");
-    const Answer a = m_s.prompter.yesNoCancel(QStringLiteral("Save entry ?"), Icon::Question, kAppTitle);
-    if (a == Answer::Cancel) {
-        (adding ? static_cast<QWidget*>(cmbE_Exchange) : static_cast<QWidget*>(mskE_ScpCode))->setFocus();
+    QWidget* cancelFocus = adding ? static_cast<QWidget*>(cmbE_Exchange) : static_cast<QWidget*>(mskE_ScpCode);
+    if (!confirmSave(m_s.prompter, QStringLiteral("Save entry ?"), cancelFocus, [this] { closeEntry(); }))
         return;
-    }
-    if (a != Answer::Yes) {
-        closeEntry();
-        return;
-    }
     // Fields left without Enter are checked before anything is written.
     for (QWidget* field : {static_cast<QWidget*>(cmbE_Exchange), static_cast<QWidget*>(mskE_ScpCode),
                            static_cast<QWidget*>(mskE_SDate), static_cast<QWidget*>(mskE_EDate)}) {
@@ -279,7 +250,7 @@ void frmNDScrip::closeEntry() {
 void frmNDScrip::Return() { close(); }
 
 bool frmNDScrip::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && masterKey(static_cast<QKeyEvent*>(event), actions))
+    if (masterKeyEvent(event, actions))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -288,10 +259,8 @@ void frmNDScrip::keyPressEvent(QKeyEvent* event) {
     if (masterKey(event, actions))
         return;
     // Esc has no action on this screen, and Enter presses no default button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
+    if (swallowDialogKeys(event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -301,9 +270,7 @@ void frmNDScrip::showEvent(QShowEvent* event) {
 }
 
 QDialog* createNDScrip(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmNDScrip(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmNDScrip(ctx, services, parent));
 }
 
 void showNDScrip(WorkingContext& ctx, const Services& services, QWidget* parent) {

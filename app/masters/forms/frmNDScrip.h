@@ -5,6 +5,7 @@
 
 #include "Context.h"
 #include "ListScreen.h"
+#include "MasterScreen.h"
 #include "SqlText.h"
 #include "Startup.h"
 
@@ -33,7 +34,6 @@ public:
 
     // F12 in the code box and in the date boxes; the defaults open the list
     // picker (PickFromList) and the calendar (PickDate).
-    using PickList = std::function<void(const QString& caption, const SqlCondition& filter, QLineEdit* code)>;
     void setPickList(PickList pick);
     void setPickDate(std::function<void(QLineEdit*)> pick);
 

@@ -65,11 +65,7 @@ frmParty::frmParty(WorkingContext& ctx, const Services& services, const QString&
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
 
-    tlbParty = makeToolbar(this, QStringLiteral("tlbParty"),
-                           {{QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                            {},
-                            {QStringLiteral("Return"), QStringLiteral("Rtrn"), QStringLiteral("Return (Esc)")}},
-                           actions);
+    tlbParty = makeToolbar(this, QStringLiteral("tlbParty"), entryButtons(QStringLiteral("Return")), actions);
     connect(actions.value(QStringLiteral("Save")), &QAction::triggered, this, &frmParty::Save);
     connect(actions.value(QStringLiteral("Return")), &QAction::triggered, this, &frmParty::Return);
     createFormHeader(this, QString());
@@ -425,14 +421,8 @@ bool frmParty::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Only the user leaving a field (a click, Tab) checks it; focus the
         // form moves itself, or a closing form, checks nothing.
-        if ((reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
-            isVisible() && !m_switching && field->isVisible() && !check(field)) {
-            QPointer<QWidget> back(field);
-            QTimer::singleShot(0, this, [back] {
-                if (back)
-                    back->setFocus();
-            });
-        }
+        if (leftByUser(reason) && isVisible() && !m_switching && field->isVisible() && !check(field))
+            refocusLater(this, field);
     } else if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit*>(w) && w->parentWidget() != cmbFamilyCd) {
         // After the line edit's own handling of the focus (a click places
         // the cursor).

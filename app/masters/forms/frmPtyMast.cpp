@@ -36,21 +36,11 @@ QList<MasterColumn> listColumns(bool rplEnabled) {
 
 frmPtyMast::frmPtyMast(WorkingContext& ctx, const Services& services, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmPtyMast"));
-    setWindowTitle(kClientListCaption);
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
+    setUpWindow(this, parent, QStringLiteral("frmPtyMast"), kClientListCaption);
     m_runEntry = [](frmParty& form) { form.exec(); };
 
     tlbParty = makeToolbar(this, QStringLiteral("tlbParty"),
-                           {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                            {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                            {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                            {},
-                            {QStringLiteral("Print"), QStringLiteral("Prnt"), QStringLiteral("Print (Alt+P)")},
-                            {},
-                            {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                           actions);
+                           browseButtons(printButton(), QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmPtyMast::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmPtyMast::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmPtyMast::Delete);
@@ -61,14 +51,8 @@ frmPtyMast::frmPtyMast(WorkingContext& ctx, const Services& services, QWidget* p
     lvwPtyMast = new MasterListView(QStringLiteral("lvwPtyMast"), this);
     lvwPtyMast->setColumns(listColumns(m_ctx.vRPLEnabled));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbParty);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 6);
+    QVBoxLayout* body = masterLayout(this, tlbParty, {6, 0, 6, 6});
     body->addWidget(lvwPtyMast);
-    layout->addLayout(body, 1);
     resize(twipsToPixels(12000), twipsToPixels(7000));
 
     previewKeys(this, this);
@@ -225,9 +209,7 @@ void frmPtyMast::showEvent(QShowEvent* event) {
 }
 
 frmPtyMast* createPtyMast(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmPtyMast(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmPtyMast(ctx, services, parent));
 }
 
 } // namespace quillon::masters

@@ -32,14 +32,7 @@ frmScpMast::frmScpMast(WorkingContext& ctx, const Services& services, AddProduct
     };
 
     tlbIsin = makeToolbar(this, QStringLiteral("tlbIsin"),
-                          {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                           {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                           {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                           {},
-                           {QStringLiteral("Print"), QStringLiteral("Prnt"), QStringLiteral("Print (Alt+P)")},
-                           {},
-                           {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                          actions);
+                          browseButtons(printButton(), QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmScpMast::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmScpMast::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmScpMast::Delete);
@@ -71,15 +64,9 @@ frmScpMast::frmScpMast(WorkingContext& ctx, const Services& services, AddProduct
     lvwDeriScpMast = new MasterListView(QStringLiteral("lvwDeriScpMast"), this);
     lvwDeriScpMast->setColumns(scpListSpec().columns);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbIsin);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 6);
+    QVBoxLayout* body = masterLayout(this, tlbIsin, {6, 0, 6, 6});
     body->addWidget(Frame1);
     body->addWidget(lvwDeriScpMast, 1);
-    layout->addLayout(body, 1);
 
     resetFilterControls();
     resize(twipsToPixels(14000), twipsToPixels(7000));
@@ -159,46 +146,17 @@ void frmScpMast::Print() {
     m_s.prompter.message(QStringLiteral("This option is under construction."), Icon::Information, kAppTitle);
 }
 
-void frmScpMast::Exit() {
-    if (QWidget* w = parentWidget(); w && w->inherits("QMdiSubWindow"))
-        w->close();
-    else
-        close();
-}
+void frmScpMast::Exit() { closeScreen(this); }
 
 bool frmScpMast::handleKey(QKeyEvent* key) {
-    if (masterKey(key, actions, QStringLiteral("Exit")))
-        return true;
-    const Qt::KeyboardModifiers mods =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (key->key() == Qt::Key_P && mods == Qt::AltModifier) {
-        QAction* a = actions.value(QStringLiteral("Print"));
-        if (a->isEnabled())
-            a->trigger();
-        return true;
-    }
-    return false;
+    return masterKey(key, actions, QStringLiteral("Exit")) || printKey(key, actions);
 }
 
 bool frmScpMast::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (handleKey(key))
+        if (handleKey(key) || enterMovesOn(watched, key, {cmbExchange, cmbFields, mskFilter, cmdFilter}))
             return true;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == cmbExchange) {
-                cmbFields->setFocus();
-                return true;
-            }
-            if (watched == cmbFields) {
-                mskFilter->setFocus();
-                return true;
-            }
-            if (watched == mskFilter) {
-                cmdFilter->setFocus();
-                return true;
-            }
-        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -217,9 +175,7 @@ void frmScpMast::showEvent(QShowEvent* event) {
 }
 
 frmScpMast* createScpMast(WorkingContext& ctx, const Services& services, AddProductHook addProduct, QWidget* parent) {
-    auto* form = new frmScpMast(ctx, services, std::move(addProduct), parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmScpMast(ctx, services, std::move(addProduct), parent));
 }
 
 } // namespace quillon::masters

@@ -28,20 +28,10 @@ const QString frmScpMastEq::kLegend = QStringLiteral(
 
 frmScpMastEq::frmScpMastEq(WorkingContext& ctx, const Services& services, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmScpMastEq"));
-    setWindowTitle(QStringLiteral("Product Master"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
+    setUpWindow(this, parent, QStringLiteral("frmScpMastEq"), QStringLiteral("Product Master"));
 
     tlbIsin = makeToolbar(this, QStringLiteral("tlbIsin"),
-                          {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                           {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                           {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                           {},
-                           {QStringLiteral("Print"), QStringLiteral("Prnt"), QStringLiteral("Print (Alt+P)")},
-                           {},
-                           {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                          actions);
+                          browseButtons(printButton(), QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmScpMastEq::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmScpMastEq::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmScpMastEq::Delete);
@@ -75,15 +65,9 @@ frmScpMastEq::frmScpMastEq(WorkingContext& ctx, const Services& services, QWidge
     lvwEqScpMast = new MasterListView(QStringLiteral("lvwEqScpMast"), this);
     lvwEqScpMast->setColumns(productListSpec().columns);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbIsin);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 6);
+    QVBoxLayout* body = masterLayout(this, tlbIsin, {6, 0, 6, 6});
     body->addWidget(Frame1);
     body->addWidget(lvwEqScpMast, 1);
-    layout->addLayout(body, 1);
 
     m_runEntry = [](frmScriptEq& form) { form.exec(); };
     m_runDialog = [](frmPrintOptions& dialog) { dialog.exec(); };
@@ -197,43 +181,17 @@ void frmScpMastEq::Print() {
     m_runReport(QStringLiteral("ScpList"));
 }
 
-void frmScpMastEq::Exit() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmScpMastEq::Exit() { closeScreen(this); }
 
 bool frmScpMastEq::handleKey(QObject* watched, QKeyEvent* key) {
-    const Qt::KeyboardModifiers mods =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key->key() == Qt::Key_F3)
         return false;  // no Save on this screen
-    if (masterKey(key, actions, QStringLiteral("Exit")))
+    if (masterKey(key, actions, QStringLiteral("Exit")) || printKey(key, actions) ||
+        enterMovesOn(watched, key, {cmbExchange, cmbFields, mskFilter, cmdFilter}))
         return true;
-    if (key->key() == Qt::Key_P && mods == Qt::AltModifier) {
-        QAction* print = actions.value(QStringLiteral("Print"));
-        if (print && print->isEnabled())
-            print->trigger();
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched == cmdFilter) {
+        cmdFilter->click();
         return true;
-    }
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (watched == cmbExchange) {
-            cmbFields->setFocus();
-            return true;
-        }
-        if (watched == cmbFields) {
-            mskFilter->setFocus();
-            return true;
-        }
-        if (watched == mskFilter) {
-            cmdFilter->setFocus();
-            return true;
-        }
-        if (watched == cmdFilter) {
-            cmdFilter->click();
-            return true;
-        }
     }
     return false;
 }
@@ -268,9 +226,7 @@ void frmScpMastEq::showEvent(QShowEvent* event) {
 }
 
 QWidget* createScpMastEq(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmScpMastEq(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmScpMastEq(ctx, services, parent));
 }
 
 } // namespace quillon::masters

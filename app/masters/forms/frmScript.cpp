@@ -27,20 +27,11 @@ frmScript::frmScript(WorkingContext& ctx, const Services& services, const QStrin
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       vStatus(status), vRecFilter(recFilter), vParentForm(parentForm), m_ctx(ctx), m_s(services),
       m_addProduct(std::move(addProduct)) {
-    setObjectName(QStringLiteral("frmScript"));
-    setWindowTitle(QStringLiteral("Series Entry"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
-    m_pick = [this](const QString& caption, const SqlCondition& filter, QLineEdit* code) {
-        PickFromList(m_ctx, caption, filter, code, nullptr, this);
-    };
-    m_pickDate = [this](QLineEdit* box) { PickDate(m_ctx, m_s.clock, box, this); };
+    setUpWindow(this, parent, QStringLiteral("frmScript"), QStringLiteral("Series Entry"));
+    m_pick = listPicker(m_ctx, this);
+    m_pickDate = datePicker(m_ctx, m_s.clock, this);
 
-    tlbScript = makeToolbar(this, QStringLiteral("tlbScript"),
-                            {{QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                             {},
-                             {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Esc)")}},
-                            actions);
+    tlbScript = makeToolbar(this, QStringLiteral("tlbScript"), entryButtons(QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Save")), &QAction::triggered, this, &frmScript::Save);
     connect(actions.value(QStringLiteral("Exit")), &QAction::triggered, this, &frmScript::Exit);
     const bool editing = vStatus == QLatin1String("Edit");
@@ -97,14 +88,8 @@ frmScript::frmScript(WorkingContext& ctx, const Services& services, const QStrin
     form->addRow(QStringLiteral("Ex. Symbol"), mskNseSymbol);
     form->addRow(QStringLiteral("Series Code"), mskScpCode);
     form->addRow(QStringLiteral("Series Name"), mskScpName);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tlbScript);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 4, 8, 4);
+    QVBoxLayout* body = masterLayout(this, tlbScript, {8, 4, 8, 4}, stScript, -1);
     body->addLayout(form);
-    layout->addLayout(body, 1);
-    layout->addWidget(stScript);
 
     // On load.
     FillExchangeList(m_ctx, cmbExchange);
@@ -350,8 +335,7 @@ void frmScript::onFocusChanged(QWidget* old, QWidget* now) {
         return;
     if (now->window() != this)
         return;
-    const bool byUser = m_leaveReason == Qt::MouseFocusReason || m_leaveReason == Qt::TabFocusReason ||
-                        m_leaveReason == Qt::BacktabFocusReason;
+    const bool byUser = leftByUser(m_leaveReason);
     m_leaveReason = Qt::OtherFocusReason;
     if (!byUser)
         return;
@@ -360,11 +344,7 @@ void frmScript::onFocusChanged(QWidget* old, QWidget* now) {
     const bool ok = check(old, &next);
     m_busy = false;
     if (!ok) {
-        QPointer<QWidget> back(old);
-        QTimer::singleShot(0, this, [back] {
-            if (back)
-                back->setFocus();
-        });
+        refocusLater(this, old);
         return;
     }
     if (old == mskNseSymbol) {
@@ -490,23 +470,8 @@ bool frmScript::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmScript::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_F1:
-        m_s.prompter.message(vHelpMsg, Icon::Information, kAppTitle);
-        return;
-    case Qt::Key_F3:
-        Save();
-        return;
-    case Qt::Key_Escape:
-        Exit();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!entryFormKey(event, m_s.prompter, vHelpMsg, [this] { Save(); }, [this] { Exit(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void frmScript::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 // multipliers). Modal.
 
 #include "Context.h"
+#include "MasterScreen.h"
 #include "SeriesCode.h"
 #include "SeriesEntry.h"
 #include "SqlText.h"
@@ -40,7 +41,6 @@ public:
     std::function<void()> onSaved;
 
     // F12 in the product box (the "Product List" picker) and in the expiry box.
-    using PickList = std::function<void(const QString& caption, const SqlCondition& filter, QLineEdit* code)>;
     void setPickList(PickList pick);
     void setPickDate(std::function<void(QLineEdit*)> pick);
 

@@ -29,20 +29,13 @@ frmScriptEq::frmScriptEq(WorkingContext& ctx, const Services& services, const QS
                          const QString& parentForm, const QString& recFilter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       vStatus(status), vRecFilter(recFilter), vParentForm(parentForm), m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmScriptEq"));
-    setWindowTitle(QStringLiteral("Product Entry"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
+    setUpWindow(this, parent, QStringLiteral("frmScriptEq"), QStringLiteral("Product Entry"));
     build();
     load();
 }
 
 void frmScriptEq::build() {
-    tlbScript = makeToolbar(this, QStringLiteral("tlbScript"),
-                            {{QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                             {},
-                             {QStringLiteral("Exit"), QStringLiteral("Rtrn"), QStringLiteral("Return (Esc)")}},
-                            actions);
+    tlbScript = makeToolbar(this, QStringLiteral("tlbScript"), entryButtons(QStringLiteral("Exit")), actions);
     connect(actions.value(QStringLiteral("Save")), &QAction::triggered, this, &frmScriptEq::Save);
     connect(actions.value(QStringLiteral("Exit")), &QAction::triggered, this, &frmScriptEq::Exit);
     createFormHeader(this, QString());
@@ -298,7 +291,7 @@ bool frmScriptEq::eventFilter(QObject* watched, QEvent* event) {
         !m_saved) {
         // Only the user's moves (a click, Tab) check the field left.
         const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
-        if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason) {
+        if (leftByUser(why)) {
             QPointer<QWidget> left(field);
             QTimer::singleShot(0, this, [this, left] {
                 if (!left || m_saving || m_saved || !isVisible())
@@ -317,24 +310,12 @@ bool frmScriptEq::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmScriptEq::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_F1:
-        m_s.prompter.message(vHelpMsg, Icon::Information, kAppTitle);
-        return;
-    case Qt::Key_F3:
+    const auto save = [this] {
         if (actions.value(QStringLiteral("Save"))->isEnabled())
             Save();
-        return;
-    case Qt::Key_Escape:
-        Exit();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    };
+    if (!entryFormKey(event, m_s.prompter, vHelpMsg, save, [this] { Exit(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void frmScriptEq::showEvent(QShowEvent* event) {

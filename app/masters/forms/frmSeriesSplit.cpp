@@ -40,19 +40,14 @@ frmSeriesSplit::frmSeriesSplit(WorkingContext& ctx, const Services& services, co
                                QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmSeriesSplit"));
-    setWindowTitle(QStringLiteral("Series Split Process"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
-    m_pick = [this](const QString& caption, const SqlCondition& filter, QLineEdit* code) {
-        PickFromList(m_ctx, caption, filter, code, nullptr, this);
-    };
-    m_pickDate = [this](QLineEdit* box) { PickDate(m_ctx, m_s.clock, box, this); };
+    setUpWindow(this, parent, QStringLiteral("frmSeriesSplit"), QStringLiteral("Series Split Process"));
+    m_pick = listPicker(m_ctx, this);
+    m_pickDate = datePicker(m_ctx, m_s.clock, this);
 
     tlbSSplit = makeToolbar(this, QStringLiteral("tlbSSplit"),
                             {{QStringLiteral("Process"), QStringLiteral("Prcs"), QStringLiteral("Process (Alt+P)")},
                              {},
-                             {QStringLiteral("Return"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
+                             returnButton()},
                             actions);
     connect(actions.value(QStringLiteral("Process")), &QAction::triggered, this, &frmSeriesSplit::Process);
     connect(actions.value(QStringLiteral("Return")), &QAction::triggered, this, &frmSeriesSplit::Return);
@@ -99,14 +94,9 @@ frmSeriesSplit::frmSeriesSplit(WorkingContext& ctx, const Services& services, co
     grid->addWidget(mskTimes, 2, 4);
     grid->addWidget(new QLabel(QStringLiteral("times."), this), 2, 5);
     grid->addWidget(cmdDisplay, 2, 6);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tlbSSplit);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 4, 8, 8);
+    QVBoxLayout* body = masterLayout(this, tlbSSplit, {8, 4, 8, 8}, nullptr, -1);
     body->addLayout(grid);
     body->addWidget(lvwDisp, 1);
-    layout->addLayout(body, 1);
 
     FillExchangeList(m_ctx, cmbExchange);
     cmbExchange->setCurrentIndex(cmbExchange->findText(exchange));
@@ -231,8 +221,7 @@ void frmSeriesSplit::onFocusChanged(QWidget* old, QWidget* now) {
         // The kept series values go whenever the series box gets the focus.
         m_series.reset();
     }
-    const bool byUser = m_leaveReason == Qt::MouseFocusReason || m_leaveReason == Qt::TabFocusReason ||
-                        m_leaveReason == Qt::BacktabFocusReason;
+    const bool byUser = leftByUser(m_leaveReason);
     m_leaveReason = Qt::OtherFocusReason;
     if (!from || !byUser || now->parentWidget() == from)
         return;
@@ -241,11 +230,7 @@ void frmSeriesSplit::onFocusChanged(QWidget* old, QWidget* now) {
     const bool ok = check(from, &next);
     m_busy = false;
     if (!ok) {
-        QPointer<QWidget> back(from);
-        QTimer::singleShot(0, this, [back] {
-            if (back)
-                back->setFocus();
-        });
+        refocusLater(this, from);
     }
 }
 
@@ -375,10 +360,8 @@ void frmSeriesSplit::keyPressEvent(QKeyEvent* event) {
         }
     }
     // Esc does nothing here, and Enter presses no default button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
+    if (swallowDialogKeys(event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -388,9 +371,7 @@ void frmSeriesSplit::showEvent(QShowEvent* event) {
 }
 
 QDialog* createSeriesSplit(WorkingContext& ctx, const Services& services, const QString& exchange, QWidget* parent) {
-    auto* form = new frmSeriesSplit(ctx, services, exchange, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmSeriesSplit(ctx, services, exchange, parent));
 }
 
 } // namespace quillon::masters

@@ -5,6 +5,7 @@
 // account. Modal; opened from the share-accounting workspace.
 
 #include "Context.h"
+#include "MasterScreen.h"
 #include "SeriesSplit.h"
 #include "SqlText.h"
 #include "Startup.h"
@@ -32,7 +33,6 @@ public:
     ~frmSeriesSplit() override;
 
     // F12 in the series box ("Scrip List") and in the date box.
-    using PickList = std::function<void(const QString& caption, const SqlCondition& filter, QLineEdit* code)>;
     void setPickList(PickList pick);
     void setPickDate(std::function<void(QLineEdit*)> pick);
 

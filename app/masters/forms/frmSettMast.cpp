@@ -26,20 +26,9 @@ const QString kEntryLegend = QStringLiteral("F3 - SAVE");
 frmSettMast::frmSettMast(WorkingContext& ctx, const Services& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmSettMast"));
-    setWindowTitle(QStringLiteral("Settlement Master"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
+    setUpWindow(this, parent, QStringLiteral("frmSettMast"), QStringLiteral("Settlement Master"));
 
-    tlbSett = makeToolbar(this, QStringLiteral("tlbSett"),
-                          {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                           {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                           {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                           {},
-                           {QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                           {},
-                           {QStringLiteral("Return"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                          actions);
+    tlbSett = makeToolbar(this, QStringLiteral("tlbSett"), browseButtons(saveButton()), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmSettMast::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmSettMast::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmSettMast::Delete);
@@ -52,15 +41,8 @@ frmSettMast::frmSettMast(WorkingContext& ctx, const Services& services, QWidget*
 
     QStatusBar* status = makeStatusBar(this, QStringLiteral("stSettMast"), &m_panel1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbSett);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 0);
+    QVBoxLayout* body = masterLayout(this, tlbSett, {6, 0, 6, 0}, status);
     body->addWidget(lvwSettMast);
-    layout->addLayout(body, 1);
-    layout->addWidget(status);
 
     frSettEntry = new EntryRow(QStringLiteral("frSettEntry"), lvwSettMast, this);
     cmbExchange = frSettEntry->addCombo(QStringLiteral("cmbExchange"), 0);
@@ -68,7 +50,7 @@ frmSettMast::frmSettMast(WorkingContext& ctx, const Services& services, QWidget*
     mskPayInDt = frSettEntry->addDate(QStringLiteral("mskPayInDt"), 2);
     mskPayOutDt = frSettEntry->addDate(QStringLiteral("mskPayOutDt"), 3);
     mskBillDt = frSettEntry->addDate(QStringLiteral("mskBillDt"), 4);
-    frSettEntry->pickDate = [this](QLineEdit* box) { PickDate(m_ctx, m_s.clock, box, this); };
+    frSettEntry->pickDate = datePicker(m_ctx, m_s.clock, this);
     frSettEntry->onSave = [this] {
         if (actions.value(QStringLiteral("Save"))->isEnabled())
             Save();
@@ -102,10 +84,7 @@ bool frmSettMast::fail(const QString& message, QWidget* focus) {
 void frmSettMast::error(const QString& text) { m_s.prompter.message(text, Icon::Critical, kAppTitle); }
 
 void frmSettMast::setBrowsing(bool browsing) {
-    actions.value(QStringLiteral("Add"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Edit"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Delete"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Save"))->setEnabled(!browsing);
+    setBrowseButtons(actions, browsing);
     m_panel1->setText(browsing ? kBrowseLegend : kEntryLegend);
 }
 
@@ -126,7 +105,7 @@ QString frmSettMast::rowNumber() const {
 
 void frmSettMast::Add() {
     if (!m_state.isEmpty()) {
-        error(QStringLiteral("You are already in '") + m_state + QStringLiteral("' mode."));
+        error(alreadyInMode(m_state));
         return;
     }
     m_state = QStringLiteral("Add");
@@ -147,7 +126,7 @@ void frmSettMast::Add() {
 
 void frmSettMast::Edit() {
     if (!m_state.isEmpty()) {
-        error(QStringLiteral("You are already in '") + m_state + QStringLiteral("' mode."));
+        error(alreadyInMode(m_state));
         return;
     }
     QTreeWidgetItem* row = lvwSettMast->currentItem();
@@ -172,7 +151,7 @@ void frmSettMast::Edit() {
 
 void frmSettMast::Delete() {
     if (!m_state.isEmpty()) {
-        error(QStringLiteral("You are already in '") + m_state + QStringLiteral("' mode."));
+        error(alreadyInMode(m_state));
         return;
     }
     QTreeWidgetItem* row = lvwSettMast->currentItem();
@@ -201,15 +180,9 @@ void frmSettMast::Delete() {
 void frmSettMast::Save() {
     if (m_state.isEmpty())
         return;
-    const Answer a = m_s.prompter.yesNoCancel(QStringLiteral("Save Entry ?"), Icon::Question, kAppTitle);
-    if (a == Answer::Cancel) {
-        (m_state == QLatin1String("Add") ? mskSettlNo : mskPayInDt)->setFocus();
+    QWidget* cancelFocus = m_state == QLatin1String("Add") ? mskSettlNo : mskPayInDt;
+    if (!confirmSave(m_s.prompter, QStringLiteral("Save Entry ?"), cancelFocus, [this] { closeEntry(); }))
         return;
-    }
-    if (a != Answer::Yes) {
-        closeEntry();
-        return;
-    }
     SettEntry entry{cmbExchange->currentText(), mskSettlNo->text(), mskPayInDt->text(), mskPayOutDt->text(),
                     mskBillDt->text()};
     QString selectKey;
@@ -269,7 +242,7 @@ void frmSettMast::closeEntry() {
 void frmSettMast::Return() { close(); }
 
 bool frmSettMast::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && masterKey(static_cast<QKeyEvent*>(event), actions))
+    if (masterKeyEvent(event, actions))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -278,10 +251,8 @@ void frmSettMast::keyPressEvent(QKeyEvent* event) {
     if (masterKey(event, actions))
         return;
     // Esc has no action on this screen, and Enter presses no default button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
+    if (swallowDialogKeys(event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -291,9 +262,7 @@ void frmSettMast::showEvent(QShowEvent* event) {
 }
 
 QDialog* createSettMast(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmSettMast(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmSettMast(ctx, services, parent));
 }
 
 void showSettMast(WorkingContext& ctx, const Services& services, QWidget* parent) {

@@ -27,23 +27,10 @@ const QString kEntryLegend = QStringLiteral("F3 - SAVE");
 frmTrmnlMast::frmTrmnlMast(WorkingContext& ctx, const Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_ctx(ctx), m_s(services) {
-    setObjectName(QStringLiteral("frmTrmnlMast"));
-    setWindowTitle(QStringLiteral("Terminal ID Master"));
-    if (parent)
-        setWindowIcon(parent->window()->windowIcon());
-    m_pick = [this](const QString& caption, const SqlCondition& filter, QLineEdit* code) {
-        PickFromList(m_ctx, caption, filter, code, nullptr, this);
-    };
+    setUpWindow(this, parent, QStringLiteral("frmTrmnlMast"), QStringLiteral("Terminal ID Master"));
+    m_pick = listPicker(m_ctx, this);
 
-    tlbTrmnl = makeToolbar(this, QStringLiteral("tlbTrmnl"),
-                           {{QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)")},
-                            {QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)")},
-                            {QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete (Alt+D)")},
-                            {},
-                            {QStringLiteral("Save"), QStringLiteral("Save"), QStringLiteral("Save (F3)")},
-                            {},
-                            {QStringLiteral("Return"), QStringLiteral("Rtrn"), QStringLiteral("Return (Alt+R)")}},
-                           actions);
+    tlbTrmnl = makeToolbar(this, QStringLiteral("tlbTrmnl"), browseButtons(saveButton()), actions);
     connect(actions.value(QStringLiteral("Add")), &QAction::triggered, this, &frmTrmnlMast::Add);
     connect(actions.value(QStringLiteral("Edit")), &QAction::triggered, this, &frmTrmnlMast::Edit);
     connect(actions.value(QStringLiteral("Delete")), &QAction::triggered, this, &frmTrmnlMast::Delete);
@@ -55,15 +42,8 @@ frmTrmnlMast::frmTrmnlMast(WorkingContext& ctx, const Services& services, QWidge
     lvwTrmnl->setColumns(trmnlListSpec().columns);
     QStatusBar* status = makeStatusBar(this, QStringLiteral("stTrmnl"), &m_panel1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(tlbTrmnl);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 0);
+    QVBoxLayout* body = masterLayout(this, tlbTrmnl, {6, 0, 6, 0}, status);
     body->addWidget(lvwTrmnl);
-    layout->addLayout(body, 1);
-    layout->addWidget(status);
 
     frEntry = new EntryRow(QStringLiteral("frEntry"), lvwTrmnl, this);
     cmbE_ExCode = frEntry->addCombo(QStringLiteral("cmbE_ExCode"), 0);
@@ -101,10 +81,7 @@ void frmTrmnlMast::error(const QString& text, const QString& title) {
 }
 
 void frmTrmnlMast::setBrowsing(bool browsing) {
-    actions.value(QStringLiteral("Add"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Edit"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Delete"))->setEnabled(browsing);
-    actions.value(QStringLiteral("Save"))->setEnabled(!browsing);
+    setBrowseButtons(actions, browsing);
     m_panel1->setText(browsing ? kBrowseLegend : kEntryLegend);
 }
 
@@ -303,7 +280,7 @@ void frmTrmnlMast::closeEntry() {
 void frmTrmnlMast::Return() { close(); }
 
 bool frmTrmnlMast::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && masterKey(static_cast<QKeyEvent*>(event), actions))
+    if (masterKeyEvent(event, actions))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -320,9 +297,7 @@ void frmTrmnlMast::showEvent(QShowEvent* event) {
 }
 
 QWidget* createTrmnlMast(WorkingContext& ctx, const Services& services, QWidget* parent) {
-    auto* form = new frmTrmnlMast(ctx, services, parent);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    return form;
+    return deleteOnClose(new frmTrmnlMast(ctx, services, parent));
 }
 
 } // namespace quillon::masters

@@ -4,6 +4,7 @@
 // in an entry row laid over the list. A child window of the main window.
 
 #include "Context.h"
+#include "MasterScreen.h"
 #include "ListScreen.h"
 #include "SqlText.h"
 #include "Startup.h"
@@ -34,7 +35,6 @@ public:
 
     // F12 in the account and broker boxes; the default opens the list picker
     // (PickFromList), which answers in the working context.
-    using PickList = std::function<void(const QString& caption, const SqlCondition& filter, QLineEdit* code)>;
     void setPickList(PickList pick);
 
     void Add();
