@@ -30,8 +30,8 @@ std::optional<StateView> stateView(const QString& s) {
     return std::nullopt;
 }
 
-const QList<ButtonSpec>& toolbarButtons() {
-    static const QList<ButtonSpec> buttons = {
+const QList<ButtonDef>& toolbarButtons() {
+    static const QList<ButtonDef> buttons = {
         {Button::Add, QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add"), QStringLiteral("Add (F9)"), true},
         {Button::Edit, QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit"), QStringLiteral("Edit (F5)"), true},
         {Button::Delete, QStringLiteral("Delete"), QStringLiteral("Del"), QStringLiteral("Delete"),

@@ -34,12 +34,12 @@ bool isTrialBalanceState(const QString& vState);  // "Disp_PtyLdgrSumm", "Disp_G
 
 // Toolbar tlbFinance.
 enum class Button { Add, Edit, Delete, Save, Display, Print, Exit };
-struct ButtonSpec {
+struct ButtonDef {
     Button button;
     QString key, caption, image, tooltip;
     bool enabledAtLoad;
 };
-const QList<ButtonSpec>& toolbarButtons();
+const QList<ButtonDef>& toolbarButtons();
 // While a voucher is added or edited only "Save" is enabled; otherwise every
 // button but "Save".
 bool buttonEnabled(Button button, bool entering);

@@ -63,8 +63,8 @@ QString bookModeCaption(BookMode mode) {
     return QStringLiteral("General Ledger Master");
 }
 
-const QList<ListColumnSpec>& bookListColumns() {
-    static const QList<ListColumnSpec> columns = {
+const QList<ListColumnDef>& bookListColumns() {
+    static const QList<ListColumnDef> columns = {
         {QStringLiteral("PtyCode"), QStringLiteral("Code"), 800, ColumnAlign::Left},
         {QStringLiteral("PtyName"), QStringLiteral("Name"), 2891, ColumnAlign::Left},
         {QStringLiteral("AcShort"), QStringLiteral("Short"), 700, ColumnAlign::Left},

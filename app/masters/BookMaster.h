@@ -28,7 +28,7 @@ inline constexpr int kBookShortLength = 4;  // the width of the short box
 inline constexpr int kBookNameLength = 64;
 
 // The list's columns in order (the last, "Status", is hidden: width 0).
-const QList<ListColumnSpec>& bookListColumns();
+const QList<ListColumnDef>& bookListColumns();
 
 // The mode's statement: accounts that are not clients, of the mode's kind,
 // ordered by group, then name (then code). Whatever condition a caller passes

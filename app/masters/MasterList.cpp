@@ -52,13 +52,13 @@ MasterQuery composeQuery(const QString& select, const QString& fixedWhere, const
     return q;
 }
 
-SqlCondition filterCondition(const MasterListSpec& spec, const QString& filterText) {
-    if (spec.filterColumn.isEmpty() || filterText.trimmed().isEmpty())
+SqlCondition filterCondition(const MasterListDef& def, const QString& filterText) {
+    if (def.filterColumn.isEmpty() || filterText.trimmed().isEmpty())
         return {};
-    return likeCondition(spec.filterColumn, filterText.trimmed());
+    return likeCondition(def.filterColumn, filterText.trimmed());
 }
 
-MasterRows loadMasterRows(Database* db, const MasterListSpec& spec, const MasterQuery& query) {
+MasterRows loadMasterRows(Database* db, const MasterListDef& def, const MasterQuery& query) {
     MasterRows out;
     if (!db || !db->isOpen()) {
         out.error = QStringLiteral("No database is open.");
@@ -68,26 +68,26 @@ MasterRows loadMasterRows(Database* db, const MasterListSpec& spec, const Master
         QSqlQuery q = db->exec(query.sql, query.values);
         const QSqlRecord rec = q.record();
         QList<int> fields;
-        for (const MasterColumn& c : spec.columns)
+        for (const MasterColumn& c : def.columns)
             fields << rec.indexOf(c.key);
         QList<int> keyIndexes;
-        for (const QString& k : spec.keyFields)
+        for (const QString& k : def.keyFields)
             keyIndexes << rec.indexOf(k);
-        const int tagIndex = spec.tagField.isEmpty() ? -1 : rec.indexOf(spec.tagField);
+        const int tagIndex = def.tagField.isEmpty() ? -1 : rec.indexOf(def.tagField);
         while (q.next()) {
             MasterRow row;
-            for (int i = 0; i < spec.columns.size(); ++i) {
-                const MasterColumn& c = spec.columns.at(i);
+            for (int i = 0; i < def.columns.size(); ++i) {
+                const MasterColumn& c = def.columns.at(i);
                 const QVariant v = fields.at(i) >= 0 ? q.value(fields.at(i)) : QVariant();
                 row.cells << (c.format ? c.format(v) : plainCell(v));
             }
             QStringList keyParts;
             for (int k : keyIndexes)
                 keyParts << (k >= 0 ? plainCell(q.value(k)) : QString());
-            row.key = spec.keyPrefix + keyParts.join(QLatin1Char('|'));
+            row.key = def.keyPrefix + keyParts.join(QLatin1Char('|'));
             if (tagIndex >= 0) {
                 const QVariant t = q.value(tagIndex);
-                row.tag = t.isNull() ? spec.tagIfNull : plainCell(t);
+                row.tag = t.isNull() ? def.tagIfNull : plainCell(t);
             }
             out.rows << row;
         }

@@ -39,7 +39,7 @@ struct MasterColumn {
     QString sortTag;    // "Date" or "Number" sorts the column by value; empty sorts text
 };
 
-struct MasterListSpec {
+struct MasterListDef {
     QList<MasterColumn> columns;
     QString keyPrefix;      // the row key is keyPrefix + the texts of keyFields
     QStringList keyFields;  // joined by "|" when more than one
@@ -68,9 +68,9 @@ MasterQuery composeQuery(const QString& select, const QString& fixedWhere, const
                          const SqlCondition& condition, const QString& order);
 
 // The screen's filter text as a condition: a Like pattern (*, ?, #, [..]) on
-// the spec's filter column; empty text, or a spec without a filter column,
+// the list definition's filter column; empty text, or a definition without a filter column,
 // gives no condition.
-SqlCondition filterCondition(const MasterListSpec& spec, const QString& filterText);
+SqlCondition filterCondition(const MasterListDef& def, const QString& filterText);
 
 // The rows of a query. error receives the database's text when the query
 // fails part way; the rows read until then are kept.
@@ -78,6 +78,6 @@ struct MasterRows {
     QList<MasterRow> rows;
     QString error;
 };
-MasterRows loadMasterRows(Database* db, const MasterListSpec& spec, const MasterQuery& query);
+MasterRows loadMasterRows(Database* db, const MasterListDef& def, const MasterQuery& query);
 
 } // namespace quillon::masters

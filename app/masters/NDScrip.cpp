@@ -8,8 +8,8 @@ namespace quillon::masters {
 
 namespace {
 
-MasterListSpec makeSpec() {
-    MasterListSpec s;
+MasterListDef makeDef() {
+    MasterListDef s;
     const auto trimmedUpper = [](const QVariant& v) { return plainCell(v).trimmed().toUpper(); };
     s.columns = {
         {QStringLiteral("ExCode"), QStringLiteral("Exchange"), 1000, Qt::AlignLeft, {}, {}},
@@ -26,9 +26,9 @@ MasterListSpec makeSpec() {
 
 } // namespace
 
-const MasterListSpec& ndListSpec() {
-    static const MasterListSpec spec = makeSpec();
-    return spec;
+const MasterListDef& ndListDef() {
+    static const MasterListDef def = makeDef();
+    return def;
 }
 
 MasterQuery ndListQuery() {

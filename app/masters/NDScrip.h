@@ -16,7 +16,7 @@ namespace quillon::masters {
 
 // The list lvwNDScp: exchange, code, name, the two dates; each row's tag is
 // its NDKey.
-const MasterListSpec& ndListSpec();
+const MasterListDef& ndListDef();
 // Every period, by exchange, name, then the two dates as text.
 MasterQuery ndListQuery();
 

@@ -80,8 +80,8 @@ const QList<CodeReference>& accountReferences() {
 // ---------------------------------------------------------------------------
 // Client list
 
-QList<ListColumnSpec> clientListColumns(bool rplEnabled) {
-    QList<ListColumnSpec> c = {
+QList<ListColumnDef> clientListColumns(bool rplEnabled) {
+    QList<ListColumnDef> c = {
         {QStringLiteral("PtyCode"), QStringLiteral("Code"), 1000, ColumnAlign::Left},
         {QStringLiteral("PtyName"), QStringLiteral("Name"), 4000, ColumnAlign::Left},
         {QStringLiteral("Group"), QStringLiteral("Group"), 1000, ColumnAlign::Centre},
@@ -91,8 +91,8 @@ QList<ListColumnSpec> clientListColumns(bool rplEnabled) {
         {QStringLiteral("CmsnCode"), QStringLiteral("Cmsn Slab"), 1000, ColumnAlign::Centre},
     };
     if (rplEnabled)
-        c << ListColumnSpec{QStringLiteral("RPLCode"), QStringLiteral("RPL Slab"), 1000, ColumnAlign::Centre};
-    c << ListColumnSpec{QStringLiteral("Phone"), QStringLiteral("Phone No."), 3000, ColumnAlign::Left};
+        c << ListColumnDef{QStringLiteral("RPLCode"), QStringLiteral("RPL Slab"), 1000, ColumnAlign::Centre};
+    c << ListColumnDef{QStringLiteral("Phone"), QStringLiteral("Phone No."), 3000, ColumnAlign::Left};
     return c;
 }
 
@@ -132,13 +132,13 @@ QList<ClientRow> loadClientList(Database& db, bool rplEnabled, const SqlConditio
     QList<ClientRow> rows;
     if (error)
         error->clear();
-    const QList<ListColumnSpec> columns = clientListColumns(rplEnabled);
+    const QList<ListColumnDef> columns = clientListColumns(rplEnabled);
     try {
         const MasterQuery mq = clientListQuery(filter);
         QSqlQuery q = db.exec(mq.sql, mq.values);
         const QSqlRecord rec = q.record();
         QList<int> at;
-        for (const ListColumnSpec& c : columns)
+        for (const ListColumnDef& c : columns)
             at << rec.indexOf(c.key);
         const int flag = rec.indexOf(QStringLiteral("UpdateFlag"));
         while (q.next()) {

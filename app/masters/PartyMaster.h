@@ -28,7 +28,7 @@ enum class ColumnAlign { Left, Centre, Right };
 
 // One column of a master list: the key of the column header, its text, its
 // width in twips and its alignment.
-struct ListColumnSpec {
+struct ListColumnDef {
     QString key;
     QString header;
     int widthTwips;
@@ -75,7 +75,7 @@ inline const QString kClientListLegend =
     QStringLiteral("F1 - HELP | F9 - ADD | F5 - EDIT | ALT+D - DELETE | ALT+P - PRINT | ALT+R - RETURN");
 
 // The list's columns in order; "RPLCode" only while remisier sharing is in use.
-QList<ListColumnSpec> clientListColumns(bool rplEnabled);
+QList<ListColumnDef> clientListColumns(bool rplEnabled);
 
 // The column keys a filter may name (every column of the list).
 const QStringList& clientListFilterColumns();

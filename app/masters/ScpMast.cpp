@@ -15,8 +15,8 @@ CellFormat numberCell(const QString& pattern) {
     };
 }
 
-MasterListSpec makeSpec() {
-    MasterListSpec s;
+MasterListDef makeDef() {
+    MasterListDef s;
     const QString number = QStringLiteral("Number");
     s.columns = {
         {QStringLiteral("ExCode"), QStringLiteral("Exchange"), 900, Qt::AlignLeft, {}, {}},
@@ -42,9 +42,9 @@ MasterListSpec makeSpec() {
 
 } // namespace
 
-const MasterListSpec& scpListSpec() {
-    static const MasterListSpec spec = makeSpec();
-    return spec;
+const MasterListDef& scpListDef() {
+    static const MasterListDef def = makeDef();
+    return def;
 }
 
 const QList<QPair<QString, QString>>& scpFilterFields() {

@@ -14,7 +14,7 @@
 namespace quillon::masters {
 
 // The list lvwDeriScpMast; a row's key is ExCode + "|" + ScpCode.
-const MasterListSpec& scpListSpec();
+const MasterListDef& scpListDef();
 
 // The filter fields offered in cmbFields with the Script column each filters.
 const QList<QPair<QString, QString>>& scpFilterFields();

@@ -20,8 +20,8 @@ CellFormat number(const QString& pattern) {
     };
 }
 
-MasterListSpec makeSpec() {
-    MasterListSpec s;
+MasterListDef makeDef() {
+    MasterListDef s;
     const QString num = QStringLiteral("Number");
     s.columns = {
         {QStringLiteral("ExCode"), QStringLiteral("Exchange"), 1000, Qt::AlignLeft, upper(), {}},
@@ -43,9 +43,9 @@ MasterListSpec makeSpec() {
 
 } // namespace
 
-const MasterListSpec& productListSpec() {
-    static const MasterListSpec spec = makeSpec();
-    return spec;
+const MasterListDef& productListDef() {
+    static const MasterListDef def = makeDef();
+    return def;
 }
 
 const QStringList& productFilterFields() {

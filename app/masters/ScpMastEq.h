@@ -13,7 +13,7 @@
 namespace quillon::masters {
 
 // The list lvwEqScpMast; each row's key is "exchange|code" as stored.
-const MasterListSpec& productListSpec();
+const MasterListDef& productListDef();
 
 // The fields of cmbFields, in order, and the column each one filters.
 const QStringList& productFilterFields();

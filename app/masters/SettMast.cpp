@@ -9,8 +9,8 @@ namespace quillon::masters {
 
 namespace {
 
-MasterListSpec makeSpec() {
-    MasterListSpec s;
+MasterListDef makeDef() {
+    MasterListDef s;
     s.columns = {
         {QStringLiteral("ExCode"), QStringLiteral("Exchange"), 1000, Qt::AlignLeft, {}, {}},
         {QStringLiteral("SettCode"), QStringLiteral("Sett No"), 1000, Qt::AlignLeft,
@@ -33,15 +33,15 @@ std::optional<QDate> yearDate(const QString& text) { return vb::parseDate(text.t
 
 } // namespace
 
-const MasterListSpec& settListSpec() {
-    static const MasterListSpec spec = makeSpec();
-    return spec;
+const MasterListDef& settListDef() {
+    static const MasterListDef def = makeDef();
+    return def;
 }
 
 MasterQuery settListQuery(const QString& filterText) {
     return composeQuery(QStringLiteral("SELECT DISTINCT ExCode, SettCode, SettDtFrom, SettDtTo, BillDt, BillPrc, "
                                        "CfPrc FROM Settlement"),
-                        {}, {}, filterCondition(settListSpec(), filterText),
+                        {}, {}, filterCondition(settListDef(), filterText),
                         QStringLiteral(" ORDER BY ExCode, SettCode DESC"));
 }
 

@@ -11,7 +11,7 @@
 namespace quillon::masters {
 
 // The list lvwSettMast: exchange, number, the three dates and the two flags.
-const MasterListSpec& settListSpec();
+const MasterListDef& settListDef();
 // Every settlement (filter: a Like pattern on the settlement number), by
 // exchange, then number descending.
 MasterQuery settListQuery(const QString& filterText = {});

@@ -4,8 +4,8 @@ namespace quillon::masters {
 
 namespace {
 
-MasterListSpec makeSpec() {
-    MasterListSpec s;
+MasterListDef makeDef() {
+    MasterListDef s;
     s.columns = {
         {QStringLiteral("ExCode"), QStringLiteral("ExChng."), 1000, Qt::AlignLeft, {}, {}},
         {QStringLiteral("TrmnlID"), QStringLiteral("Trmnl ID"), 1500, Qt::AlignLeft, {}, {}},
@@ -22,15 +22,15 @@ MasterListSpec makeSpec() {
 
 } // namespace
 
-const MasterListSpec& trmnlListSpec() {
-    static const MasterListSpec spec = makeSpec();
-    return spec;
+const MasterListDef& trmnlListDef() {
+    static const MasterListDef def = makeDef();
+    return def;
 }
 
 MasterQuery trmnlListQuery(const QString& filterText) {
     return composeQuery(QStringLiteral("SELECT TrmnlMastID, ExCode, TrmnlID, AcCode, AcName, BrokerCode "
                                        "FROM TrmnlMast"),
-                        {}, {}, filterCondition(trmnlListSpec(), filterText),
+                        {}, {}, filterCondition(trmnlListDef(), filterText),
                         QStringLiteral(" ORDER BY ExCode, TrmnlID, TrmnlMastID"));
 }
 

@@ -13,7 +13,7 @@ namespace quillon::masters {
 
 // The list lvwTrmnl: exchange, terminal id, account code and name, broker;
 // each row's tag is its TrmnlMastID.
-const MasterListSpec& trmnlListSpec();
+const MasterListDef& trmnlListDef();
 // Every mapping (filter: a Like pattern on the terminal id), by exchange,
 // then terminal id.
 MasterQuery trmnlListQuery(const QString& filterText = {});

@@ -20,8 +20,8 @@ FieldCheck fail(const QString& message, std::optional<QString> reset = std::null
 
 const QString kZero = QStringLiteral("0");
 
-TariffListSpec makeSpec() {
-    TariffListSpec s;
+TariffListDef makeDef() {
+    TariffListDef s;
     const QString num = QStringLiteral("Number");
     const QString date = QStringLiteral("Date");
     auto side = [](const QVariant& v) { return sideText(plainCell(v)); };
@@ -75,9 +75,9 @@ bool isTypeFive(const QString& caption) { return caption.trimmed().startsWith(QL
 
 } // namespace
 
-const TariffListSpec& brokerageListSpec() {
-    static const TariffListSpec spec = makeSpec();
-    return spec;
+const TariffListDef& brokerageListDef() {
+    static const TariffListDef def = makeDef();
+    return def;
 }
 
 const QStringList& brokerageTypeCaptions() {

@@ -8,7 +8,7 @@
 
 namespace quillon::tariffs {
 
-const TariffListSpec& brokerageListSpec();
+const TariffListDef& brokerageListDef();
 
 // The five type captions ("1 - Daily 1st Side" ...) and the Side texts
 // ("First" ...); sideText of another value is empty.

@@ -16,8 +16,8 @@ FieldCheck fail(const QString& message, std::optional<QString> reset = std::null
 
 const QString kZero = QStringLiteral("0");
 
-TariffListSpec makeSpec() {
-    TariffListSpec s;
+TariffListDef makeDef() {
+    TariffListDef s;
     const QString num = QStringLiteral("Number");
     const QString date = QStringLiteral("Date");
     auto dateCell = [](const QVariant& v) { return storedDate(plainCell(v)); };
@@ -62,9 +62,9 @@ FieldCheck nonNegative(const QString& text, const QString& message) {
 
 } // namespace
 
-const TariffListSpec& chargesListSpec() {
-    static const TariffListSpec spec = makeSpec();
-    return spec;
+const TariffListDef& chargesListDef() {
+    static const TariffListDef def = makeDef();
+    return def;
 }
 
 const QStringList& chargeOnTexts() {

@@ -8,7 +8,7 @@
 
 namespace quillon::tariffs {
 
-const TariffListSpec& chargesListSpec();
+const TariffListDef& chargesListDef();
 
 // The 18 texts of the Charge Type list ("TTN - T/O Net Rate" ...), in order.
 const QStringList& chargeOnTexts();

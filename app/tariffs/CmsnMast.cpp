@@ -32,9 +32,9 @@ QString postingCell(const QVariant& v) {
                                                                           : QStringLiteral("No");
 }
 
-MasterListSpec makeCmsnSpec() {
+MasterListDef makeCmsnDef() {
     const auto centre = Qt::AlignHCenter;
-    MasterListSpec s;
+    MasterListDef s;
     s.columns = {
         {QStringLiteral("CmsnCode"), QStringLiteral("Cmsn Cd"), 1200, Qt::AlignLeft, upperCell, {}},
         {QStringLiteral("ExCode"), QStringLiteral("Exchng"), 900, centre, {}, {}},
@@ -191,7 +191,7 @@ GroupField GroupEntry::commitRow() {
     return closeRow();
 }
 
-GroupSave GroupEntry::saveGroup(const SaveSpec& spec, GroupField* focus) {
+GroupSave GroupEntry::saveGroup(const SaveDef& def, GroupField* focus) {
     GroupField dummy;
     if (!focus)
         focus = &dummy;
@@ -199,7 +199,7 @@ GroupSave GroupEntry::saveGroup(const SaveSpec& spec, GroupField* focus) {
         return *answer;
 
     // The checks again: Save can be pressed in any field.
-    for (const auto& [check, passes] : spec.checks) {
+    for (const auto& [check, passes] : def.checks) {
         const GroupField f = check();
         if (!passes.contains(f)) {
             *focus = f;
@@ -209,7 +209,7 @@ GroupSave GroupEntry::saveGroup(const SaveSpec& spec, GroupField* focus) {
     for (const GroupLine& r : m_rows) {
         if (r.marked())
             continue;
-        const QString m = spec.rowMessage(r);
+        const QString m = def.rowMessage(r);
         if (!m.isEmpty()) {
             *focus = fail(m, GroupField::Rows);
             return GroupSave::Refused;
@@ -219,33 +219,33 @@ GroupSave GroupEntry::saveGroup(const SaveSpec& spec, GroupField* focus) {
     enum class Walk { Done, Duplicate, RowRefused, Gone, InUse } walk = Walk::Done;
     QString refusal;
     Database& db = *m_ctx.vDb;
-    const QString code = spec.code->trimmed();
-    const QString exchange = spec.exchange->trimmed();
-    const QString type = *spec.type;
+    const QString code = def.code->trimmed();
+    const QString exchange = def.exchange->trimmed();
+    const QString type = *def.type;
     try {
         Transaction t(db);
         [&] {
-            if (adding() && db.scalar(spec.existsSql, {exchange, code}).isValid()) {
+            if (adding() && db.scalar(def.existsSql, {exchange, code}).isValid()) {
                 walk = Walk::Duplicate;
                 return;
             }
-            QSqlQuery ins = db.prepare(spec.insertSql);
-            QSqlQuery upd = db.prepare(spec.updateSql);
-            QSqlQuery del = db.prepare(spec.deleteSql);
+            QSqlQuery ins = db.prepare(def.insertSql);
+            QSqlQuery upd = db.prepare(def.updateSql);
+            QSqlQuery del = db.prepare(def.deleteSql);
             for (const GroupLine& r : m_rows) {
                 if (r.marked()) {
                     if (r.storedId > 0)
                         Database::execPrepared(del, {r.storedId, code});
                     continue;
                 }
-                if (spec.rowRefusal) {
-                    refusal = spec.rowRefusal(db, r);
+                if (def.rowRefusal) {
+                    refusal = def.rowRefusal(db, r);
                     if (!refusal.isEmpty()) {
                         walk = Walk::RowRefused;
                         return;
                     }
                 }
-                const QVariantList values = spec.rowValues(r);
+                const QVariantList values = def.rowValues(r);
                 if (r.added() || r.storedId <= 0) {
                     Database::execPrepared(ins, QVariantList{exchange, type, code} + values);
                 } else {
@@ -256,7 +256,7 @@ GroupSave GroupEntry::saveGroup(const SaveSpec& spec, GroupField* focus) {
                     }
                 }
             }
-            if (!db.scalar(spec.existsSql, {exchange, code}).isValid() && db.scalar(spec.inUseSql, {code}).isValid()) {
+            if (!db.scalar(def.existsSql, {exchange, code}).isValid() && db.scalar(def.inUseSql, {code}).isValid()) {
                 walk = Walk::InUse;
                 return;
             }
@@ -271,7 +271,7 @@ GroupSave GroupEntry::saveGroup(const SaveSpec& spec, GroupField* focus) {
         m_prompter.message(kEntryUpdated, Icon::Information);
         return GroupSave::Saved;
     case Walk::Duplicate:
-        spec.code->clear();
+        def.code->clear();
         *focus = fail(kDuplicateCode, GroupField::Code);
         return GroupSave::Refused;
     case Walk::RowRefused:
@@ -281,7 +281,7 @@ GroupSave GroupEntry::saveGroup(const SaveSpec& spec, GroupField* focus) {
         *focus = fail(kRowGone, GroupField::Rows);
         return GroupSave::Refused;
     case Walk::InUse:
-        *focus = fail(spec.inUse, GroupField::Rows);
+        *focus = fail(def.inUse, GroupField::Rows);
         return GroupSave::Refused;
     }
     return GroupSave::Refused;
@@ -300,21 +300,21 @@ std::optional<GroupSave> GroupEntry::askSave(GroupField* focus) {
     }
 }
 
-GroupDelete deleteGroup(Database& db, Prompter& prompter, qint64 id, const GroupDeleteSpec& spec) {
+GroupDelete deleteGroup(Database& db, Prompter& prompter, qint64 id, const GroupDeleteDef& def) {
     if (id <= 0)
         return GroupDelete::NothingSelected;
-    if (prompter.yesNo(spec.question, spec.questionIcon) != Answer::Yes)
+    if (prompter.yesNo(def.question, def.questionIcon) != Answer::Yes)
         return GroupDelete::Declined;
     GroupDelete outcome = GroupDelete::Deleted;
     try {
         Transaction t(db);
-        const auto group = spec.groupOf(db, id);
+        const auto group = def.groupOf(db, id);
         if (!group) {
             outcome = GroupDelete::Gone;
-        } else if (db.scalar(spec.inUseSql, {group->second}).isValid()) {
+        } else if (db.scalar(def.inUseSql, {group->second}).isValid()) {
             outcome = GroupDelete::InUse;
         } else {
-            spec.remove(db, *group);
+            def.remove(db, *group);
             t.commit();
         }
     } catch (const DbError& e) {
@@ -324,18 +324,18 @@ GroupDelete deleteGroup(Database& db, Prompter& prompter, qint64 id, const Group
     if (outcome == GroupDelete::Gone)
         prompter.message(kRowGone, Icon::Exclamation);
     else if (outcome == GroupDelete::InUse)
-        prompter.message(spec.inUse, Icon::Critical);
+        prompter.message(def.inUse, Icon::Critical);
     else
-        prompter.message(spec.deleted, Icon::Information);
+        prompter.message(def.deleted, Icon::Information);
     return outcome;
 }
 
 // ---------------------------------------------------------------------------
 // Commission list.
 
-const MasterListSpec& cmsnListSpec() {
-    static const MasterListSpec spec = makeCmsnSpec();
-    return spec;
+const MasterListDef& cmsnListDef() {
+    static const MasterListDef def = makeCmsnDef();
+    return def;
 }
 
 const QStringList& cmsnFilterFields() {
@@ -359,17 +359,17 @@ std::optional<std::pair<QString, QString>> cmsnGroupOf(Database& db, qint64 cmsn
 }
 
 GroupDelete deleteCmsnGroup(Database& db, Prompter& prompter, qint64 cmsnId) {
-    GroupDeleteSpec spec;
-    spec.question = kCmsnDeleteQuestion;
-    spec.questionIcon = Icon::Question;
-    spec.groupOf = cmsnGroupOf;
-    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1");
-    spec.remove = [](Database& d, const std::pair<QString, QString>& group) {
+    GroupDeleteDef def;
+    def.question = kCmsnDeleteQuestion;
+    def.questionIcon = Icon::Question;
+    def.groupOf = cmsnGroupOf;
+    def.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1");
+    def.remove = [](Database& d, const std::pair<QString, QString>& group) {
         d.exec(QStringLiteral("DELETE FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ?"), {group.first, group.second});
     };
-    spec.inUse = kCmsnInUse;
-    spec.deleted = kCmsnDeleted;
-    return deleteGroup(db, prompter, cmsnId, spec);
+    def.inUse = kCmsnInUse;
+    def.deleted = kCmsnDeleted;
+    return deleteGroup(db, prompter, cmsnId, def);
 }
 
 // ---------------------------------------------------------------------------
@@ -491,35 +491,35 @@ SqlCondition CmsnEntry::slabPickFilter() const {
 }
 
 GroupSave CmsnEntry::save(GroupField* focus) {
-    SaveSpec spec;
-    spec.checks = {
+    SaveDef def;
+    def.checks = {
         {[this] { return checkCode(); }, {GroupField::Exchange}},
         {[this] { return checkExchange(); }, {GroupField::Type}},
         {[this] { return checkStartDate(); }, {GroupField::EndDate}},
         {[this] { return checkEndDate(); }, {GroupField::LdgrPosting}},
     };
-    spec.rowMessage = [this](const GroupLine& r) {
+    def.rowMessage = [this](const GroupLine& r) {
         bool reset = false;
         return rowValueMessage(r.value, &reset);
     };
-    spec.code = &header.code;
-    spec.exchange = &header.exchange;
-    spec.type = &header.type;
-    spec.existsSql = QStringLiteral("SELECT 1 FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ? LIMIT 1");
-    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1");
-    spec.insertSql = QStringLiteral("INSERT INTO CmsnMast (ExCode, CmsnType, CmsnCode, AcCode, AcName, CmsnPrcnt, "
+    def.code = &header.code;
+    def.exchange = &header.exchange;
+    def.type = &header.type;
+    def.existsSql = QStringLiteral("SELECT 1 FROM CmsnMast WHERE ExCode = ? AND CmsnCode = ? LIMIT 1");
+    def.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE CmsnCode = ? LIMIT 1");
+    def.insertSql = QStringLiteral("INSERT INTO CmsnMast (ExCode, CmsnType, CmsnCode, AcCode, AcName, CmsnPrcnt, "
                                     "StartDt, EndDt, LdgrPosting) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    spec.updateSql = QStringLiteral("UPDATE CmsnMast SET ExCode = ?, CmsnType = ?, AcCode = ?, AcName = ?, "
+    def.updateSql = QStringLiteral("UPDATE CmsnMast SET ExCode = ?, CmsnType = ?, AcCode = ?, AcName = ?, "
                                     "CmsnPrcnt = ?, StartDt = ?, EndDt = ?, LdgrPosting = ? "
                                     "WHERE CmsnID = ? AND CmsnCode = ?");
-    spec.deleteSql = QStringLiteral("DELETE FROM CmsnMast WHERE CmsnID = ? AND CmsnCode = ?");
-    spec.rowValues = [this](const GroupLine& r) {
+    def.deleteSql = QStringLiteral("DELETE FROM CmsnMast WHERE CmsnID = ? AND CmsnCode = ?");
+    def.rowValues = [this](const GroupLine& r) {
         const QVariant posting = header.ldgrPosting == QLatin1String("Yes") ? -1 : 0;
         return QVariantList{r.code.trimmed(), r.name.trimmed(), r.value.trimmed(),
                             storedDateOrText(header.startDt), storedDateOrText(header.endDt), posting};
     };
     // A slab row names a brokerage slab of the exchange.
-    spec.rowRefusal = [this](Database& db, const GroupLine& r) {
+    def.rowRefusal = [this](Database& db, const GroupLine& r) {
         if (slabType()
             && !db.scalar(QStringLiteral("SELECT 1 FROM Brokerage WHERE ExCode = ? AND BrkCode = ? LIMIT 1"),
                           {header.exchange.trimmed(), r.value.trimmed()})
@@ -527,8 +527,8 @@ GroupSave CmsnEntry::save(GroupField* focus) {
             return unknownSlabMessage(r.value);
         return QString();
     };
-    spec.inUse = kCmsnInUse;
-    return saveGroup(spec, focus);
+    def.inUse = kCmsnInUse;
+    return saveGroup(def, focus);
 }
 
 } // namespace quillon::tariffs

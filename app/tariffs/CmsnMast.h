@@ -23,7 +23,7 @@
 
 namespace quillon::tariffs {
 
-using masters::MasterListSpec;
+using masters::MasterListDef;
 using masters::MasterQuery;
 
 // ---------------------------------------------------------------------------
@@ -96,7 +96,7 @@ enum class GroupDelete { NothingSelected, Declined, Gone, InUse, Failed, Deleted
 // What tells the two lists' deletes apart: the question and its icon, the
 // group of a listed row, the in-use test (bound to the code), the delete of
 // the group and the two closing messages.
-struct GroupDeleteSpec {
+struct GroupDeleteDef {
     QString question;
     Icon questionIcon = Icon::Question;
     std::function<std::optional<std::pair<QString, QString>>(Database&, qint64)> groupOf;
@@ -119,7 +119,7 @@ inline const QString kGroupEntryLegend =
 // Delete on the listed row id (0: no row, nothing happens): the question,
 // then in one transaction the in-use test and the delete. Gone, in use,
 // deleted or a database error: each is reported.
-GroupDelete deleteGroup(Database& db, Prompter& prompter, qint64 id, const GroupDeleteSpec& spec);
+GroupDelete deleteGroup(Database& db, Prompter& prompter, qint64 id, const GroupDeleteDef& def);
 
 // What the two group entries share: the mode, the rows list and its row
 // editor. Every check shows its own message (critical) through the prompter
@@ -165,7 +165,7 @@ public:
 protected:
     virtual QString newRowValue() const = 0;
     // What tells the two entries' saves apart.
-    struct SaveSpec {
+    struct SaveDef {
         // The header checks again, in order, each with the fields it passes to.
         QList<std::pair<std::function<GroupField()>, QList<GroupField>>> checks;
         // A row's value refused before anything is written: the message.
@@ -188,7 +188,7 @@ protected:
     // duplicate group refused when adding, every row deleted (marked),
     // inserted (new) or updated (a stored row gone refuses), and a group left
     // empty that a party carries refused. Committed: "Entry updated".
-    GroupSave saveGroup(const SaveSpec& spec, GroupField* focus);
+    GroupSave saveGroup(const SaveDef& def, GroupField* focus);
     // The header's code: trimmed; empty is refused ("Invalid Code.").
     GroupField checkGroupCode(QString& code);
     // The header's dates (startDateMessage, endDateMessage); a valid end date
@@ -218,7 +218,7 @@ inline const QString kCmsnListLegend =
 inline const QString kCmsnEntryHeading = QStringLiteral("CMSN ENTRY");
 
 // The list lvwCmsnMast; each row's tag (and key after "C") is its CmsnId.
-const MasterListSpec& cmsnListSpec();
+const MasterListDef& cmsnListDef();
 // The filter bar's fields, in order.
 const QStringList& cmsnFilterFields();
 // Every row under the condition, in the order stored.

@@ -14,9 +14,9 @@ QString rateCell(const QVariant& v) {
     return n ? vb::Format(*n, QStringLiteral("0.00")) : v.toString();
 }
 
-MasterListSpec makeRplSpec() {
+MasterListDef makeRplDef() {
     const auto centre = Qt::AlignHCenter;
-    MasterListSpec s;
+    MasterListDef s;
     s.columns = {
         {QStringLiteral("ExCode"), QStringLiteral("Exchange"), 929, Qt::AlignLeft, {}, {}},
         {QStringLiteral("RPLCode"), QStringLiteral("Code"), 1200, Qt::AlignLeft, {}, {}},
@@ -48,9 +48,9 @@ bool groupExists(Database& db, const QString& exchange, const QString& code) {
 
 } // namespace
 
-const MasterListSpec& rplListSpec() {
-    static const MasterListSpec spec = makeRplSpec();
-    return spec;
+const MasterListDef& rplListDef() {
+    static const MasterListDef def = makeRplDef();
+    return def;
 }
 
 const QStringList& rplFilterFields() {
@@ -74,17 +74,17 @@ std::optional<std::pair<QString, QString>> rplGroupOf(Database& db, qint64 rplId
 }
 
 GroupDelete deleteRplCode(Database& db, Prompter& prompter, qint64 rplId) {
-    GroupDeleteSpec spec;
-    spec.question = kRplDeleteQuestion;
-    spec.questionIcon = Icon::Critical;
-    spec.groupOf = rplGroupOf;
-    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1");
-    spec.remove = [](Database& d, const std::pair<QString, QString>& group) {
+    GroupDeleteDef def;
+    def.question = kRplDeleteQuestion;
+    def.questionIcon = Icon::Critical;
+    def.groupOf = rplGroupOf;
+    def.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1");
+    def.remove = [](Database& d, const std::pair<QString, QString>& group) {
         d.exec(QStringLiteral("DELETE FROM RPLMast WHERE RPLCode = ?"), {group.second});
     };
-    spec.inUse = kRplInUse;
-    spec.deleted = kRplDeleted;
-    return deleteGroup(db, prompter, rplId, spec);
+    def.inUse = kRplInUse;
+    def.deleted = kRplDeleted;
+    return deleteGroup(db, prompter, rplId, def);
 }
 
 RplEntry::RplEntry(WorkingContext& ctx, Prompter& prompter, const QString& vStatus, const QString& vExFilter,
@@ -196,8 +196,8 @@ GroupField RplEntry::checkRowValue() {
 }
 
 GroupSave RplEntry::save(GroupField* focus) {
-    SaveSpec spec;
-    spec.checks = {
+    SaveDef def;
+    def.checks = {
         {[this] { return checkCode(); }, {GroupField::Exchange}},
         {[this] { return checkExchange(); }, {GroupField::Type}},
         {[this] { return checkRevBrkg(); }, {GroupField::StartDate}},
@@ -206,30 +206,30 @@ GroupSave RplEntry::save(GroupField* focus) {
         {[this] { return checkCrossPosting(); }, {GroupField::RevPosting, GroupField::Rows}},
         {[this] { return checkRevPosting(); }, {GroupField::Rows}},
     };
-    spec.rowMessage = [](const GroupLine& r) {
+    def.rowMessage = [](const GroupLine& r) {
         const std::optional<double> n = vb::numericValue(r.value.trimmed());
         return !n || *n < 0 ? kRateNegative : QString();
     };
-    spec.code = &header.code;
-    spec.exchange = &header.exchange;
-    spec.type = &header.type;
-    spec.existsSql = QStringLiteral("SELECT 1 FROM RPLMast WHERE ExCode = ? AND RPLCode = ? LIMIT 1");
-    spec.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1");
-    spec.insertSql = QStringLiteral("INSERT INTO RPLMast (ExCode, Type, RPLCode, GLCode, GLName, RPLRate, StartDt, "
+    def.code = &header.code;
+    def.exchange = &header.exchange;
+    def.type = &header.type;
+    def.existsSql = QStringLiteral("SELECT 1 FROM RPLMast WHERE ExCode = ? AND RPLCode = ? LIMIT 1");
+    def.inUseSql = QStringLiteral("SELECT 1 FROM Party WHERE RPLCode = ? LIMIT 1");
+    def.insertSql = QStringLiteral("INSERT INTO RPLMast (ExCode, Type, RPLCode, GLCode, GLName, RPLRate, StartDt, "
                                     "EndDt, CrossPosting, RevPosting, RevBrkg) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    spec.updateSql = QStringLiteral("UPDATE RPLMast SET ExCode = ?, Type = ?, GLCode = ?, GLName = ?, RPLRate = ?, "
+    def.updateSql = QStringLiteral("UPDATE RPLMast SET ExCode = ?, Type = ?, GLCode = ?, GLName = ?, RPLRate = ?, "
                                     "StartDt = ?, EndDt = ?, CrossPosting = ?, RevPosting = ?, RevBrkg = ? "
                                     "WHERE RPLId = ? AND RPLCode = ?");
-    spec.deleteSql = QStringLiteral("DELETE FROM RPLMast WHERE RPLId = ? AND RPLCode = ?");
-    spec.rowValues = [this](const GroupLine& r) {
+    def.deleteSql = QStringLiteral("DELETE FROM RPLMast WHERE RPLId = ? AND RPLCode = ?");
+    def.rowValues = [this](const GroupLine& r) {
         const double rate = vb::numericValue(r.value.trimmed()).value_or(0);
         return QVariantList{text(r.code.trimmed()), text(r.name.trimmed()), rate,
                             storedDateOrText(header.startDt), storedDateOrText(header.endDt),
                             header.crossPosting.trimmed(), header.revPosting.trimmed(), header.revBrkg};
     };
-    spec.inUse = kRplInUse;
-    return saveGroup(spec, focus);
+    def.inUse = kRplInUse;
+    return saveGroup(def, focus);
 }
 
 } // namespace quillon::tariffs

@@ -17,7 +17,7 @@ inline const QString kRplListHeading = QStringLiteral("RPL MASTER");
 inline const QString kRplEntryHeading = QStringLiteral("RPL ENTRY");
 
 // The list lvwChgs; each row's tag (and key after "R") is its RPLId.
-const MasterListSpec& rplListSpec();
+const MasterListDef& rplListDef();
 const QStringList& rplFilterFields();
 // Every row under the condition, by exchange, code, type, account.
 MasterQuery rplListQuery(const SqlCondition& filter);

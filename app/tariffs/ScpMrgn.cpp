@@ -5,14 +5,14 @@
 
 namespace quillon::tariffs {
 
-using masters::MasterListSpec;
+using masters::MasterListDef;
 using masters::MasterQuery;
 
 namespace {
 
-MasterListSpec makeSpec() {
+MasterListDef makeDef() {
     const auto centre = Qt::AlignHCenter;
-    MasterListSpec s;
+    MasterListDef s;
     s.columns = {
         {QStringLiteral("ExCode"), QStringLiteral("Exchng"), 1000, Qt::AlignLeft, {}, {}},
         {QStringLiteral("SettCode"), QStringLiteral("SettNo"), 1200, centre, {}, {}},
@@ -31,9 +31,9 @@ std::optional<QDate> dateOf(const QString& text) { return vb::parseDate(text.tri
 
 } // namespace
 
-const MasterListSpec& scpMrgnListSpec() {
-    static const MasterListSpec spec = makeSpec();
-    return spec;
+const MasterListDef& scpMrgnListDef() {
+    static const MasterListDef def = makeDef();
+    return def;
 }
 
 MasterQuery scpMrgnListQuery(const MarginSearch& search) {

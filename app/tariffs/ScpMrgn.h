@@ -35,7 +35,7 @@ inline const QString kMarginInUse =
 inline const QString kMarginDeleted = QStringLiteral("Entry deleted sucessfully.");
 
 // The list lvwScpMrgn; each row's tag (and key after "M") is its ScpMrgnId.
-const masters::MasterListSpec& scpMrgnListSpec();
+const masters::MasterListDef& scpMrgnListDef();
 
 // What the search bar holds.
 struct MarginSearch {

@@ -11,7 +11,7 @@ using masters::CellFormat;
 using masters::MasterQuery;
 using masters::plainCell;
 
-SqlCondition tariffFilter(const TariffListSpec& spec, const QString& exchange, const QString& field,
+SqlCondition tariffFilter(const TariffListDef& def, const QString& exchange, const QString& field,
                           const QString& text) {
     SqlCondition c;
     if (!exchange.isEmpty() && exchange != QLatin1String("ALL")) {
@@ -20,7 +20,7 @@ SqlCondition tariffFilter(const TariffListSpec& spec, const QString& exchange, c
     }
     if (text.trimmed().isEmpty() || field.isEmpty())
         return c;
-    for (const FilterField& f : spec.filterFields) {
+    for (const FilterField& f : def.filterFields) {
         if (f.caption != field)
             continue;
         const QString pattern = text.trimmed() + QLatin1Char('*');
@@ -32,8 +32,8 @@ SqlCondition tariffFilter(const TariffListSpec& spec, const QString& exchange, c
     return c;
 }
 
-MasterQuery tariffListQuery(const TariffListSpec& spec, const SqlCondition& condition) {
-    return masters::composeQuery(QStringLiteral("SELECT * FROM ") + spec.table, {}, {}, condition, spec.order);
+MasterQuery tariffListQuery(const TariffListDef& def, const SqlCondition& condition) {
+    return masters::composeQuery(QStringLiteral("SELECT * FROM ") + def.table, {}, {}, condition, def.order);
 }
 
 CellFormat upperCell() {

@@ -5,7 +5,7 @@
 // the in-use test of a tariff code on the party master, and the save walk of
 // a group of rows (one transaction; a row that vanished is an error).
 //
-// A tariff screen describes its list as a TariffListSpec; its entry as plain
+// A tariff screen describes its list as a TariffListDef; its entry as plain
 // functions returning FieldCheck; a group entry as GroupRow values walked by
 // saveGroupRows.
 
@@ -43,8 +43,8 @@ struct FilterField {
     std::function<SqlCondition(const QString& pattern)> custom;
 };
 
-struct TariffListSpec {
-    masters::MasterListSpec list;  // columns; key = the row id; tag = a hidden code
+struct TariffListDef {
+    masters::MasterListDef list;  // columns; key = the row id; tag = a hidden code
     QString table;                 // the table read (fixed)
     QString order;                 // " ORDER BY ..." (fixed), may be empty
     QList<FilterField> filterFields;
@@ -55,10 +55,10 @@ struct TariffListSpec {
 // with the text (text + "*" as a Like pattern: the user's *, ?, #, [..] stay
 // wildcards; quotes, % and _ are plain characters). Text without a field
 // chosen is ignored. Joined by AND.
-SqlCondition tariffFilter(const TariffListSpec& spec, const QString& exchange, const QString& field,
+SqlCondition tariffFilter(const TariffListDef& def, const QString& exchange, const QString& field,
                           const QString& text);
-// Every column of the table under the condition, in the spec's order.
-masters::MasterQuery tariffListQuery(const TariffListSpec& spec, const SqlCondition& condition);
+// Every column of the table under the condition, in the definition's order.
+masters::MasterQuery tariffListQuery(const TariffListDef& def, const SqlCondition& condition);
 
 // Cell formats of the tariff lists.
 masters::CellFormat upperCell();

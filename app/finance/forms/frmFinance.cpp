@@ -138,13 +138,13 @@ void frmFinance::build() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     QList<masters::ToolButton> tb;
-    for (const ButtonSpec& b : toolbarButtons()) {
+    for (const ButtonDef& b : toolbarButtons()) {
         if (b.button == Button::Save || b.button == Button::Display || b.button == Button::Exit) tb << masters::ToolButton{};
         tb << masters::ToolButton{b.key, b.caption, b.tooltip};
     }
     auto* top = new QHBoxLayout;
     tlbFinance = masters::makeToolbar(this, QStringLiteral("tlbFinance"), tb, m_actions);
-    for (const ButtonSpec& b : toolbarButtons()) m_actions.value(b.key)->setEnabled(b.enabledAtLoad);
+    for (const ButtonDef& b : toolbarButtons()) m_actions.value(b.key)->setEnabled(b.enabledAtLoad);
     top->addWidget(tlbFinance, 1);
     auto* picHead = new QWidget(this);
     picHead->setObjectName(QStringLiteral("picHead"));
@@ -420,13 +420,13 @@ void frmFinance::build() {
 }
 
 void frmFinance::setImages(const std::function<QIcon(const QString&)>& image) {
-    for (const ButtonSpec& b : toolbarButtons())
+    for (const ButtonDef& b : toolbarButtons())
         if (QAction* a = m_actions.value(b.key)) a->setIcon(image(b.image));
     tlbFinance->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
 QAction* frmFinance::button(Button b) const {
-    for (const ButtonSpec& s : toolbarButtons())
+    for (const ButtonDef& s : toolbarButtons())
         if (s.button == b) return m_actions.value(s.key);
     return nullptr;
 }
@@ -468,7 +468,7 @@ void frmFinance::setState(const QString& state) {
 }
 
 void frmFinance::enableButtons(bool entering) {
-    for (const ButtonSpec& b : toolbarButtons()) m_actions.value(b.key)->setEnabled(buttonEnabled(b.button, entering));
+    for (const ButtonDef& b : toolbarButtons()) m_actions.value(b.key)->setEnabled(buttonEnabled(b.button, entering));
 }
 
 void frmFinance::applyPreset(const FinancePreset& preset) {

@@ -51,9 +51,9 @@ QTreeWidgetItem* MasterListView::addRow(const MasterRow& row) {
 
 void MasterListView::setRows(const QList<MasterRow>& rows) { fill(rows, nullptr); }
 
-QString MasterListView::load(Database* db, const MasterListSpec& spec, const MasterQuery& query) {
-    const MasterRows result = loadMasterRows(db, spec, query);
-    fill(result.rows, &spec.columns);
+QString MasterListView::load(Database* db, const MasterListDef& def, const MasterQuery& query) {
+    const MasterRows result = loadMasterRows(db, def, query);
+    fill(result.rows, &def.columns);
     return result.error;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The filtered master list: the list view of every master screen. The
-// screen names it (objectName), gives it its columns (MasterListSpec) and
+// screen names it (objectName), gives it its columns (MasterListDef) and
 // fills it from a query with bound values; rows carry a key and a tag, NULL
 // shows as empty text, and the selected row is kept across reloads.
 
@@ -29,10 +29,10 @@ public:
     // of the same key is still there; otherwise the row at the same position
     // (or the last one). Redrawing is held until the rows are in.
     void setRows(const QList<MasterRow>& rows);
-    // Rebuilds the columns from spec, runs the query on db and shows its
+    // Rebuilds the columns from def, runs the query on db and shows its
     // rows. Returns the database's text when the query failed (the rows read
     // until then are shown), else empty.
-    QString load(Database* db, const MasterListSpec& spec, const MasterQuery& query);
+    QString load(Database* db, const MasterListDef& def, const MasterQuery& query);
 
     QTreeWidgetItem* addRow(const MasterRow& row);
     QTreeWidgetItem* rowByKey(const QString& key) const;

@@ -21,7 +21,7 @@ namespace {
 
 QList<MasterColumn> listColumns() {
     QList<MasterColumn> out;
-    for (const ListColumnSpec& c : bookListColumns()) {
+    for (const ListColumnDef& c : bookListColumns()) {
         MasterColumn m;
         m.key = c.key;
         m.header = c.header;

@@ -39,7 +39,7 @@ frmNDScrip::frmNDScrip(WorkingContext& ctx, const Services& services, QWidget* p
     createFormHeader(this, QStringLiteral("NO-DELIVERY MARKING"));
 
     lvwNDScp = new MasterListView(QStringLiteral("lvwNDScp"), this);
-    lvwNDScp->setColumns(ndListSpec().columns);
+    lvwNDScp->setColumns(ndListDef().columns);
     QStatusBar* status = makeStatusBar(this, QStringLiteral("stbScpMrgn"), &m_panel1);
 
     QVBoxLayout* body = masterLayout(this, tlbNDScp, {6, 0, 6, 0}, status);
@@ -92,7 +92,7 @@ void frmNDScrip::setBrowsing(bool browsing) {
 }
 
 void frmNDScrip::SetDataSource(const QString&) {
-    const QString err = lvwNDScp->load(m_ctx.vDb.get(), ndListSpec(), ndListQuery());
+    const QString err = lvwNDScp->load(m_ctx.vDb.get(), ndListDef(), ndListQuery());
     if (!err.isEmpty())
         error(err);
 }

@@ -19,7 +19,7 @@ namespace {
 
 QList<MasterColumn> listColumns(bool rplEnabled) {
     QList<MasterColumn> out;
-    for (const ListColumnSpec& c : clientListColumns(rplEnabled)) {
+    for (const ListColumnDef& c : clientListColumns(rplEnabled)) {
         MasterColumn m;
         m.key = c.key;
         m.header = c.header;

@@ -62,7 +62,7 @@ frmScpMast::frmScpMast(WorkingContext& ctx, const Services& services, AddProduct
     connect(cmdFilter, &QPushButton::clicked, this, &frmScpMast::cmdFilter_Click);
 
     lvwDeriScpMast = new MasterListView(QStringLiteral("lvwDeriScpMast"), this);
-    lvwDeriScpMast->setColumns(scpListSpec().columns);
+    lvwDeriScpMast->setColumns(scpListDef().columns);
 
     QVBoxLayout* body = masterLayout(this, tlbIsin, {6, 0, 6, 6});
     body->addWidget(Frame1);
@@ -88,7 +88,7 @@ void frmScpMast::resetFilterControls() {
 }
 
 void frmScpMast::load(const SqlCondition& condition) {
-    const QString err = lvwDeriScpMast->load(m_ctx.vDb.get(), scpListSpec(), scpListQuery(condition));
+    const QString err = lvwDeriScpMast->load(m_ctx.vDb.get(), scpListDef(), scpListQuery(condition));
     if (!err.isEmpty())
         error(err);
     if (lvwDeriScpMast->isEnabled() && isVisible())
@@ -96,7 +96,7 @@ void frmScpMast::load(const SqlCondition& condition) {
 }
 
 void frmScpMast::SetDataSource(const QString& filter) {
-    load(filterCondition(scpListSpec(), filter));
+    load(filterCondition(scpListDef(), filter));
 }
 
 void frmScpMast::cmdFilter_Click() {

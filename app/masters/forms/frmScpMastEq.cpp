@@ -63,7 +63,7 @@ frmScpMastEq::frmScpMastEq(WorkingContext& ctx, const Services& services, QWidge
     filterRow->addWidget(cmdFilter);
 
     lvwEqScpMast = new MasterListView(QStringLiteral("lvwEqScpMast"), this);
-    lvwEqScpMast->setColumns(productListSpec().columns);
+    lvwEqScpMast->setColumns(productListDef().columns);
 
     QVBoxLayout* body = masterLayout(this, tlbIsin, {6, 0, 6, 6});
     body->addWidget(Frame1);
@@ -95,13 +95,13 @@ void frmScpMastEq::Form_Activate() {
 }
 
 void frmScpMastEq::SetDataSource(const QString& filter) {
-    SetDataSource(filterCondition(productListSpec(), filter));
+    SetDataSource(filterCondition(productListDef(), filter));
 }
 
 void frmScpMastEq::SetDataSource(const SqlCondition& filter) {
     m_filter = filter;
     m_s.prompter.setBusy(true);
-    const QString err = lvwEqScpMast->load(m_ctx.vDb.get(), productListSpec(), productListQuery(filter));
+    const QString err = lvwEqScpMast->load(m_ctx.vDb.get(), productListDef(), productListQuery(filter));
     // The product's name shows in blue.
     for (int i = 0; i < lvwEqScpMast->topLevelItemCount(); ++i)
         lvwEqScpMast->topLevelItem(i)->setForeground(2, QBrush(Qt::blue));

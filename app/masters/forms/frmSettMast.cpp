@@ -37,7 +37,7 @@ frmSettMast::frmSettMast(WorkingContext& ctx, const Services& services, QWidget*
     createFormHeader(this, QStringLiteral("SETTLEMENT MASTER"));
 
     lvwSettMast = new MasterListView(QStringLiteral("lvwSettMast"), this);
-    lvwSettMast->setColumns(settListSpec().columns);
+    lvwSettMast->setColumns(settListDef().columns);
 
     QStatusBar* status = makeStatusBar(this, QStringLiteral("stSettMast"), &m_panel1);
 
@@ -90,7 +90,7 @@ void frmSettMast::setBrowsing(bool browsing) {
 
 void frmSettMast::SetDataSource(const QString& filter) {
     m_filter = filter;
-    const QString err = lvwSettMast->load(m_ctx.vDb.get(), settListSpec(), settListQuery(filter));
+    const QString err = lvwSettMast->load(m_ctx.vDb.get(), settListDef(), settListQuery(filter));
     if (!err.isEmpty())
         error(err);
 }

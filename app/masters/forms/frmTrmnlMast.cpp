@@ -39,7 +39,7 @@ frmTrmnlMast::frmTrmnlMast(WorkingContext& ctx, const Services& services, QWidge
     createFormHeader(this, QStringLiteral("TERMINAL ID MASTER"));
 
     lvwTrmnl = new MasterListView(QStringLiteral("lvwTrmnl"), this);
-    lvwTrmnl->setColumns(trmnlListSpec().columns);
+    lvwTrmnl->setColumns(trmnlListDef().columns);
     QStatusBar* status = makeStatusBar(this, QStringLiteral("stTrmnl"), &m_panel1);
 
     QVBoxLayout* body = masterLayout(this, tlbTrmnl, {6, 0, 6, 0}, status);
@@ -87,7 +87,7 @@ void frmTrmnlMast::setBrowsing(bool browsing) {
 
 void frmTrmnlMast::SetDataSource(const QString& filter) {
     m_filter = filter;
-    const QString err = lvwTrmnl->load(m_ctx.vDb.get(), trmnlListSpec(), trmnlListQuery(filter));
+    const QString err = lvwTrmnl->load(m_ctx.vDb.get(), trmnlListDef(), trmnlListQuery(filter));
     if (!err.isEmpty())
         error(err);
 }

@@ -77,8 +77,8 @@ TariffListScreen::TariffListScreen(WorkingContext& ctx, const Services& services
     filterRow->addWidget(cmdFilter);
 
     list = new MasterListView(config.list, this);
-    if (config.spec)
-        list->setColumns(config.spec->list.columns);
+    if (config.def)
+        list->setColumns(config.def->list.columns);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -100,8 +100,8 @@ void TariffListScreen::Form_Activate() {
     cmbExchange->addItem(QStringLiteral("ALL"));
     cmbExchange->setCurrentIndex(cmbExchange->count() - 1);
     cmbFields->clear();
-    if (m_config.spec)
-        for (const FilterField& f : m_config.spec->filterFields)
+    if (m_config.def)
+        for (const FilterField& f : m_config.def->filterFields)
             cmbFields->addItem(f.caption);
     cmbFields->setCurrentIndex(-1);
     cmbExchange->setFocus();
@@ -110,16 +110,16 @@ void TariffListScreen::Form_Activate() {
 
 void TariffListScreen::SetDataSource(const QString& filter) {
     SqlCondition c;
-    if (m_config.spec && !filter.trimmed().isEmpty() && !m_config.spec->filterFields.isEmpty())
-        c = tariffFilter(*m_config.spec, {}, m_config.spec->filterFields.first().caption, filter);
+    if (m_config.def && !filter.trimmed().isEmpty() && !m_config.def->filterFields.isEmpty())
+        c = tariffFilter(*m_config.def, {}, m_config.def->filterFields.first().caption, filter);
     SetDataSource(c);
 }
 
 void TariffListScreen::SetDataSource(const SqlCondition& filter) {
-    if (!m_config.spec)
+    if (!m_config.def)
         return;
     m_s.prompter.setBusy(true);
-    const QString err = list->load(m_ctx.vDb.get(), m_config.spec->list, tariffListQuery(*m_config.spec, filter));
+    const QString err = list->load(m_ctx.vDb.get(), m_config.def->list, tariffListQuery(*m_config.def, filter));
     m_s.prompter.setBusy(false);
     if (!err.isEmpty())
         error(err);
@@ -128,9 +128,9 @@ void TariffListScreen::SetDataSource(const SqlCondition& filter) {
 }
 
 void TariffListScreen::cmdFilter_Click() {
-    if (!m_config.spec)
+    if (!m_config.def)
         return;
-    SetDataSource(tariffFilter(*m_config.spec, cmbExchange->currentText(), cmbFields->currentText(),
+    SetDataSource(tariffFilter(*m_config.def, cmbExchange->currentText(), cmbFields->currentText(),
                                mskFilter->text()));
 }
 

@@ -2,7 +2,7 @@
 // The list screen every tariff table shares: toolbar, header panel, the
 // filter bar (exchange, field, text, Filter) and the filtered list under it.
 // A screen gives a TariffListConfig (names, captions, toolbar buttons, the
-// list's spec) and overrides Add, Edit, Delete and Print. The list stays
+// list's def) and overrides Add, Edit, Delete and Print. The list stays
 // empty until Filter or "Clear Filter". Keys: F9 Add, F5 Edit, Alt+D
 // Delete, Alt+P Print, Alt+R Return (Alt alone), each only while its button
 // is there and enabled; Enter moves exchange -> field -> text -> Filter;
@@ -43,7 +43,7 @@ struct TariffListConfig {
     QString heading;  // header label text
     QString toolbar;  // objectName of the toolbar
     QString list;     // objectName of the list view
-    const TariffListSpec* spec = nullptr;
+    const TariffListDef* def = nullptr;
     // Keys of the buttons: "Add", "Edit", "Delete", "Print", "Save", "Return";
     // an empty key is a separator. Empty: Add, Edit, Del, -, Print, -, Rtrn.
     QList<masters::ToolButton> buttons;

@@ -16,7 +16,7 @@ TariffListConfig brokConfig() {
     c.heading = QStringLiteral("BROKERAGE MASTER");
     c.toolbar = QStringLiteral("tlbIsin");
     c.list = QStringLiteral("lvwBrokMast");
-    c.spec = &brokerageListSpec();
+    c.def = &brokerageListDef();
     return c;
 }
 } // namespace

@@ -14,7 +14,7 @@ TariffListConfig chgsConfig() {
     c.heading = QStringLiteral("CHARGES MASTER");
     c.toolbar = QStringLiteral("tlbChgs");
     c.list = QStringLiteral("lvwChgs");
-    c.spec = &chargesListSpec();
+    c.def = &chargesListDef();
     return c;
 }
 } // namespace

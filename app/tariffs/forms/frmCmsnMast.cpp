@@ -8,17 +8,17 @@
 
 namespace quillon::tariffs {
 
-const TariffListSpec& cmsnTariffSpec() {
-    static const TariffListSpec spec = [] {
-        TariffListSpec s;
-        s.list = cmsnListSpec();
+const TariffListDef& cmsnTariffDef() {
+    static const TariffListDef def = [] {
+        TariffListDef s;
+        s.list = cmsnListDef();
         s.table = QStringLiteral("CmsnMast");
         s.order = QStringLiteral(" ORDER BY CmsnID");
         for (const QString& f : cmsnFilterFields())
             s.filterFields << FilterField{f, f, {}};
         return s;
     }();
-    return spec;
+    return def;
 }
 
 namespace {
@@ -29,7 +29,7 @@ TariffListConfig cmsnConfig() {
     c.heading = kCmsnListHeading;
     c.toolbar = QStringLiteral("tlbCmsn");
     c.list = QStringLiteral("lvwCmsnMast");
-    c.spec = &cmsnTariffSpec();
+    c.def = &cmsnTariffDef();
     c.buttons = standardListButtons();
     // Add, Edit, Del, -, Save (always disabled here), -, Rtrn: no Print.
     for (int i = 0; i < c.buttons.size(); ++i)

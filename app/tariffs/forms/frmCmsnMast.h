@@ -6,8 +6,8 @@
 
 namespace quillon::tariffs {
 
-// The commission list's spec for the shared list screen.
-const TariffListSpec& cmsnTariffSpec();
+// The commission list's def for the shared list screen.
+const TariffListDef& cmsnTariffDef();
 
 class frmCmsnMast : public TariffListScreen {
     Q_OBJECT

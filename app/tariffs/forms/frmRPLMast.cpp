@@ -6,17 +6,17 @@
 
 namespace quillon::tariffs {
 
-const TariffListSpec& rplTariffSpec() {
-    static const TariffListSpec spec = [] {
-        TariffListSpec s;
-        s.list = rplListSpec();
+const TariffListDef& rplTariffDef() {
+    static const TariffListDef def = [] {
+        TariffListDef s;
+        s.list = rplListDef();
         s.table = QStringLiteral("RPLMast");
         s.order = QStringLiteral(" ORDER BY ExCode, RPLCode, Type, GLCode, RPLId");
         for (const QString& f : rplFilterFields())
             s.filterFields << FilterField{f, f, {}};
         return s;
     }();
-    return spec;
+    return def;
 }
 
 namespace {
@@ -27,7 +27,7 @@ TariffListConfig rplConfig() {
     c.heading = kRplListHeading;
     c.toolbar = QStringLiteral("tlbRPL");
     c.list = QStringLiteral("lvwChgs");
-    c.spec = &rplTariffSpec();
+    c.def = &rplTariffDef();
     return c;
 }
 } // namespace

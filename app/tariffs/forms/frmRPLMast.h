@@ -6,8 +6,8 @@
 
 namespace quillon::tariffs {
 
-// The remisier sharing list's spec for the shared list screen.
-const TariffListSpec& rplTariffSpec();
+// The remisier sharing list's def for the shared list screen.
+const TariffListDef& rplTariffDef();
 
 class frmRPLMast : public TariffListScreen {
     Q_OBJECT

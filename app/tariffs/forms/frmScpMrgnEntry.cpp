@@ -103,7 +103,7 @@ frmScpMrgnEntry::frmScpMrgnEntry(WorkingContext& ctx, const Services& services, 
 
     // The list and its row editor.
     lvwScpMrgn = new MasterListView(QStringLiteral("lvwScpMrgn"), this);
-    lvwScpMrgn->setColumns(scpMrgnListSpec().columns);
+    lvwScpMrgn->setColumns(scpMrgnListDef().columns);
     frScpMrgn = new EntryRow(QStringLiteral("frScpMrgn"), lvwScpMrgn, this);
     cmbE_Exchange = frScpMrgn->addCombo(QStringLiteral("cmbE_Exchange"), 0, true);
     cmbE_Exchange->addItems(exchanges);
@@ -242,7 +242,7 @@ void frmScpMrgnEntry::LoadScripMargins() {
     searchToRules();
     m_s.prompter.setBusy(true);
     setUpdatesEnabled(false);
-    const QString err = lvwScpMrgn->load(m_ctx.vDb.get(), scpMrgnListSpec(), entry.listQuery());
+    const QString err = lvwScpMrgn->load(m_ctx.vDb.get(), scpMrgnListDef(), entry.listQuery());
     setUpdatesEnabled(true);
     m_s.prompter.setBusy(false);
     if (!err.isEmpty())

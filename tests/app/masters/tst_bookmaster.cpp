@@ -83,7 +83,7 @@ void TestBookMaster::modes() {
 
 void TestBookMaster::columns() {
     QStringList got;
-    for (const ListColumnSpec& c : bookListColumns())
+    for (const ListColumnDef& c : bookListColumns())
         got << QStringLiteral("%1|%2|%3|%4").arg(c.key, c.header).arg(c.widthTwips).arg(int(c.align));
     const int l = int(ColumnAlign::Left), c = int(ColumnAlign::Centre);
     QCOMPARE(got, (QStringList{QStringLiteral("PtyCode|Code|800|%1").arg(l), QStringLiteral("PtyName|Name|2891|%1").arg(l),

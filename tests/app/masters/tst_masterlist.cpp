@@ -53,7 +53,7 @@ void TestMasterList::cells() {
 void TestMasterList::rowsCarryKeyTagAndEmptyNulls() {
     mastersfixture::Fixture f;
     f.terminals();
-    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), trmnlListSpec(), trmnlListQuery());
+    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), trmnlListDef(), trmnlListQuery());
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.rows.size(), 3);
     // By exchange, then terminal id.
@@ -72,7 +72,7 @@ void TestMasterList::settlementListOrderAndCells() {
     f.ctx.vDb->exec(QStringLiteral("DROP INDEX IF EXISTS ixSettlement_ExCode_SettCode"));
     f.ctx.vDb->exec(QStringLiteral("INSERT INTO Settlement (ExCode, SettCode, SettDtFrom, SettDtTo, BillDt, BillPrc, "
                                    "CfPrc) VALUES ('NSE-FO', 'S001', '01/04/2008', '30/04/2008', '30/04/2008', 0, 0)"));
-    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), settListSpec(), settListQuery());
+    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), settListDef(), settListQuery());
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.rows.size(), 4);
     QCOMPARE(r.rows.at(0).cells, (QStringList{"MCX", "M'01", "01/04/2008", "30/04/2008", "30/04/2008", "No", "Yes"}));
@@ -103,7 +103,7 @@ void TestMasterList::filterIsBoundLikePattern() {
     f.ctx.vDb->exec(QStringLiteral("INSERT INTO TrmnlMast (ExCode, TrmnlID) VALUES ('NSE-FO', 'T''2')"));
     const MasterQuery q = trmnlListQuery(filter);
     QVERIFY(!q.sql.contains(filter.trimmed()) || filter.trimmed().isEmpty());
-    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), trmnlListSpec(), q);
+    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), trmnlListDef(), q);
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QStringList ids;
     for (const MasterRow& row : r.rows)
@@ -117,10 +117,10 @@ void TestMasterList::filterIsBoundLikePattern() {
 void TestMasterList::failingQueryGivesDatabaseText() {
     mastersfixture::Fixture f;
     f.ctx.vDb->exec(QStringLiteral("DROP TABLE TrmnlMast"));
-    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), trmnlListSpec(), trmnlListQuery());
+    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), trmnlListDef(), trmnlListQuery());
     QVERIFY(r.rows.isEmpty());
     QVERIFY2(r.error.contains(QStringLiteral("no such table")), qPrintable(r.error));
-    QVERIFY(!loadMasterRows(nullptr, trmnlListSpec(), trmnlListQuery()).error.isEmpty());
+    QVERIFY(!loadMasterRows(nullptr, trmnlListDef(), trmnlListQuery()).error.isEmpty());
 }
 
 void TestMasterList::composeKeepsFixedValuesFirst() {

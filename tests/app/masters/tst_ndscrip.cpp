@@ -39,7 +39,7 @@ void TestNDScrip::listColumnsAndOrder() {
                                    {"BSE-EQ", "ACC", "Acc Ltd", "02/04/2008", QVariant()},
                                    {"NSE-EQ", "INFY", "Infosys", "01/05/2008", "02/05/2008"},
                                });
-    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), ndListSpec(), ndListQuery());
+    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), ndListDef(), ndListQuery());
     QVERIFY(r.error.isEmpty());
     QCOMPARE(r.rows.size(), 4);
     QCOMPARE(r.rows.at(0).cells, (QStringList{"BSE-EQ", "ACC", "ACC LTD", "02/04/2008", ""}));

@@ -137,7 +137,7 @@ void TestPartyMaster::columns() {
     QFETCH(bool, rpl);
     QFETCH(QStringList, expected);
     QStringList got;
-    for (const ListColumnSpec& c : clientListColumns(rpl))
+    for (const ListColumnDef& c : clientListColumns(rpl))
         got << QStringLiteral("%1|%2|%3|%4").arg(c.key, c.header).arg(c.widthTwips).arg(alignName(c.align));
     QCOMPARE(got, expected);
 }

@@ -35,7 +35,7 @@ QStringList codes(const MasterRows& rows) {
 void TestScpMast::rowsAndCells() {
     seriesfixture::Fixture f;
     f.series();
-    const MasterRows rows = loadMasterRows(f.ctx.vDb.get(), scpListSpec(), scpListQuery({}));
+    const MasterRows rows = loadMasterRows(f.ctx.vDb.get(), scpListDef(), scpListQuery({}));
     QVERIFY(rows.error.isEmpty());
     // By exchange, then series name.
     QCOMPARE(codes(rows), (QStringList{"MCX|GOLDF080405", "NSE-FO|ABCP080327 300.0000 CE", "NSE-FO|ABCF080327",
@@ -45,9 +45,9 @@ void TestScpMast::rowsAndCells() {
                           "100.0000", "GOLD", "GOLD"}));
     QCOMPARE(rows.rows.at(4).cells.at(2), QStringLiteral("XYZ APR FUT"));
     QCOMPARE(rows.rows.at(1).cells.at(4), QStringLiteral("300.0000"));
-    QCOMPARE(scpListSpec().columns.size(), 11);
-    QCOMPARE(scpListSpec().columns.at(7).sortTag, QStringLiteral("Number"));
-    QCOMPARE(scpListSpec().columns.at(5).sortTag, QStringLiteral("Date"));
+    QCOMPARE(scpListDef().columns.size(), 11);
+    QCOMPARE(scpListDef().columns.at(7).sortTag, QStringLiteral("Number"));
+    QCOMPARE(scpListDef().columns.at(5).sortTag, QStringLiteral("Date"));
 }
 
 void TestScpMast::filters_data() {
@@ -85,7 +85,7 @@ void TestScpMast::filters() {
     QFETCH(QStringList, keys);
     seriesfixture::Fixture f;
     f.series();
-    const MasterRows rows = loadMasterRows(f.ctx.vDb.get(), scpListSpec(),
+    const MasterRows rows = loadMasterRows(f.ctx.vDb.get(), scpListDef(),
                                            scpListQuery(scpFilterCondition(exchange, field, text)));
     QVERIFY2(rows.error.isEmpty(), qPrintable(rows.error));
     QCOMPARE(codes(rows), keys);

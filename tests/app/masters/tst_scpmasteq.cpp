@@ -27,7 +27,7 @@ private slots:
 
 namespace {
 QStringList codes(productsfixture::Fixture& f, const SqlCondition& c) {
-    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), productListSpec(), productListQuery(c));
+    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), productListDef(), productListQuery(c));
     if (!r.error.isEmpty())
         qWarning("%s", qPrintable(r.error));
     QStringList out;
@@ -41,15 +41,15 @@ void TestScpMastEq::columnsAndCells() {
     productsfixture::Fixture f;
     f.products();
     QStringList headers;
-    for (const MasterColumn& c : productListSpec().columns)
+    for (const MasterColumn& c : productListDef().columns)
         headers << c.header;
     QCOMPARE(headers, (QStringList{"Exchange", "Code", "Name", "Mkt.Lot", "Multiplier", "Quot.Mult.", "Ex. Symbol",
                                    "Ex. Short", "ISIN"}));
-    QCOMPARE(productListSpec().columns.at(3).sortTag, QStringLiteral("Number"));
-    QCOMPARE(productListSpec().columns.at(2).widthTwips, 2675);
+    QCOMPARE(productListDef().columns.at(3).sortTag, QStringLiteral("Number"));
+    QCOMPARE(productListDef().columns.at(2).widthTwips, 2675);
     f.ctx.vDb->exec(QStringLiteral("INSERT INTO ScriptEquity (ExCode, ScpCode, ScpName) VALUES ('nse-eq', 'low', "
                                    "'lower case')"));
-    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), productListSpec(), productListQuery({}));
+    const MasterRows r = loadMasterRows(f.ctx.vDb.get(), productListDef(), productListQuery({}));
     QVERIFY(r.error.isEmpty());
     // Ordered by exchange, then name; upper-cased texts; numbers formatted;
     // NULL columns empty.

@@ -121,10 +121,10 @@ struct YearFile {
     }
 };
 
-// The list rows of a spec and query.
-inline QList<QStringList> listCells(quillon::Database& db, const quillon::masters::MasterListSpec& spec,
+// The list rows of a definition and query.
+inline QList<QStringList> listCells(quillon::Database& db, const quillon::masters::MasterListDef& def,
                                     const quillon::masters::MasterQuery& query, QString* error = nullptr) {
-    const quillon::masters::MasterRows rows = quillon::masters::loadMasterRows(&db, spec, query);
+    const quillon::masters::MasterRows rows = quillon::masters::loadMasterRows(&db, def, query);
     if (error)
         *error = rows.error;
     QList<QStringList> out;

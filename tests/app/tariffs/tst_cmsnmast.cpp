@@ -32,14 +32,14 @@ static const QString kAllCmsn = QStringLiteral("SELECT CmsnID, ExCode, CmsnCode,
 
 void TestCmsnMast::listCellsAndFilter() {
     YearFile y;
-    const MasterListSpec& spec = cmsnListSpec();
+    const MasterListDef& def = cmsnListDef();
     QStringList headers;
-    for (const auto& c : spec.columns)
+    for (const auto& c : def.columns)
         headers << c.header;
     QCOMPARE(headers, (QStringList{"Cmsn Cd", "Exchng", "Type", "Prcnt/Slab", "A/c Cd", "A/c Name", "A/c Posting",
                                    "Start Date", "End Date"}));
     y.exec(QStringLiteral("UPDATE CmsnMast SET CmsnCode = 'cm9' WHERE CmsnID = 4"));
-    QCOMPARE(ratesfixture::listCells(y.db(), spec, cmsnListQuery({})),
+    QCOMPARE(ratesfixture::listCells(y.db(), def, cmsnListQuery({})),
              (QList<QStringList>{
                  {"1", "CM1", "NSE-FO", "Net", "12.5", "C002", "O'BRIEN & SONS", "Yes", "01/04/2008", "31/03/2009"},
                  {"2", "CM1", "NSE-FO", "Net", "5", "C003", "ZETA CORP", "Yes", "01/04/2008", "31/03/2009"},
@@ -49,7 +49,7 @@ void TestCmsnMast::listCellsAndFilter() {
 
     auto ids = [&](const SqlCondition& c) {
         QStringList out;
-        for (const QStringList& r : ratesfixture::listCells(y.db(), spec, cmsnListQuery(c)))
+        for (const QStringList& r : ratesfixture::listCells(y.db(), def, cmsnListQuery(c)))
             out << r.first();
         return out.join(',');
     };

@@ -41,13 +41,13 @@ void addRow(RplEntry& e, const QString& code, const QString& rate) {
 
 void TestRplMast::listCellsOrderAndFilter() {
     YearFile y;
-    const MasterListSpec& spec = rplListSpec();
+    const MasterListDef& def = rplListDef();
     QStringList headers;
-    for (const auto& c : spec.columns)
+    for (const auto& c : def.columns)
         headers << c.header + (c.sortTag.isEmpty() ? QString() : "/" + c.sortTag);
     QCOMPARE(headers, (QStringList{"Exchange", "Code", "Type", "A/c Code", "A/c Name", "Percent (%)/Number",
                                    "CrossPosting", "Start Date/Date", "End Date/Date"}));
-    QCOMPARE(ratesfixture::listCells(y.db(), spec, rplListQuery({})),
+    QCOMPARE(ratesfixture::listCells(y.db(), def, rplListQuery({})),
              (QList<QStringList>{
                  {"2", "MCX", "R1", "BillAmt", "C003", "ZETA CORP", "10.00", "C002", "01/04/2008", "31/03/2009"},
                  {"4", "MCX", "R9", "MRAmt", "C003", "ZETA CORP", "1.00", "", "01/04/2008", "31/03/2009"},
@@ -56,7 +56,7 @@ void TestRplMast::listCellsOrderAndFilter() {
              }));
     auto ids = [&](const SqlCondition& c) {
         QStringList out;
-        for (const QStringList& r : ratesfixture::listCells(y.db(), spec, rplListQuery(c)))
+        for (const QStringList& r : ratesfixture::listCells(y.db(), def, rplListQuery(c)))
             out << r.first();
         return out.join(',');
     };

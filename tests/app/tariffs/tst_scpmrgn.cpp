@@ -38,18 +38,18 @@ void TestScpMrgn::searchBarAndList() {
     s.search.settlement = "S002";
     QCOMPARE(s.checkSearchSeries(), MarginField::Display);
     QStringList headers;
-    for (const auto& c : scpMrgnListSpec().columns)
+    for (const auto& c : scpMrgnListDef().columns)
         headers << c.header;
     QCOMPARE(headers, (QStringList{"Exchng", "SettNo", "Date", "Series Code", "Series Name", "Margin (%)"}));
     // Within a settlement the dates order as their text: 02/05 before 15/04.
-    QCOMPARE(ratesfixture::listCells(y.db(), scpMrgnListSpec(), s.listQuery()),
+    QCOMPARE(ratesfixture::listCells(y.db(), scpMrgnListDef(), s.listQuery()),
              (QList<QStringList>{{"2", "NSE-FO", "S002", "02/05/2008", "NIFTYMAY", "NIFTY 29MAY2008", "15"},
                                  {"1", "NSE-FO", "S002", "15/04/2008", "NIFTYMAY", "NIFTY 29MAY2008", "12.5"}}));
     s.search.series = "niftyapr";
     s.search.settlement = "";
     QCOMPARE(s.checkSearchSeries(), MarginField::Display);
     QCOMPARE(s.search.seriesName, QStringLiteral("NIFTY 24APR2008"));
-    QCOMPARE(ratesfixture::listCells(y.db(), scpMrgnListSpec(), s.listQuery()).size(), 1);
+    QCOMPARE(ratesfixture::listCells(y.db(), scpMrgnListDef(), s.listQuery()).size(), 1);
     s.search.series = "GOLDJUN";
     y.prompter.expectMessage("Invalid Series.", Icon::Critical);
     QCOMPARE(s.checkSearchSeries(), MarginField::SearchSeries);
@@ -58,7 +58,7 @@ void TestScpMrgn::searchBarAndList() {
     QCOMPARE(s.checkSearchExchange(), MarginField::SearchSettlement);
     QVERIFY(s.searchSettlements.isEmpty());
     QStringList ids;
-    for (const QStringList& r : ratesfixture::listCells(y.db(), scpMrgnListSpec(), s.listQuery()))
+    for (const QStringList& r : ratesfixture::listCells(y.db(), scpMrgnListDef(), s.listQuery()))
         ids << r.first();
     QCOMPARE(ids, (QStringList{"4", "3", "2", "1"}));
     QVERIFY2(y.prompter.ok(), qPrintable(y.prompter.problems()));

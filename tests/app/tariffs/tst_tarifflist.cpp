@@ -23,8 +23,8 @@ private slots:
 
 namespace {
 
-QStringList codesOf(Database& db, const TariffListSpec& spec, const SqlCondition& c, int column) {
-    const masters::MasterRows rows = masters::loadMasterRows(&db, spec.list, tariffListQuery(spec, c));
+QStringList codesOf(Database& db, const TariffListDef& def, const SqlCondition& c, int column) {
+    const masters::MasterRows rows = masters::loadMasterRows(&db, def.list, tariffListQuery(def, c));
     if (!rows.error.isEmpty())
         return {QStringLiteral("error: ") + rows.error};
     QStringList out;
@@ -67,20 +67,20 @@ void TestTariffList::brokerageFilter() {
     QFETCH(QStringList, codes);
     tariffsfixture::Fixture f;
     f.slabs();
-    const TariffListSpec& spec = brokerageListSpec();
-    QCOMPARE(codesOf(*f.ctx.vDb, spec, tariffFilter(spec, exchange, field, text), 1), codes);
+    const TariffListDef& def = brokerageListDef();
+    QCOMPARE(codesOf(*f.ctx.vDb, def, tariffFilter(def, exchange, field, text), 1), codes);
 }
 
 void TestTariffList::chargesFilter() {
     tariffsfixture::Fixture f;
     f.charges();
-    const TariffListSpec& spec = chargesListSpec();
-    QCOMPARE(codesOf(*f.ctx.vDb, spec, tariffFilter(spec, "ALL", "", ""), 1), QStringList({"CH2", "CH1"}));
-    QCOMPARE(codesOf(*f.ctx.vDb, spec, tariffFilter(spec, "ALL", "GLName", "stamp"), 1), QStringList({"CH2"}));
-    QCOMPARE(codesOf(*f.ctx.vDb, spec, tariffFilter(spec, "NSE-FO", "ChargeOn", "T"), 1), QStringList({"CH1"}));
-    QCOMPARE(codesOf(*f.ctx.vDb, spec, tariffFilter(spec, "ALL", "ChrgCd", "'"), 1), QStringList());
+    const TariffListDef& def = chargesListDef();
+    QCOMPARE(codesOf(*f.ctx.vDb, def, tariffFilter(def, "ALL", "", ""), 1), QStringList({"CH2", "CH1"}));
+    QCOMPARE(codesOf(*f.ctx.vDb, def, tariffFilter(def, "ALL", "GLName", "stamp"), 1), QStringList({"CH2"}));
+    QCOMPARE(codesOf(*f.ctx.vDb, def, tariffFilter(def, "NSE-FO", "ChargeOn", "T"), 1), QStringList({"CH1"}));
+    QCOMPARE(codesOf(*f.ctx.vDb, def, tariffFilter(def, "ALL", "ChrgCd", "'"), 1), QStringList());
     QStringList fields;
-    for (const FilterField& ff : spec.filterFields)
+    for (const FilterField& ff : def.filterFields)
         fields << ff.caption;
     QCOMPARE(fields, QStringList({"ChrgCd", "TradeType", "ScpType", "RPFlag", "GLName", "ChargeOn"}));
 }
@@ -89,8 +89,8 @@ void TestTariffList::brokerageCellsAndOrder() {
     tariffsfixture::Fixture f;
     f.slabs();
     f.ctx.vDb->exec("UPDATE Brokerage SET BrkCode = 'b2', BrkType = 7 WHERE BrkCode = 'B2'");
-    const TariffListSpec& spec = brokerageListSpec();
-    const masters::MasterRows rows = masters::loadMasterRows(f.ctx.vDb.get(), spec.list, tariffListQuery(spec, {}));
+    const TariffListDef& def = brokerageListDef();
+    const masters::MasterRows rows = masters::loadMasterRows(f.ctx.vDb.get(), def.list, tariffListQuery(def, {}));
     QVERIFY(rows.error.isEmpty());
     QCOMPARE(rows.rows.size(), 4);
     // MCX first; the key is the row id, the tag the hidden product code.
@@ -103,15 +103,15 @@ void TestTariffList::brokerageCellsAndOrder() {
     QCOMPARE(rows.rows.at(2).cells.at(5), QStringLiteral("First"));
     QCOMPARE(rows.rows.at(3).cells.at(5), QStringLiteral("Second"));
     QCOMPARE(rows.rows.at(0).cells.at(5), QStringLiteral("Repeat"));
-    QCOMPARE(spec.list.columns.at(8).sortTag, QStringLiteral("Number"));
-    QCOMPARE(spec.list.columns.at(16).sortTag, QStringLiteral("Date"));
+    QCOMPARE(def.list.columns.at(8).sortTag, QStringLiteral("Number"));
+    QCOMPARE(def.list.columns.at(16).sortTag, QStringLiteral("Date"));
 }
 
 void TestTariffList::chargesCells() {
     tariffsfixture::Fixture f;
     f.charges();
-    const TariffListSpec& spec = chargesListSpec();
-    const masters::MasterRows rows = masters::loadMasterRows(f.ctx.vDb.get(), spec.list, tariffListQuery(spec, {}));
+    const TariffListDef& def = chargesListDef();
+    const masters::MasterRows rows = masters::loadMasterRows(f.ctx.vDb.get(), def.list, tariffListQuery(def, {}));
     QVERIFY(rows.error.isEmpty());
     QCOMPARE(rows.rows.at(1).cells,
              QStringList({"NSE-FO", "CH1", "T", "", "Yes", "SERVICE TAX", "TTN", "No", "", "0.00", "10.50",

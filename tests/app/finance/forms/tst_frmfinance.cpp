@@ -76,7 +76,7 @@ struct Window {
     bool enabled(Button b) const { return form->button(b)->isEnabled(); }
     QStringList enabledButtons() const {
         QStringList out;
-        for (const ButtonSpec& s : toolbarButtons())
+        for (const ButtonDef& s : toolbarButtons())
             if (form->button(s.button)->isEnabled()) out << s.key;
         return out;
     }

@@ -102,7 +102,7 @@ void TestMasterWidgets::listColumnsAndRows() {
     mastersfixture::Fixture f;
     f.terminals();
     MasterListView list(QStringLiteral("lvwTrmnl"));
-    QVERIFY(list.load(f.ctx.vDb.get(), trmnlListSpec(), trmnlListQuery()).isEmpty());
+    QVERIFY(list.load(f.ctx.vDb.get(), trmnlListDef(), trmnlListQuery()).isEmpty());
     QCOMPARE(list.objectName(), QStringLiteral("lvwTrmnl"));
     QCOMPARE(listViewHeaders(&list), (QStringList{"ExChng.", "Trmnl ID", "A/c Code", "A/c Name", "Broker"}));
     QCOMPARE(list.columnWidth(0), 67);  // 1000 twips
@@ -126,21 +126,21 @@ void TestMasterWidgets::reloadKeepsSelection() {
     mastersfixture::Fixture f;
     f.terminals();
     MasterListView list(QStringLiteral("lvwTrmnl"));
-    list.load(f.ctx.vDb.get(), trmnlListSpec(), trmnlListQuery());
+    list.load(f.ctx.vDb.get(), trmnlListDef(), trmnlListQuery());
     list.selectRow(list.rowByKey(QStringLiteral("T2")));
     // A row sorted before it moves it down; the selection follows the key.
     f.ctx.vDb->exec(QStringLiteral("INSERT INTO TrmnlMast (ExCode, TrmnlID) VALUES ('MCX', 'A1')"));
-    list.load(f.ctx.vDb.get(), trmnlListSpec(), trmnlListQuery());
+    list.load(f.ctx.vDb.get(), trmnlListDef(), trmnlListQuery());
     QCOMPARE(list.currentKey(), QStringLiteral("T2"));
     QCOMPARE(list.indexOfTopLevelItem(list.currentItem()), 2);
     QCOMPARE(list.selectedItems().size(), 1);
     // The selected row gone: the row now at its place.
     f.ctx.vDb->exec(QStringLiteral("DELETE FROM TrmnlMast WHERE TrmnlMastID = 2"));
-    list.load(f.ctx.vDb.get(), trmnlListSpec(), trmnlListQuery());
+    list.load(f.ctx.vDb.get(), trmnlListDef(), trmnlListQuery());
     QCOMPARE(list.currentKey(), QStringLiteral("T1"));
     // Everything gone: nothing selected.
     f.ctx.vDb->exec(QStringLiteral("DELETE FROM TrmnlMast"));
-    list.load(f.ctx.vDb.get(), trmnlListSpec(), trmnlListQuery());
+    list.load(f.ctx.vDb.get(), trmnlListDef(), trmnlListQuery());
     QCOMPARE(list.currentItem(), nullptr);
 }
 
@@ -159,7 +159,7 @@ void TestMasterWidgets::loadErrorKeepsEmptyListAndGivesText() {
     mastersfixture::Fixture f;
     f.ctx.vDb->exec(QStringLiteral("DROP TABLE TrmnlMast"));
     MasterListView list(QStringLiteral("lvwTrmnl"));
-    const QString err = list.load(f.ctx.vDb.get(), trmnlListSpec(), trmnlListQuery());
+    const QString err = list.load(f.ctx.vDb.get(), trmnlListDef(), trmnlListQuery());
     QVERIFY2(err.contains(QStringLiteral("no such table")), qPrintable(err));
     QCOMPARE(list.columnCount(), 5);
 }
