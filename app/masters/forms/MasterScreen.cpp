@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
@@ -235,6 +236,23 @@ void previewKeys(QWidget* form, QObject* filter) {
     const QList<QWidget*> children = form->findChildren<QWidget*>();
     for (QWidget* w : children)
         w->installEventFilter(filter);
+}
+
+void activateOnShow(QWidget* screen, bool& watching, bool& activated, const std::function<void()>& onActivated) {
+    if (!watching) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget()); sub && sub->mdiArea()) {
+            watching = true;
+            QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, screen,
+                             [sub, onActivated](QMdiSubWindow* now) {
+                                 if (now == sub)
+                                     onActivated();
+                             });
+        }
+    }
+    if (!activated) {
+        activated = true;
+        onActivated();
+    }
 }
 
 } // namespace quillon::masters

@@ -132,6 +132,12 @@ Form* deleteOnClose(Form* form) {
     return form;
 }
 
+// For a list screen's showEvent: runs onActivated at the first show, and
+// again each time the screen's child window becomes the active one of the
+// main window's document area. watching and activated are the screen's own
+// flags, false at first.
+void activateOnShow(QWidget* screen, bool& watching, bool& activated, const std::function<void()>& onActivated);
+
 // Makes filter see the key presses of form's present descendants first.
 void previewKeys(QWidget* form, QObject* filter);
 

@@ -210,19 +210,7 @@ void frmScpMastEq::keyPressEvent(QKeyEvent* event) {
 
 void frmScpMastEq::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_watchingArea) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
-            m_watchingArea = true;
-            connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* now) {
-                if (now == sub)
-                    Form_Activate();
-            });
-        }
-    }
-    if (!m_activated) {
-        m_activated = true;
-        Form_Activate();
-    }
+    activateOnShow(this, m_watchingArea, m_activated, [this] { Form_Activate(); });
 }
 
 QWidget* createScpMastEq(WorkingContext& ctx, const Services& services, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "CmsnMast.h"
 #include "MasterListView.h"
+#include "MasterScreen.h"
 #include "SharedForms.h"
 
 #include <QAction>
@@ -194,19 +195,7 @@ void TariffListScreen::keyPressEvent(QKeyEvent* event) {
 
 void TariffListScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_watchingArea) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
-            m_watchingArea = true;
-            connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* now) {
-                if (now == sub)
-                    Form_Activate();
-            });
-        }
-    }
-    if (!m_activated) {
-        m_activated = true;
-        Form_Activate();
-    }
+    masters::activateOnShow(this, m_watchingArea, m_activated, [this] { Form_Activate(); });
 }
 
 void TariffListScreen::editGroup(
