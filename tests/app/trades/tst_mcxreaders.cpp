@@ -21,6 +21,7 @@ private slots:
     void badLines_data();
     void badLines();
     void equityAndFoHaveNoFtpReader();
+    void savedTradesCarryUnitsAndTheTerminalsBroker();
 };
 
 namespace {
@@ -403,6 +404,27 @@ void TestMcxReaders::equityAndFoHaveNoFtpReader() {
     }
     QCOMPARE(f.prompter.problems(), QString());
     QCOMPARE(f.rows(QStringLiteral("SELECT TradeNo FROM vTrdImp")), QStringList{"OLD"});
+}
+
+void TestMcxReaders::savedTradesCarryUnitsAndTheTerminalsBroker() {
+    // From the file to the trades: the save sees quantities in units and
+    // takes the mapped terminal's broker as the counter side.
+    McxFixture f;
+    ImportContext c = f.context(QStringLiteral("MCX"), QStringLiteral("Online"), QStringLiteral("03/03/2008"),
+                                {online(false, false, "701", "GOLD", "0", "", "U12", "1", "2", "C001", ""),
+                                 online(false, false, "702", "GOLD", "0", "", "U13", "2", "1", "C001", "")},
+                                {{"MCX/Version", "3.5"}});
+    QCOMPARE(ImportTrades(c).staged, qint64(2));
+    SaveContext s = f.saveContext();
+    s.exchange = QStringLiteral("MCX");
+    s.settlement = QStringLiteral("M001");
+    f.prompter.expectYesNo(kSaveQuestion, Answer::Yes).expectMessage(kTradeSaved, Icon::Information);
+    QCOMPARE(int(SaveImportedTrades(s).outcome), int(SaveOutcome::Saved));
+    QCOMPARE(f.prompter.problems(), QString());
+    QCOMPARE(f.rows(QStringLiteral("SELECT TrdNo, ExCode, SettCode, ScpCode, Qty, Price, Buyer, Seller, Ucc FROM Trade "
+                                   "ORDER BY TrdNo")),
+             (QStringList{"701|MCX|M001|GOLDMF080405|200|9100|T1AC|BRK2|C001",
+                          "702|MCX|M001|GOLDMF080405|100|9100|BRK1|C001|C001"}));
 }
 
 QTEST_GUILESS_MAIN(TestMcxReaders)
