@@ -311,7 +311,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
                 prompter.message(kDateMismatch, Icon::Critical);
                 return result;
             }
-            // The filters, on the fields as the file gives them.
+            // The filters, before the line is read (a layout may build the code it filters on).
             if (!filterUser.isEmpty() && layout.filterUserId(line) != filterUser) continue;
             if (!filterParty.isEmpty() && layout.filterClient(line) != filterParty) continue;
 
