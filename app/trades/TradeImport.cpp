@@ -1,6 +1,8 @@
 #include "TradeImport.h"
 
 #include "IniFile.h"
+#include "McxReaders.h"
+#include "NcdexReaders.h"
 #include "NseFoReaders.h"
 #include "SqliteStatement.h"
 #include "VB.h"
@@ -309,9 +311,9 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
                 prompter.message(kDateMismatch, Icon::Critical);
                 return result;
             }
-            // The filters, on the fields as the file gives them.
-            if (!filterUser.isEmpty() && line.at(layout.userIdField()) != filterUser) continue;
-            if (!filterParty.isEmpty() && line.at(layout.clientField()) != filterParty) continue;
+            // The filters, before the line is read (a layout may build the code it filters on).
+            if (!filterUser.isEmpty() && layout.filterUserId(line) != filterUser) continue;
+            if (!filterParty.isEmpty() && layout.filterClient(line) != filterParty) continue;
 
             for (QVariant& v : row) v = QVariant();
             layout.read(line, ctx, row);
@@ -335,7 +337,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             ++result.staged;
             if (ctx.progress) ctx.progress->setValue(file.pos());
         }
-        // 8.5 No reader built here changes quantities.
+        layout.afterLastLine(db, ctx);
         tx.commit();
     } catch (const LineError& e) {
         result.outcome = ImportOutcome::Stopped;
@@ -392,6 +394,12 @@ ImportResult ImportTrades(ImportContext& ctx) {
         }
         return runTradeImport(ctx, NseFoOnlineLayout());
     }
+    if (format == QLatin1String("NCDEX"))
+        return online ? runTradeImport(ctx, NcdexOnlineLayout(ctx)) : runTradeImport(ctx, NcdexFtpLayout(ctx));
+    if (format == QLatin1String("MCX"))
+        return online ? runTradeImport(ctx, McxOnlineLayout(ctx)) : runTradeImport(ctx, McxFtpLayout(ctx));
+    if (format == QLatin1String("MCX-EQ") || format == QLatin1String("MCX-FO"))
+        return online ? runTradeImport(ctx, McxEqFoLayout(format == QLatin1String("MCX-FO"))) : ImportResult{};
     // The other exchanges' readers: which exist for which source.
     static const QStringList onlineOnly = {QStringLiteral("NSE-EQ"), QStringLiteral("NSEL-EQ"),
                                            QStringLiteral("MCX-EQ"), QStringLiteral("MCX-FO")};

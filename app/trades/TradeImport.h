@@ -102,6 +102,13 @@ public:
     virtual bool brokerFromTerminal() const { return false; }  // the terminal mapping sets BrokerCode
     // Fills the row from the line (TExCode and TScpCD too); throws LineError.
     virtual void read(const Line& line, const ImportContext& ctx, StagedRow& row) const = 0;
+    // What the terminal and party filters compare: the fields as the file
+    // gives them, unless a layout builds the user id or client code first.
+    virtual QString filterUserId(const Line& line) const { return line.at(userIdField()); }
+    virtual QString filterClient(const Line& line) const { return line.at(clientField()); }
+    // The layout's own step after the last line, inside the import's
+    // transaction, on this workstation's staged rows; throws LineError or DbError.
+    virtual void afterLastLine(Database& /*db*/, const ImportContext& /*ctx*/) const {}
 };
 
 // The frame with one layout: the whole import of ctx.file.
