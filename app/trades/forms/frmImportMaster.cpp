@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,13 +128,11 @@ void frmImportMaster::Process() {
     QWidget* focus = focusWidget();
     setRunning(true);
     MasterImportContext c{*m_ctx.vDb, m_s.prompter, *m_progress, exCode, txtPath->text()};
-    MasterOutcome outcome = MasterOutcome::Failed;
-    try {
-        outcome = runMasterImport(c);
-    } catch (...) {
-        setRunning(false);
-        throw;
-    }
+    const MasterOutcome outcome = runMasterImport(c);
+    // Clicks and keys that waited while the file was read reach the
+    // disabled buttons now and are dropped, instead of starting the run
+    // again once the buttons are back.
+    QCoreApplication::processEvents();
     setRunning(false);
     if (outcome == MasterOutcome::NoFile)
         txtPath->setFocus();

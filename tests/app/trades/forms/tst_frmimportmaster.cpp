@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
@@ -193,10 +194,18 @@ void TestFrmImportMaster::processIsHeldWhileAFileIsRead() {
         QTest::mouseClick(form->cmbProcess, Qt::LeftButton);
         form->Process();
         QVERIFY(!form->close());
+        // A click that waits in the queue until the run is over.
+        const QPoint at = form->cmbProcess->rect().center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(form->cmbProcess,
+                                        new QMouseEvent(type, at, form->cmbProcess->mapToGlobal(at), Qt::LeftButton,
+                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
     };
     // One run: one message.
     s.f.prompter.expectMessage(QStringLiteral("Contract master imported sucessfully."), Icon::Information);
     QTest::mouseClick(s.form->cmbProcess, Qt::LeftButton);
+    QTest::qWait(50);
     QVERIFY2(s.f.prompter.ok(), qPrintable(s.f.prompter.problems()));
     QCOMPARE(seen, (QStringList{"1 0 0 0", "1 0 0 0"}));
     QCOMPARE(progress.finished, 1);
