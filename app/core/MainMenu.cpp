@@ -207,7 +207,7 @@ QList<MenuEntry> buildTable() {
     b.screen(utility, QStringLiteral("mnuTradeImport"), QStringLiteral("Import Trades"), A::ImportTrades,
              QStringLiteral("frmTradeImport"), W::Single, QStringLiteral("Ctrl+I"));
     b.screen(utility, QStringLiteral("mnuImportMaster"), QStringLiteral("Import Contract Master"),
-             A::ImportContractMaster, QStringLiteral("frmImportMaster"))
+             A::ImportContractMaster, QStringLiteral("frmImportMaster"), W::Owned)
         .visible = false;
     b.screen(utility, QStringLiteral("mnuMarginImport"), QStringLiteral("Import Margin"), A::ImportMargin,
              QStringLiteral("frmMarginImport"))
