@@ -10,8 +10,11 @@
 //   output=SaudSumm-tester.txt   the file the report writes, or none
 //   PageSize=Half  Lengths=36/72  Copies=1  Header=1  NewPage=0  DateTime=1
 //   expect=yesno|<text>|Yes      expect=input|<prompt>|C
-//   expect=message|<text>        (critical icon unless a fourth part says
+//   expect=message|<text>        (critical icon unless a third part says
 //                                 information)
+//   db=shared                    run on the shared settlement year
+//                                (makeSettlementFixture) instead of the
+//                                reports' own (makeSettlementFixture21)
 // In texts "\n" and "\r" stand for a line feed and a carriage return.
 //
 // With QUILLON_WRITE_EXPECTED=1 in the environment a case writes its
@@ -68,6 +71,7 @@ struct Request {
     int header = 1;
     int newPage = 0;
     int dateTime = 1;
+    bool sharedYear = false;
     QStringList expects;
 };
 
@@ -90,6 +94,7 @@ inline Request readRequest(const QString& path) {
         else if (key == QLatin1String("NewPage")) r.newPage = value.toInt();
         else if (key == QLatin1String("DateTime")) r.dateTime = value.toInt();
         else if (key == QLatin1String("expect")) r.expects << value;
+        else if (key == QLatin1String("db")) r.sharedYear = value == QLatin1String("shared");
     }
     return r;
 }
@@ -148,9 +153,11 @@ inline void addCaseRows(const QStringList& reports) {
     }
 }
 
-// Runs the case of folder on the year file dbPath and compares its report.
-inline void checkCase(const QString& folder, const QString& dbPath) {
+// Runs the case of folder on the year file ownYear (or sharedYear, as its
+// request says) and compares its report.
+inline void checkCase(const QString& folder, const QString& ownYear, const QString& sharedYear) {
     const Request r = readRequest(folder + QStringLiteral("/request.txt"));
+    const QString dbPath = r.sharedYear ? sharedYear : ownYear;
     QVERIFY2(!r.member.isEmpty(), qPrintable(folder));
     QTemporaryDir reports;
     const QString reportFolder = reports.filePath(QStringLiteral("Report"));

@@ -2,6 +2,7 @@
 // small settlement, and the faults they mend.
 
 #include "ReportCases21.h"
+#include "SettlementFixture.h"
 #include "SettlementFixture21.h"
 #include "engine/PositionReports.h"
 
@@ -46,12 +47,15 @@ private:
     QByteArray runFile(const reportcases::Request& r);
     QTemporaryDir m_dir;
     QString m_db;
+    QString m_shared;
 };
 
 void TestPositionReports::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_db = m_dir.filePath(QStringLiteral("F0108-09.db"));
     reportsfixture::makeSettlementFixture21(m_db);
+    m_shared = m_dir.filePath(QStringLiteral("F0109-10.db"));
+    settlement_fixture::makeSettlementFixture(m_shared);
 }
 
 void TestPositionReports::cases_data() {
@@ -60,7 +64,7 @@ void TestPositionReports::cases_data() {
 
 void TestPositionReports::cases() {
     QFETCH(QString, folder);
-    reportcases::checkCase(folder, m_db);
+    reportcases::checkCase(folder, m_db, m_shared);
 }
 
 QByteArray TestPositionReports::runFile(const reportcases::Request& r) {

@@ -2,6 +2,7 @@
 // register, byte for byte on a small settlement, and the faults they mend.
 
 #include "ReportCases21.h"
+#include "SettlementFixture.h"
 #include "SettlementFixture21.h"
 
 #include <QtTest>
@@ -27,12 +28,15 @@ private:
     QByteArray runFile(reportcases::Request r);
     QTemporaryDir m_dir;
     QString m_db;
+    QString m_shared;
 };
 
 void TestSaudaReports::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_db = m_dir.filePath(QStringLiteral("F0108-09.db"));
     reportsfixture::makeSettlementFixture21(m_db);
+    m_shared = m_dir.filePath(QStringLiteral("F0109-10.db"));
+    settlement_fixture::makeSettlementFixture(m_shared);
 }
 
 void TestSaudaReports::cases_data() {
@@ -42,7 +46,7 @@ void TestSaudaReports::cases_data() {
 
 void TestSaudaReports::cases() {
     QFETCH(QString, folder);
-    reportcases::checkCase(folder, m_db);
+    reportcases::checkCase(folder, m_db, m_shared);
 }
 
 // Runs a request that ends in a printed file and returns the file.

@@ -2,6 +2,7 @@
 // settlement, and the faults they mend.
 
 #include "ReportCases21.h"
+#include "SettlementFixture.h"
 #include "SettlementFixture21.h"
 #include "engine/TradeRegisters.h"
 
@@ -27,12 +28,15 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString m_db;
+    QString m_shared;
 };
 
 void TestTradeRegisters::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_db = m_dir.filePath(QStringLiteral("F0108-09.db"));
     reportsfixture::makeSettlementFixture21(m_db);
+    m_shared = m_dir.filePath(QStringLiteral("F0109-10.db"));
+    settlement_fixture::makeSettlementFixture(m_shared);
 }
 
 void TestTradeRegisters::cases_data() {
@@ -41,7 +45,7 @@ void TestTradeRegisters::cases_data() {
 
 void TestTradeRegisters::cases() {
     QFETCH(QString, folder);
-    reportcases::checkCase(folder, m_db);
+    reportcases::checkCase(folder, m_db, m_shared);
 }
 
 void TestTradeRegisters::netAmountUnderItsOwnColumn_data() {
