@@ -1,6 +1,8 @@
 // The sauda summary, the cumulative sauda summary and the cumulative sauda
 // register, byte for byte on a small settlement, and the faults they mend.
 
+#include "Installation.h"
+#include "Objects.h"
 #include "ReportCases21.h"
 #include "SettlementFixture.h"
 #include "SettlementFixture21.h"
@@ -9,6 +11,10 @@
 
 using namespace quillon;
 using namespace quillon::reports;
+
+static QString casesFolder21(const QString& name) {
+    return QStringLiteral(QUILLON_FIXTURES "/reports/") + name;
+}
 
 class TestSaudaReports : public QObject {
     Q_OBJECT
@@ -23,6 +29,7 @@ private slots:
     void exactCopies();
     void registerLeavesOutTheEmptyBalancePair();
     void partyFilterIsBound();
+    void throughTheComponent();
 
 private:
     QByteArray runFile(reportcases::Request r);
@@ -191,6 +198,38 @@ void TestSaudaReports::partyFilterIsBound() {
         QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     }
+}
+
+// The program's way: the engine library by its ProgID, the member by name;
+// the file lands in the installation's Report folder.
+void TestSaudaReports::throughTheComponent() {
+    ScriptedPrompter prompter;
+    QVERIFY(RegUnReg(QStringLiteral(QUILLON_BIN_DIR "/") + kReportLibrary, QString(), prompter));
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    const QString folder = casesFolder21(QStringLiteral("cumsummary/nse-fo"));
+    const reportcases::Request r = reportcases::readRequest(folder + QStringLiteral("/request.txt"));
+
+    RecordingCommands commands;
+    FixedClock clock;
+    FakeHost host;
+    host.user = QStringLiteral("tester");
+    std::unique_ptr<IPrintEngine> engine = createObject<IPrintEngine>(QStringLiteral("QNPrint.Print"));
+    QVERIFY(engine);
+    engine->setHost(ComponentHost{&prompter, &commands, &clock, &host});
+    engine->OwnerSetting(QStringLiteral("Quillon Securities Ltd"), QStringLiteral("12 Market Road"),
+                         QStringLiteral("Fort"), QStringLiteral("Mumbai"), QString());
+    engine->SetProperties(r.pageSize, r.lengths, r.copies, m_db, r.header, 1, QStringLiteral("LPT1"), r.newPage,
+                          QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, r.dateTime, QString());
+    QVariantList args = r.arguments;
+    QVERIFY(engine->invoke(r.member, args));
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+
+    const QString file = reportFolder(installationFolder()) + QStringLiteral("/SaudSumm-tester.txt");
+    const QByteArray actual = reportcases::readAll(file);
+    const QByteArray expected = reportcases::readAll(folder + QStringLiteral("/expected.txt"));
+    QVERIFY2(actual == expected, qPrintable(reportcases::firstDifference(actual, expected)));
+    QCOMPARE(commands.calls.size(), 1);
+    QCOMPARE(commands.calls[0].arguments.last(), file);
 }
 
 QTEST_GUILESS_MAIN(TestSaudaReports)
