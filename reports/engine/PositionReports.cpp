@@ -223,12 +223,18 @@ struct SquareOff {
     }
 };
 
-SquareOff squareOff(Database& db, const SqlCondition& trades, const QString& partyColumnCondition,
-                    const QVariant& key) {
+// The closed result of one party's trades (byParty) or of one series'.
+SquareOff squareOff(Database& db, const SqlCondition& footerTrades, bool byParty, const QVariant& key) {
     SquareOff result;
+    SqlCondition trades = footerTrades;
+    if (!byParty) {
+        trades.sql += QStringLiteral(" AND t.ScpCode = ?");
+        trades.values << key;
+    }
+    const QString partyColumnCondition = byParty ? QStringLiteral("p.PtyCode = ?") : QStringLiteral("s.ScpCode = ?");
     skipFailure([&] {
         QSqlQuery q = db.exec(
-            sideCte(trades)
+            (byParty ? partySideCte(trades) : sideCte(trades))
                 + QStringLiteral("SELECT substr(s.TrdType, 1, 3), "
                                  "SUM(CASE WHEN s.IsBuy = 1 THEN s.Qty ELSE -s.Qty END), "
                                  "SUM(CASE WHEN s.IsBuy = 0 THEN s.Qty * VBRound(s.CP, 4) * s.Multiplier "
@@ -237,7 +243,7 @@ SquareOff squareOff(Database& db, const SqlCondition& trades, const QString& par
                                  "JOIN Party p ON p.PtyCode = s.Pty WHERE ")
                 + partyColumnCondition
                 + QStringLiteral(" GROUP BY s.SettCode, p.\"Group\", p.PtyCode, p.PtyName, s.TrdType, s.ScpCode"),
-            sideValues(trades) + QVariantList{key});
+            (byParty ? partySideValues(trades, key) : sideValues(trades)) + QVariantList{key});
         while (q.next()) {
             const QString type = text(q.value(0)).toUpper();
             const double qty = number(q.value(1));
@@ -418,7 +424,7 @@ void OpenPsSumm_Detail(Print& engine, const QVariantList&) {
         const SqlCondition footerCond = footerTrades(rq);
         auto partyFooter = [&](int row) {
             if (p.cash) return;
-            const SquareOff sq = squareOff(db, footerCond, QStringLiteral("p.PtyCode = ?"), p.rows[row].code);
+            const SquareOff sq = squareOff(db, footerCond, true, p.rows[row].code);
             const bool options = optionLong != 0 || optionShort != 0;
             const QString lv = options ? fieldRight(wholeNumber(optionLong), 9) : blanks(9);
             const QString sv = options ? fieldRight(wholeNumber(optionShort), 9) : blanks(9);
@@ -556,7 +562,7 @@ void OpenPs_ScpWs_Detail(Print& engine, const QVariantList&) {
         // carried-forward rows) and its estimated profit or loss.
         auto seriesFooter = [&](int row) {
             if (p.cash) return;
-            const SquareOff sq = squareOff(db, footerCond, QStringLiteral("s.ScpCode = ?"), p.rows[row].series);
+            const SquareOff sq = squareOff(db, footerCond, false, p.rows[row].series);
             run.line(blanks(71) + QString(9, u'-'));
             put(run, Pieces{QStringLiteral("SQR P/L") + blanks(1) + fieldRight(sq.figure(), 13) + blanks(44)
                             + QStringLiteral("TOTAL") + blanks(1)}

@@ -154,6 +154,19 @@ QVariantList sideValues(const SqlCondition& cond) {
     return cond.values + cond.values;
 }
 
+QString partySideCte(const SqlCondition& cond) {
+    const QString where = cond.isEmpty() ? QStringLiteral(" WHERE ") : cond.where() + QStringLiteral(" AND ");
+    return QStringLiteral("WITH side AS (SELECT ") + kSideColumns
+           + QStringLiteral(", t.Buyer AS Pty, 1 AS IsBuy, t.BuyerPrice AS CP FROM Trade t") + where
+           + QStringLiteral("t.Buyer = ? UNION ALL SELECT ") + kSideColumns
+           + QStringLiteral(", t.Seller AS Pty, 0 AS IsBuy, t.SellerPrice AS CP FROM Trade t") + where
+           + QStringLiteral("t.Seller = ?) ");
+}
+
+QVariantList partySideValues(const SqlCondition& cond, const QVariant& party) {
+    return cond.values + QVariantList{party} + cond.values + QVariantList{party};
+}
+
 namespace {
 
 const QString kPage = QStringLiteral("Page");
@@ -466,7 +479,7 @@ void SaudaSummary_New(Print& engine, const QVariantList&) {
                                    vb::toIsoDate(rq.RptToDate)};
                     if (!fullSettlement) cond.sql += QStringLiteral(" AND t.TrdFlag IN ('T', 'E')");
                     QSqlQuery q = db.exec(
-                        sideCte(cond)
+                        partySideCte(cond)
                             + QStringLiteral(
                                 "SELECT SUM(CASE WHEN s.IsBuy = 0 THEN s.Qty ELSE 0 END), "
                                 "SUM(CASE WHEN s.IsBuy = 0 THEN s.Qty * VBRound(s.CP, 4) * s.Multiplier ELSE 0 END), "
@@ -474,7 +487,7 @@ void SaudaSummary_New(Print& engine, const QVariantList&) {
                                 "SUM(CASE WHEN s.IsBuy = 1 THEN s.Qty * VBRound(s.CP, 4) * s.Multiplier ELSE 0 END) "
                                 "FROM side s JOIN ScriptEquity m ON m.ExCode = s.ExCode AND m.ScpCode = s.ScpCode "
                                 "JOIN Party p ON p.PtyCode = s.Pty WHERE p.PtyCode = ?"),
-                        sideValues(cond) + QVariantList{code});
+                        partySideValues(cond, code) + QVariantList{code});
                     if (q.next()) {
                         bfQty = number(q.value(0));
                         bfAmt = number(q.value(1));
@@ -496,7 +509,7 @@ void SaudaSummary_New(Print& engine, const QVariantList&) {
             double charges = 0;
             skipFailure([&] {
                 QSqlQuery q = db.exec(
-                    sideCte(main)
+                    partySideCte(main)
                         + QStringLiteral(
                             "SELECT p.\"Group\", substr(s.TrdType, 1, 3), "
                             "SUM(CASE WHEN s.IsBuy = 1 THEN s.Qty ELSE -s.Qty END), "
@@ -506,7 +519,7 @@ void SaudaSummary_New(Print& engine, const QVariantList&) {
                             "JOIN Party p ON p.PtyCode = s.Pty WHERE p.PtyCode = ? "
                             "GROUP BY s.SettCode, p.\"Group\", p.PtyCode, p.PtyName, s.TrdType, s.ScpCode "
                             "ORDER BY s.SettCode, p.\"Group\", p.PtyCode, s.TrdType, s.ScpCode"),
-                    sideValues(main) + QVariantList{code});
+                    partySideValues(main, code) + QVariantList{code});
                 while (q.next())
                     sums.add(text(q.value(0)), text(q.value(1)), number(q.value(2)), number(q.value(3)), false);
             });
@@ -664,7 +677,7 @@ void SaudaSumm_Detail(Print& engine, const QVariantList&) {
                 // columns; derivative rows with it, by trade type.
                 const QString netQty = QStringLiteral("SUM(CASE WHEN s.IsBuy = 0 THEN s.Qty ELSE -s.Qty END)");
                 QSqlQuery q = db.exec(
-                    sideCte(cond)
+                    partySideCte(cond)
                         + QStringLiteral(
                             "SELECT * FROM (SELECT p.\"Group\" AS PGroup, s.TrdType AS TrdType, m.NseSymbol AS Sym, ")
                         + netQty
@@ -683,7 +696,7 @@ void SaudaSumm_Detail(Print& engine, const QVariantList&) {
                             "JOIN Party p ON p.PtyCode = s.Pty WHERE s.ExCode NOT LIKE '%-EQ' AND p.PtyCode = ? "
                             "GROUP BY p.\"Group\", p.PtyCode, p.PtyName, s.TrdType, m.NseSymbol, s.Multiplier) "
                             "ORDER BY PGroup, TrdType, Sym"),
-                    sideValues(cond) + QVariantList{code, code});
+                    partySideValues(cond, code) + QVariantList{code, code});
                 while (q.next())
                     sums.add(text(q.value(0)), text(q.value(1)).left(3), number(q.value(3)),
                              vb::Round(number(q.value(4)), 2), q.value(5).toInt() == 1);
@@ -902,7 +915,7 @@ void Cumulative_SaudaRegister(Print& engine, const QVariantList&) {
                                           "AND NOT (t.TrdType LIKE 'OPT%' AND t.TrdFlag = 'B')");
                 cond.values = {exchange, fromIso, toIso};
                 QSqlQuery q = db.exec(
-                    sideCte(cond)
+                    partySideCte(cond)
                         + QStringLiteral("SELECT p.\"Group\", SUM(CASE WHEN s.IsBuy = 0 THEN s.Qty * VBRound(s.CP, 4) "
                                          "* s.Multiplier ELSE -s.Qty * VBRound(s.CP, 4) * s.Multiplier END) FROM side s "
                                          "JOIN ")
@@ -910,7 +923,7 @@ void Cumulative_SaudaRegister(Print& engine, const QVariantList&) {
                         + QStringLiteral(" m ON m.ExCode = s.ExCode AND m.ScpCode = s.ScpCode JOIN Party p "
                                          "ON p.PtyCode = s.Pty WHERE p.PtyCode = ? "
                                          "GROUP BY p.\"Group\", p.PtyCode, s.ScpCode, s.ScpName"),
-                    sideValues(cond) + QVariantList{code});
+                    partySideValues(cond, code) + QVariantList{code});
                 QString group;
                 bool first = true;
                 while (q.next()) {

@@ -96,6 +96,11 @@ void pad(ReportRun& run);
 // for each half (sideValues).
 QString sideCte(const SqlCondition& cond);
 QVariantList sideValues(const SqlCondition& cond);
+// The same for the sides of one party only: the buyer half keeps the trades
+// the party buys, the seller half those it sells (the indexes on Buyer and
+// Seller serve them).
+QString partySideCte(const SqlCondition& cond);
+QVariantList partySideValues(const SqlCondition& cond, const QVariant& party);
 
 // --- the reports ----------------------------------------------------------
 
