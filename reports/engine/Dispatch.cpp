@@ -3,6 +3,9 @@
 #include "Seams.h"
 #include "engine/Frame.h"
 #include "engine/Print.h"
+#include "engine/PositionReports.h"
+#include "engine/SaudaReports.h"
+#include "engine/TradeRegisters.h"
 #include "registers/Lists.h"
 
 #include <QHash>
@@ -59,8 +62,9 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW"),
         always("CashBook:1", "CashBook_Detail"),
         always("CashBook:*", "CashBook_Detail2"),
-        byStyle("cumu_SaudaRegister", "Cumulative_SaudaRegister", "SaudaRegister_Cumm_NEW"),
-        byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW"),
+        byStyle("cumu_SaudaRegister", "Cumulative_SaudaRegister", "SaudaRegister_Cumm_NEW",
+                trades::Cumulative_SaudaRegister),
+        byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New),
         always("SaudaSummary:Format 2", "SaudaSummary2"),
         byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW"),
         always("Depreciation_Calc", "Dep_calc"),
@@ -71,9 +75,9 @@ RoutineTable makeBuiltInRoutines() {
         always("Detail_Bill:FORMAT 3", "DetailBill_DetailF3"),
         always("Detail_Bill:FORMAT 4", "DetailBill_DetailF4"),
         byStyle("BillSummary", "BillSumm_Detail", "BillSummary_New"),
-        byStyle("OpenPs:C", "OpenPsSumm_Detail", "OpenPsSumm_New"),
-        byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New"),
-        byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW"),
+        byStyle("OpenPs:C", "OpenPsSumm_Detail", "OpenPsSumm_New", trades::OpenPsSumm_Detail),
+        byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New", trades::OpenPs_ScpWs_Detail),
+        byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW", trades::BrokReg_Detail),
         always("PreContract_KDW", "Contract_Detail_BSE_KDW"),
         byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW"),
         always("Exp_OpenPosition", "Export_OPosition"),
@@ -86,9 +90,9 @@ RoutineTable makeBuiltInRoutines() {
         always("MarginSummary", "MrgnSumm_Detail"),
         always("CmsnRegister", "CmsnReg_Detail"),
         byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT"),
-        byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW"),
+        byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW", trades::Charges_Register),
         always("TurnoverReport", "Turnover_Report"),
-        byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW"),
+        byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail),
         always("Margin_Export:NSE-CD", "NSECD_Margin_Export"),
         always("Margin_Export:MCX-CD", "MCXCD_Margin_Export"),
         always("GenerateContract", "Contract_Detail"),
