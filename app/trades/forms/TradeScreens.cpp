@@ -4,6 +4,7 @@
 #include "MainMenu.h"
 #include "MarginImport.h"
 #include "frmMarginImport.h"
+#include "frmTradeEntry.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -41,6 +42,10 @@ void registerMarginItem(MDIMain& frame, WorkingContext& ctx, const Services& ser
 void registerTradeScreens(MDIMain& frame, WorkingContext& ctx, const Services& services) {
     registerMarginItem(frame, ctx, services, MenuAction::ImportMargin, trades::kMarginImportMode);
     registerMarginItem(frame, ctx, services, MenuAction::ExportMargin, trades::kMarginExportMode);
+    // The workspace's Add and Edit open the manual trade entry modally over it.
+    trades::tradeEntryOpener() = [&ctx, services](QWidget* parent, const trades::TradeEntryRequest& request) {
+        trades::openTradeEntry(ctx, services, parent, request);
+    };
 }
 
 } // namespace quillon
