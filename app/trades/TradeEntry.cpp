@@ -371,9 +371,11 @@ EntrySaveResult saveTradeEntry(Database& db, const QString& exchange, const Trad
         const bool priceAsStored = editing && values.price.trimmed() == original->values.price.trimmed();
         if (!priceAsStored && !checkPrice(values.price).passed())
             return refuse(kPriceNotPositive, EntryField::Price);
-        if (!lookupParty(db, values.seller))
+        const auto seller = lookupParty(db, values.seller);
+        if (!seller)
             return refuse(kInvalidCode, EntryField::Seller);
-        if (!lookupParty(db, values.buyer))
+        const auto buyer = lookupParty(db, values.buyer);
+        if (!buyer)
             return refuse(kInvalidCode, EntryField::Buyer);
 
         const double qty = numberOr(values.qty, 0);
@@ -389,7 +391,11 @@ EntrySaveResult saveTradeEntry(Database& db, const QString& exchange, const Trad
         }
         const QString flag = values.flag.trimmed();
         const QString tradeType = values.tradeType.trimmed();
-        const QString insType = storedOptionType(values.tradeType, values.callPut);
+        // An edit that leaves type and option type as stored writes them back as they were.
+        const bool optionAsStored = before && sameText(before->tradeType, values.tradeType) &&
+                                    before->callPut.trimmed() == values.callPut.trimmed();
+        const QString insType =
+            optionAsStored ? values.callPut.trimmed() : storedOptionType(values.tradeType, values.callPut);
         const QString date = storedDate(values.tradeDate);
 
         EntrySaveResult r;
@@ -399,8 +405,8 @@ EntrySaveResult saveTradeEntry(Database& db, const QString& exchange, const Trad
                                "ScpName, Qty, Price, Multiplier, Buyer, BuyerPrice, Seller, SellerPrice, BillFlag) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                 {textValue(exchange), textValue(sett->code), textValue(date), textValue(flag), textValue(tradeType),
-                 textValue(insType), textValue(scpCode), textValue(scpName), qty, price, mult,
-                 textValue(values.buyer.trimmed()), buyerPrice, textValue(values.seller.trimmed()), sellerPrice});
+                 textValue(insType), textValue(scpCode), textValue(scpName), qty, price, mult, textValue(buyer->code),
+                 buyerPrice, textValue(seller->code), sellerPrice});
             r.tradeId = q.lastInsertId().toLongLong();
         } else {
             QSqlQuery q = db.exec(
@@ -409,8 +415,7 @@ EntrySaveResult saveTradeEntry(Database& db, const QString& exchange, const Trad
                                "BuyerPrice = ?, Seller = ?, SellerPrice = ? WHERE TradeId = ?"),
                 {textValue(sett->code), textValue(whenAsStored ? values.tradeDate.trimmed() : date), textValue(flag),
                  textValue(tradeType), textValue(insType), textValue(scpCode), textValue(scpName), qty, price, mult,
-                 textValue(values.buyer.trimmed()), buyerPrice, textValue(values.seller.trimmed()), sellerPrice,
-                 original->tradeId});
+                 textValue(buyer->code), buyerPrice, textValue(seller->code), sellerPrice, original->tradeId});
             if (q.numRowsAffected() != 1)
                 return refuse(kTradeGone, EntryField::None);
             r.tradeId = original->tradeId;
@@ -420,6 +425,8 @@ EntrySaveResult saveTradeEntry(Database& db, const QString& exchange, const Trad
         r.written = values;
         r.written.scpCode = scpCode;
         r.written.scpName = scpName;
+        r.written.seller = seller->code;
+        r.written.buyer = buyer->code;
         r.written.multiplier = vb::CStr(mult);
         r.written.buyerPrice = vb::CStr(buyerPrice);
         r.written.sellerPrice = vb::CStr(sellerPrice);

@@ -530,6 +530,16 @@ void frmTradeEntry::Save() {
     } unbusy{m_busy};
     if (m_s.prompter.yesNo(kEntrySaveQuestion, Icon::Question, kAppTitle) != Answer::Yes)
         return;
+    // A series typed and saved without leaving its box: its labels, and so
+    // the market lot of the question below, come from the look-up.
+    try {
+        if (m_ctx.vDb)
+            if (const auto found = lookupSeries(*m_ctx.vDb, m_exchange, mskScpCode->text(), cmbTrdType->currentText(),
+                                                cmbCallPut->currentText()))
+                showSeries(*found);
+    } catch (const DbError&) {
+        // The save below reports the database's text.
+    }
     // A quantity typed and saved without leaving its box has not met the
     // market lot question yet.
     if (mskQty->text() != m_qtyAccepted && checkQuantity(mskQty->text()).passed() &&

@@ -284,6 +284,7 @@ void TestTradeEntry::addWritesOneRowAtTheMarketPrice() {
     v.scpName = QStringLiteral("stale label");
     v.callPut = QStringLiteral("CE");  // left in the disabled box by an earlier option
     v.sellerPrice = QStringLiteral("90");  // never typed: the add prices both sides at Price
+    v.seller = QStringLiteral("c001");     // written as the party master has it
     const EntrySaveResult r = saveTradeEntry(f.db(), QStringLiteral("NSE-FO"), v);
     QVERIFY2(r.saved, qPrintable(r.message));
     QCOMPARE(f.tradeRow(r.tradeId), QStringLiteral("NSE-FO|S001|03/03/2008|T|FUTSTK||ABCF080327|ABC MAR FUT|20|"
@@ -299,6 +300,15 @@ void TestTradeEntry::addWritesOneRowAtTheMarketPrice() {
     QCOMPARE(f.rows(QStringLiteral("SELECT TrdType, InsType, ScpName, Multiplier FROM Trade WHERE TradeId = ?"),
                     {o.tradeId}),
              QStringList{"OPTIDX|PE|NIFTY 27MAR 5000 PE|1"});
+    // An index future with "CE" left in the disabled call/put box has no option type.
+    v = f.future();
+    v.tradeType = QStringLiteral("FUTIDX");
+    v.callPut = QStringLiteral("CE");
+    v.scpCode = QStringLiteral("NIFTYF080327");
+    const EntrySaveResult fi = saveTradeEntry(f.db(), QStringLiteral("NSE-FO"), v);
+    QVERIFY2(fi.saved, qPrintable(fi.message));
+    QCOMPARE(f.rows(QStringLiteral("SELECT TrdType, InsType FROM Trade WHERE TradeId = ?"), {fi.tradeId}),
+             QStringList{"FUTIDX|"});
     v = f.future();
     v.settlement = QStringLiteral("E001");
     v.tradeType = QStringLiteral("EQ");
@@ -308,7 +318,7 @@ void TestTradeEntry::addWritesOneRowAtTheMarketPrice() {
     QCOMPARE(f.rows(QStringLiteral("SELECT ExCode, TrdType, InsType, ScpName, Multiplier FROM Trade WHERE TradeId = ?"),
                     {c.tradeId}),
              QStringList{"NSE-EQ|EQ||Abc Ltd|1"});
-    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM Trade")), 3);
+    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM Trade")), 4);
 }
 
 void TestTradeEntry::saveChecksEverythingAgain_data() {
