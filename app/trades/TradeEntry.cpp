@@ -422,14 +422,6 @@ EntrySaveResult saveTradeEntry(Database& db, const QString& exchange, const Trad
         }
         tx.commit();
         r.saved = true;
-        r.written = values;
-        r.written.scpCode = scpCode;
-        r.written.scpName = scpName;
-        r.written.seller = seller->code;
-        r.written.buyer = buyer->code;
-        r.written.multiplier = vb::CStr(mult);
-        r.written.buyerPrice = vb::CStr(buyerPrice);
-        r.written.sellerPrice = vb::CStr(sellerPrice);
         return r;
     } catch (const DbError& e) {
         EntrySaveResult r;

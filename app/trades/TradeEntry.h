@@ -167,7 +167,6 @@ struct EntrySaveResult {
     QString message;         // the refusal or the database's text
     EntryField field = EntryField::None;
     bool error = false;      // a database error (rolled back)
-    TradeEntryValues written;  // what went into the row (name, multiplier, prices as stored)
 };
 
 // Saves the entry: in "Add" (original empty) a new row of the exchange; in

@@ -601,6 +601,7 @@ void frmTradeEntry::pickSeries() {
     m_busy = true;
     m_pick(pick->caption, pick->filter, mskScpCode);
     m_busy = false;
+    activateWindow();
     if (!mskScpCode->text().isEmpty()) {
         lblScpName->setText(m_ctx.vListName);
         if (cash()) {
@@ -621,6 +622,7 @@ void frmTradeEntry::pickParty(QLineEdit* box, QLabel* name) {
     m_busy = true;
     m_pick(pick.caption, pick.filter, box);
     m_busy = false;
+    activateWindow();
     if (!box->text().isEmpty())
         name->setText(m_ctx.vListName);
     box->setFocus();
@@ -663,6 +665,7 @@ bool frmTradeEntry::eventFilter(QObject* watched, QEvent* event) {
                 m_busy = true;
                 m_pickDate(mskTradeDate);
                 m_busy = false;
+                activateWindow();
                 mskTradeDate->setFocus();
                 return true;
             }
@@ -684,6 +687,7 @@ bool frmTradeEntry::eventFilter(QObject* watched, QEvent* event) {
                 m_busy = true;
                 m_newSeries(m_exchange, mskScpCode->text().trimmed());
                 m_busy = false;
+                activateWindow();
                 mskScpCode->setFocus();
                 return true;
             }
@@ -691,6 +695,7 @@ bool frmTradeEntry::eventFilter(QObject* watched, QEvent* event) {
                 m_busy = true;
                 m_newParty();
                 m_busy = false;
+                activateWindow();
                 field->setFocus();
                 return true;
             }

@@ -10,6 +10,8 @@
 #include "MDIMain.h"
 #include "TradeEntryHook.h"
 #include "TradeScreens.h"
+#include "frmParty.h"
+#include "frmScript.h"
 #include "frmTradeEntry.h"
 
 #include <QApplication>
@@ -46,6 +48,7 @@ struct Screen : tradesfixture::Fixture {
     QStringList newSeries;
     int newParties = 0;
     bool leftOpen = false;
+    bool masterScreens = false;  // F9 opens the masters' own screens
 
     Screen() {
         tradesfixture::insertRows(
@@ -106,8 +109,10 @@ struct Screen : tradesfixture::Fixture {
                 picks << QStringLiteral("date");
                 box->setText(QStringLiteral("31/03/2008"));
             });
-            form->setNewSeries([this](const QString& ex, const QString& typed) { newSeries << ex + u'|' + typed; });
-            form->setNewParty([this] { ++newParties; });
+            if (!masterScreens) {
+                form->setNewSeries([this](const QString& ex, const QString& typed) { newSeries << ex + u'|' + typed; });
+                form->setNewParty([this] { ++newParties; });
+            }
             QVERIFY(QTest::qWaitForWindowActive(form));
             steps(*form);
             if (form->isVisible()) {
@@ -167,6 +172,7 @@ private slots:
     void editKeepsUnlistedValuesAndClosesAfterSave();
     void keys();
     void cashSegment();
+    void f9OpensTheMastersScreens();
     void databaseErrorKeepsTheEntry();
 };
 
@@ -633,6 +639,38 @@ void TestFrmTradeEntry::cashSegment() {
                       s.exitEntry(f);
                   }));
     QCOMPARE(s.trades(), QStringList{"NSE-EQ|E001|03/03/2008|T|EQ||ABC|Abc Ltd|7|250.5|1|BRK1|250.5|C001|250.5|0"});
+}
+
+void TestFrmTradeEntry::f9OpensTheMastersScreens() {
+    Screen s;
+    s.masterScreens = true;
+    QStringList opened;
+    // Notes the modal screen F9 opened over the entry, and closes it.
+    const auto noteAndClose = [&opened] {
+        QTimer::singleShot(0, [&opened] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* series = qobject_cast<masters::frmScript*>(w))
+                opened << series->objectName() + u'|' + series->vStatus + u'|' + series->vParentForm;
+            else if (auto* party = qobject_cast<masters::frmParty*>(w))
+                opened << party->objectName() + u'|' + party->vPtyState;
+            else if (w)
+                opened << w->objectName();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+    };
+    QVERIFY(s.run(s.request(QStringLiteral("Add")), [&](frmTradeEntry& f) {
+        f.mskScpCode->setFocus();
+        noteAndClose();
+        QTest::keyClick(f.mskScpCode, Qt::Key_F9);
+        f.mskBuyer->setFocus();
+        noteAndClose();
+        QTest::keyClick(f.mskBuyer, Qt::Key_F9);
+        QTRY_VERIFY(f.mskBuyer->hasFocus());
+        s.exitEntry(f);
+    }));
+    QCOMPARE(opened, (QStringList{"frmScript|Add|frmTradeEntry", "frmParty|AddNew"}));
+    PROMPTS_OK(s);
 }
 
 void TestFrmTradeEntry::databaseErrorKeepsTheEntry() {
