@@ -5,6 +5,7 @@
 #include "MarginImport.h"
 #include "frmMarginImport.h"
 #include "frmImportMaster.h"
+#include "frmTradeEntry.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -43,6 +44,10 @@ void registerTradeScreens(MDIMain& frame, WorkingContext& ctx, const Services& s
     registerMarginItem(frame, ctx, services, MenuAction::ImportMargin, trades::kMarginImportMode);
     registerMarginItem(frame, ctx, services, MenuAction::ExportMargin, trades::kMarginExportMode);
     trades::registerImportMaster(frame, ctx, services);
+    // The workspace's Add and Edit open the manual trade entry modally over it.
+    trades::tradeEntryOpener() = [&ctx, services](QWidget* parent, const trades::TradeEntryRequest& request) {
+        trades::openTradeEntry(ctx, services, parent, request);
+    };
 }
 
 } // namespace quillon
