@@ -1,7 +1,9 @@
 #include "TradeImport.h"
 
+#include "BseReaders.h"
 #include "IniFile.h"
 #include "NseFoReaders.h"
+#include "NseReaders.h"
 #include "SqliteStatement.h"
 #include "VB.h"
 
@@ -281,7 +283,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
             if (text.trimmed().isEmpty()) continue;
 
-            Line line{lineNo, splitFields(text, QLatin1Char(','))};
+            Line line{lineNo, splitFields(text, layout.delimiter()), text};
             if (line.fields.size() < layout.fieldCount())
                 throw LineError(QStringLiteral("Line %1: %2 fields; the file's layout has %3.")
                                     .arg(lineNo)
@@ -304,14 +306,18 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             if (!sameDay) {
                 result.message = kDateMismatch;
                 result.outcome = ImportOutcome::Stopped;
+                result.staged = 0;  // the lines before it are rolled back too
                 tx.rollback();
                 finishProgress();
                 prompter.message(kDateMismatch, Icon::Critical);
                 return result;
             }
             // The filters, on the fields as the file gives them.
-            if (!filterUser.isEmpty() && line.at(layout.userIdField()) != filterUser) continue;
-            if (!filterParty.isEmpty() && line.at(layout.clientField()) != filterParty) continue;
+            if (!filterUser.isEmpty()) {
+                const std::optional<QString> terminal = layout.terminalFilterText(line);
+                if (terminal && *terminal != filterUser) continue;
+            }
+            if (!filterParty.isEmpty() && layout.partyFilterText(line) != filterParty) continue;
 
             for (QVariant& v : row) v = QVariant();
             layout.read(line, ctx, row);
@@ -392,6 +398,16 @@ ImportResult ImportTrades(ImportContext& ctx) {
         }
         return runTradeImport(ctx, NseFoOnlineLayout());
     }
+    if (format == QLatin1String("NSE-EQ")) return online ? runTradeImport(ctx, NseEqLayout(ctx)) : ImportResult{};
+    if (format == QLatin1String("NSE-CD"))
+        return online ? runTradeImport(ctx, NseCdOnlineLayout()) : runTradeImport(ctx, NseCdFtpLayout());
+    if (format == QLatin1String("NSEL-EQ")) return online ? runTradeImport(ctx, NselEqLayout(ctx)) : ImportResult{};
+    if (format == QLatin1String("BSE-FO"))
+        return online ? runTradeImport(ctx, BseFoOnlineLayout()) : runTradeImport(ctx, BseFoFtpLayout());
+    if (format == QLatin1String("BSE-EQ"))
+        return online ? runTradeImport(ctx, BseEqOnlineLayout(ctx)) : runTradeImport(ctx, BseEqFtpLayout(ctx));
+    if (format == QLatin1String("BSE-CD"))
+        return online ? runTradeImport(ctx, BseCdOnlineLayout()) : runTradeImport(ctx, BseCdFtpLayout());
     // The other exchanges' readers: which exist for which source.
     static const QStringList onlineOnly = {QStringLiteral("NSE-EQ"), QStringLiteral("NSEL-EQ"),
                                            QStringLiteral("MCX-EQ"), QStringLiteral("MCX-FO")};

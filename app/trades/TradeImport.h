@@ -79,6 +79,7 @@ private:
 struct Line {
     qint64 number = 0;  // 1-based line number in the file
     QStringList fields;
+    QString text;       // the line as read, without its line end (for a field kept untrimmed)
     const QString& at(int i) const { return fields.at(i); }
 };
 
@@ -97,6 +98,11 @@ public:
     virtual int dateField() const = 0;      // the field that must carry the sauda date
     virtual int userIdField() const = 0;    // terminal filter field
     virtual int clientField() const = 0;    // party filter field
+    virtual QChar delimiter() const { return u','; }
+    // The text the terminal filter compares, nothing for a layout without
+    // one; the text the party filter compares. Both may throw LineError.
+    virtual std::optional<QString> terminalFilterText(const Line& line) const { return line.at(userIdField()); }
+    virtual QString partyFilterText(const Line& line) const { return line.at(clientField()); }
     virtual bool skipsFirstLine() const { return false; }
     virtual bool tradeComboKey() const { return false; }     // TradeCombo may send the duplicate test to TrdBank
     virtual bool brokerFromTerminal() const { return false; }  // the terminal mapping sets BrokerCode

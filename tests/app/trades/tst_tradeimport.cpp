@@ -314,8 +314,8 @@ void TestTradeImport::baseExchangeRemapByIsin() {
 void TestTradeImport::dispatch() {
     tradesfixture::Fixture f;
     ImportContext c = f.importContext(fixture(QStringLiteral("nsefo_online.txt")));
-    c.formatExchange = QStringLiteral("BSE-FO");
-    f.prompter.expectMessage(QStringLiteral("The BSE-FO online trade file reader is not built yet: nothing was "
+    c.formatExchange = QStringLiteral("MCX");
+    f.prompter.expectMessage(QStringLiteral("The MCX online trade file reader is not built yet: nothing was "
                                             "imported."),
                              Icon::Information);
     QCOMPARE(int(ImportTrades(c).outcome), int(ImportOutcome::NotBuilt));
