@@ -42,7 +42,8 @@ QString AcFilterCut::cut(const Line& line, const QString& code) const {
                                        "from the client code.")
                             .arg(line.number)
                             .arg(m_section, m_key, m_text));
-    return *m_n == 0 ? code : code.mid(*m_n);
+    if (*m_n == 0) return code;
+    return code.size() <= *m_n ? QStringLiteral("") : code.mid(*m_n);  // empty text, never Null
 }
 
 QString rawField(const Line& line, int field, QChar delimiter) {

@@ -142,7 +142,7 @@ void TestNseReaders::nseEq_data() {
                                                                   {"ClientName", "<null>"}}),
                                                staged(kNseEqRow, {{"TradeNo", "4002"}})};
     QTest::newRow("AcFilter longer than the code")
-        << QStringList{eq()} << "4"
+        << QStringList{eq()} << "6"
         << QStringList{staged(kNseEqRow, {{"ClientCode", ""}, {"Ucc", ""}, {"ClientName", "<null>"}})};
     QTest::newRow("AcFilter 0") << QStringList{eq()} << "0" << QStringList{staged(kNseEqRow)};
 }
