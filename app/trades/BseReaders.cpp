@@ -27,6 +27,18 @@ QString dayMonthYear(const QDate& d) {
         .arg(d.year());
 }
 
+} // namespace
+
+const QString& TradeDateText::written(const Line& line, int field) {
+    if (line.at(field) != m_field || m_written.isEmpty()) {
+        m_written = dayMonthYear(dateOf(line, field, QStringLiteral("trade date")));
+        m_field = line.at(field);
+    }
+    return m_written;
+}
+
+namespace {
+
 // A price the file gives in paise, in rupees to four decimals.
 double paise(const Line& line, int field) {
     return fourDecimals(numberField(line, field, QStringLiteral("price in paise")) / 100.0);
@@ -59,6 +71,7 @@ bool ownAccount(const Line& line) { return rawField(line, 13, u'|') == QLatin1St
 } // namespace
 
 QString GetExpiryDate(int month, int year) {
+    if (month < 1 || month > 12 || !QDate(year, month, 1).isValid()) return {};
     QDate d = month == 12 ? QDate(year + 1, 1, 1) : QDate(year, month + 1, 1);
     do {
         d = d.addDays(-1);
@@ -67,22 +80,29 @@ QString GetExpiryDate(int month, int year) {
 }
 
 void BseFoFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
-    // The contract name ends in the expiry's month and year ("JAN2008").
+    // The contract name ends in the expiry's month and year ("JAN2008");
+    // a file has few of them.
     const QString& name = line.at(3);
-    const QString month = name.right(7).left(3);
-    const QString year = name.right(4);
-    const auto allOf = [](const QString& text, bool (QChar::*test)() const) {
-        for (const QChar c : text)
-            if (!(c.*test)()) return false;
-        return true;
-    };
-    const std::optional<QDate> first =
-        name.size() >= 7 && allOf(month, &QChar::isLetter) && allOf(year, &QChar::isDigit)
-            ? vb::parseDate(QStringLiteral("01 ") + month + u' ' + year)
-            : std::nullopt;
-    if (!first)
-        throw LineError(fieldError(line, 3, QStringLiteral("contract name"),
-                                   QStringLiteral("does not end in a month and year such as JAN2008.")));
+    const QString monthYear = name.right(7);
+    auto known = m_expiries.constFind(monthYear);
+    if (known == m_expiries.cend()) {
+        const QString month = monthYear.left(3);
+        const QString year = monthYear.mid(3);
+        const auto allOf = [](const QString& text, bool (QChar::*test)() const) {
+            for (const QChar c : text)
+                if (!(c.*test)()) return false;
+            return true;
+        };
+        const std::optional<QDate> first =
+            monthYear.size() == 7 && allOf(month, &QChar::isLetter) && allOf(year, &QChar::isDigit)
+                ? vb::parseDate(QStringLiteral("01 ") + month + u' ' + year)
+                : std::nullopt;
+        if (!first)
+            throw LineError(fieldError(line, 3, QStringLiteral("contract name"),
+                                       QStringLiteral("does not end in a month and year such as JAN2008.")));
+        if (m_expiries.size() > 4096) m_expiries.clear();
+        known = m_expiries.insert(monthYear, GetExpiryDate(first->month(), first->year()));
+    }
     static const char* const codes[] = {"IF", "IO", "EF", "EO"};
     const QString symbol = line.at(0).left(3);
 
@@ -91,7 +111,7 @@ void BseFoFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     // The code as the file writes it decides; an unknown one is staged as it is.
     row[cInstType] = instrumentOf(rawField(line, 1, u'|'), codes).value_or(line.at(1));
     row[cSecName] = name;
-    row[cExpDt] = GetExpiryDate(first->month(), first->year());
+    row[cExpDt] = *known;
     row[cBuySell] = line.at(4);
     row[cTrdQty] = numberField(line, 5, QStringLiteral("quantity"));
     row[cPrice] = numberField(line, 6, QStringLiteral("price"));
@@ -127,7 +147,12 @@ void BseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
     const bool buy = bseFoOnlineBuy(line);
     requireSide(line, buy, 41);
     static const char* const codes[] = {"IF", "IO", "SF", "SO"};
-    const QString expiry = vb::dateText(dateOf(line, 8, QStringLiteral("expiry date")));
+    auto known = m_expiries.constFind(line.at(8));
+    if (known == m_expiries.cend()) {
+        if (m_expiries.size() > 4096) m_expiries.clear();
+        known = m_expiries.insert(line.at(8), vb::dateText(dateOf(line, 8, QStringLiteral("expiry date"))));
+    }
+    const QString& expiry = *known;
     // A blank strike (a future's) is 0; any other text must be a number.
     const QString& strike = line.at(9);
     double strikePrice = 0.0;
@@ -178,7 +203,7 @@ void BseEqFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     row[cSecName] = line.at(3);
     row[cPrice] = paise(line, 4);
     row[cTrdQty] = numberField(line, 5, QStringLiteral("quantity"));
-    row[cActivityTime] = dayMonthYear(dateOf(line, 9, QStringLiteral("trade date"))) + u' ' + line.at(8);
+    row[cActivityTime] = m_date.written(line, 9) + u' ' + line.at(8);
     row[cClientCode] = client;
     row[cUcc] = client;
     row[cOrdNo] = line.at(11);
@@ -219,7 +244,7 @@ void BseEqOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
     row[cTradeNo] = line.at(2);
     row[cPrice] = paise(line, 3);
     row[cTrdQty] = numberField(line, 4, QStringLiteral("quantity"));
-    row[cActivityTime] = dayMonthYear(dateOf(line, 8, QStringLiteral("trade date"))) + u' ' + line.at(7);
+    row[cActivityTime] = m_date.written(line, 8) + u' ' + line.at(7);
     row[cClientCode] = client;
     row[cUcc] = client;
     row[cBuySell] = line.at(10);

@@ -9,8 +9,18 @@
 
 namespace quillon::trades {
 
-// The last Thursday of a month (1 to 12) as "dd/mm/yyyy".
+// The last Thursday of a month (1 to 12) as "dd/mm/yyyy"; empty for no month.
 QString GetExpiryDate(int month, int year);
+
+// The trade date of the cash files written "03 Mar 2008" (the text of the
+// last line read kept, as a file repeats one date).
+class TradeDateText {
+public:
+    const QString& written(const Line& line, int field);
+
+private:
+    QString m_field, m_written;
+};
 
 // BSE-FO ftp: "|"; 16 fields; the date in field 11; the expiry is the last
 // Thursday of the month the contract name ends in ("...JAN2008"). No
@@ -24,6 +34,9 @@ public:
     int clientField() const override { return 7; }
     std::optional<QString> terminalFilterText(const Line&) const override { return std::nullopt; }
     void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
+
+private:
+    mutable QHash<QString, QString> m_expiries;  // month and year of a contract name -> expiry
 };
 
 // BSE-FO online: ","; the buyer's and the seller's fields side by side, a
@@ -37,6 +50,9 @@ public:
     std::optional<QString> terminalFilterText(const Line&) const override { return std::nullopt; }
     QString partyFilterText(const Line& line) const override;
     void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
+
+private:
+    mutable QHash<QString, QString> m_expiries;  // expiry field -> "dd/mm/yyyy"
 };
 
 // BSE-EQ ftp: "|"; 18 fields; the date in field 9; the price in paise. No
@@ -54,6 +70,7 @@ public:
 
 private:
     AcFilterCut m_cut;
+    mutable TradeDateText m_date;
 };
 
 // BSE-EQ online: "|"; 16 fields or more (a tail of ISIN, scrip group and
@@ -73,6 +90,7 @@ public:
 
 private:
     AcFilterCut m_cut;
+    mutable TradeDateText m_date;
 };
 
 // BSE-CD ftp: ","; two-sided, a buy when field 10 is not blank; the date in

@@ -59,7 +59,12 @@ QString rawField(const Line& line, int field, QChar delimiter) {
     return line.text.mid(start, end - start);
 }
 
-double fourDecimals(double value) { return vb::Format(value, QStringLiteral("0.0000")).toDouble(); }
+double fourDecimals(double value) {
+    // Most prices have four decimals or fewer already.
+    const double scaled = value * 10000.0;
+    if (std::fabs(scaled) < 1e15 && std::floor(scaled) == scaled) return value;
+    return vb::Format(value, QStringLiteral("0.0000")).toDouble();
+}
 
 void requireFields(const Line& line, int count, const QString& what) {
     if (line.fields.size() < count)

@@ -176,6 +176,7 @@ void TestBseReaders::expiryIsTheLastThursday_data() {
     QTest::newRow("May 2008") << 5 << 2008 << "29/05/2008";
     QTest::newRow("June 2007: July begins on a Sunday") << 6 << 2007 << "28/06/2007";
     QTest::newRow("December 2008: 1 January is a Thursday") << 12 << 2008 << "25/12/2008";
+    QTest::newRow("no month") << 13 << 2008 << "";
 }
 
 void TestBseReaders::expiryIsTheLastThursday() {
