@@ -89,7 +89,7 @@ QString McxFtpLayout::clientCode(const Line& line) const {
     return mcxClientCode(m_userRemarks, f.remarks < 0 ? QString() : line.at(f.remarks), m_prefix, line.at(f.client));
 }
 
-QString McxFtpLayout::filterClient(const Line& line) const { return clientCode(line); }
+QString McxFtpLayout::partyFilterText(const Line& line) const { return clientCode(line); }
 
 void McxFtpLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
     const FtpFields& f = ftpFields(m_wide);
@@ -136,7 +136,7 @@ QString McxOnlineLayout::clientCode(const Line& line) const {
     return mcxClientCode(m_userRemarks, line.at(m_remarks), m_prefix, line.at(18 + m_shift));
 }
 
-QString McxOnlineLayout::filterClient(const Line& line) const { return clientCode(line); }
+QString McxOnlineLayout::partyFilterText(const Line& line) const { return clientCode(line); }
 
 void McxOnlineLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
     const int s = m_shift;

@@ -27,7 +27,7 @@ public:
     int dateField() const override { return m_wide ? 24 : 22; }
     int userIdField() const override { return m_wide ? 13 : 12; }
     int clientField() const override { return m_wide ? 19 : 18; }
-    QString filterClient(const Line& line) const override;
+    QString partyFilterText(const Line& line) const override;
     void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
     void afterLastLine(Database& db, const ImportContext& ctx) const override;
 
@@ -50,7 +50,7 @@ public:
     int userIdField() const override { return 12 + m_shift; }
     int clientField() const override { return 18 + m_shift; }
     bool brokerFromTerminal() const override { return true; }
-    QString filterClient(const Line& line) const override;
+    QString partyFilterText(const Line& line) const override;
     void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
     void afterLastLine(Database& db, const ImportContext& ctx) const override;
 

@@ -88,11 +88,11 @@ QString NcdexFtpLayout::clientCode(const Line& line) const {
     return m_prefix + pairField(line, 34, 35);
 }
 
-QString NcdexFtpLayout::filterUserId(const Line& line) const {
+std::optional<QString> NcdexFtpLayout::terminalFilterText(const Line& line) const {
     return m_tr01 ? pairField(line, 30, 31) : line.at(10);
 }
 
-QString NcdexFtpLayout::filterClient(const Line& line) const { return clientCode(line); }
+QString NcdexFtpLayout::partyFilterText(const Line& line) const { return clientCode(line); }
 
 void NcdexFtpLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
     if (m_tr01) readTr01(line, row);

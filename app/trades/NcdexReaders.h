@@ -39,8 +39,8 @@ public:
     int dateField() const override { return m_tr01 ? 13 : 19; }
     int userIdField() const override { return m_tr01 ? 30 : 10; }
     int clientField() const override { return m_tr01 ? 34 : 16; }
-    QString filterUserId(const Line& line) const override;
-    QString filterClient(const Line& line) const override;
+    std::optional<QString> terminalFilterText(const Line& line) const override;
+    QString partyFilterText(const Line& line) const override;
     void read(const Line& line, const ImportContext& ctx, StagedRow& row) const override;
 
 private:

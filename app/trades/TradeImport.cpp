@@ -1,9 +1,11 @@
 #include "TradeImport.h"
 
+#include "BseReaders.h"
 #include "IniFile.h"
 #include "McxReaders.h"
 #include "NcdexReaders.h"
 #include "NseFoReaders.h"
+#include "NseReaders.h"
 #include "SqliteStatement.h"
 #include "VB.h"
 
@@ -283,7 +285,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
             if (text.trimmed().isEmpty()) continue;
 
-            Line line{lineNo, splitFields(text, QLatin1Char(','))};
+            Line line{lineNo, splitFields(text, layout.delimiter()), text};
             if (line.fields.size() < layout.fieldCount())
                 throw LineError(QStringLiteral("Line %1: %2 fields; the file's layout has %3.")
                                     .arg(lineNo)
@@ -306,14 +308,18 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             if (!sameDay) {
                 result.message = kDateMismatch;
                 result.outcome = ImportOutcome::Stopped;
+                result.staged = 0;  // the lines before it are rolled back too
                 tx.rollback();
                 finishProgress();
                 prompter.message(kDateMismatch, Icon::Critical);
                 return result;
             }
             // The filters, before the line is read (a layout may build the code it filters on).
-            if (!filterUser.isEmpty() && layout.filterUserId(line) != filterUser) continue;
-            if (!filterParty.isEmpty() && layout.filterClient(line) != filterParty) continue;
+            if (!filterUser.isEmpty()) {
+                const std::optional<QString> terminal = layout.terminalFilterText(line);
+                if (terminal && *terminal != filterUser) continue;
+            }
+            if (!filterParty.isEmpty() && layout.partyFilterText(line) != filterParty) continue;
 
             for (QVariant& v : row) v = QVariant();
             layout.read(line, ctx, row);
@@ -394,25 +400,23 @@ ImportResult ImportTrades(ImportContext& ctx) {
         }
         return runTradeImport(ctx, NseFoOnlineLayout());
     }
+    if (format == QLatin1String("NSE-EQ")) return online ? runTradeImport(ctx, NseEqLayout(ctx)) : ImportResult{};
+    if (format == QLatin1String("NSE-CD"))
+        return online ? runTradeImport(ctx, NseCdOnlineLayout()) : runTradeImport(ctx, NseCdFtpLayout());
+    if (format == QLatin1String("NSEL-EQ")) return online ? runTradeImport(ctx, NselEqLayout(ctx)) : ImportResult{};
+    if (format == QLatin1String("BSE-FO"))
+        return online ? runTradeImport(ctx, BseFoOnlineLayout()) : runTradeImport(ctx, BseFoFtpLayout());
+    if (format == QLatin1String("BSE-EQ"))
+        return online ? runTradeImport(ctx, BseEqOnlineLayout(ctx)) : runTradeImport(ctx, BseEqFtpLayout(ctx));
+    if (format == QLatin1String("BSE-CD"))
+        return online ? runTradeImport(ctx, BseCdOnlineLayout()) : runTradeImport(ctx, BseCdFtpLayout());
     if (format == QLatin1String("NCDEX"))
         return online ? runTradeImport(ctx, NcdexOnlineLayout(ctx)) : runTradeImport(ctx, NcdexFtpLayout(ctx));
     if (format == QLatin1String("MCX"))
         return online ? runTradeImport(ctx, McxOnlineLayout(ctx)) : runTradeImport(ctx, McxFtpLayout(ctx));
     if (format == QLatin1String("MCX-EQ") || format == QLatin1String("MCX-FO"))
         return online ? runTradeImport(ctx, McxEqFoLayout(format == QLatin1String("MCX-FO"))) : ImportResult{};
-    // The other exchanges' readers: which exist for which source.
-    static const QStringList onlineOnly = {QStringLiteral("NSE-EQ"), QStringLiteral("NSEL-EQ"),
-                                           QStringLiteral("MCX-EQ"), QStringLiteral("MCX-FO")};
-    static const QStringList both = {QStringLiteral("NSE-CD"), QStringLiteral("BSE-FO"), QStringLiteral("BSE-EQ"),
-                                     QStringLiteral("BSE-CD"), QStringLiteral("NCDEX"), QStringLiteral("MCX")};
-    if (both.contains(format) || (online && onlineOnly.contains(format))) {
-        ImportResult r;
-        r.outcome = ImportOutcome::NotBuilt;
-        r.message = QStringLiteral("The %1 %2 trade file reader is not built yet: nothing was imported.")
-                        .arg(format, online ? QStringLiteral("online") : QStringLiteral("ftp"));
-        ctx.prompter->message(r.message, Icon::Information);
-        return r;
-    }
+    // No reader for this exchange and source: nothing happens.
     return {};
 }
 

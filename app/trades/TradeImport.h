@@ -45,7 +45,6 @@ struct ImportContext {
 
 enum class ImportOutcome {
     NotRun,    // missing file, re-import declined, no reader for the choice
-    NotBuilt,  // the reader of that exchange is not built yet
     Imported,  // committed (possibly no row)
     Stopped,   // a date mismatch or an error: rolled back, nothing staged
 };
@@ -79,6 +78,7 @@ private:
 struct Line {
     qint64 number = 0;  // 1-based line number in the file
     QStringList fields;
+    QString text;       // the line as read, without its line end (for a field kept untrimmed)
     const QString& at(int i) const { return fields.at(i); }
 };
 
@@ -97,15 +97,18 @@ public:
     virtual int dateField() const = 0;      // the field that must carry the sauda date
     virtual int userIdField() const = 0;    // terminal filter field
     virtual int clientField() const = 0;    // party filter field
+    virtual QChar delimiter() const { return u','; }
+    // The text the terminal filter compares, nothing for a layout without
+    // one; the text the party filter compares: the fields as the file gives
+    // them, unless a layout builds the user id or client code first. Both
+    // may throw LineError.
+    virtual std::optional<QString> terminalFilterText(const Line& line) const { return line.at(userIdField()); }
+    virtual QString partyFilterText(const Line& line) const { return line.at(clientField()); }
     virtual bool skipsFirstLine() const { return false; }
     virtual bool tradeComboKey() const { return false; }     // TradeCombo may send the duplicate test to TrdBank
     virtual bool brokerFromTerminal() const { return false; }  // the terminal mapping sets BrokerCode
     // Fills the row from the line (TExCode and TScpCD too); throws LineError.
     virtual void read(const Line& line, const ImportContext& ctx, StagedRow& row) const = 0;
-    // What the terminal and party filters compare: the fields as the file
-    // gives them, unless a layout builds the user id or client code first.
-    virtual QString filterUserId(const Line& line) const { return line.at(userIdField()); }
-    virtual QString filterClient(const Line& line) const { return line.at(clientField()); }
     // The layout's own step after the last line, inside the import's
     // transaction, on this workstation's staged rows; throws LineError or DbError.
     virtual void afterLastLine(Database& /*db*/, const ImportContext& /*ctx*/) const {}
@@ -116,9 +119,8 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout);
 
 // The reader of the file-format exchange and trade source, as the import
 // button starts it. For NSE-FO "Online" the Orion-Web question is asked when
-// the exchange's OrionWeb key (no prefix) is "1". Readers of the other
-// exchanges are not built yet: they say so and import nothing; where an
-// exchange has no reader for the source nothing happens.
+// the exchange's OrionWeb key (no prefix) is "1". Where an exchange has no
+// reader for the source nothing happens.
 ImportResult ImportTrades(ImportContext& ctx);
 
 // The base-exchange question of the import button: the format exchange for a

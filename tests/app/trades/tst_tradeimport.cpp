@@ -314,11 +314,6 @@ void TestTradeImport::baseExchangeRemapByIsin() {
 void TestTradeImport::dispatch() {
     tradesfixture::Fixture f;
     ImportContext c = f.importContext(fixture(QStringLiteral("nsefo_online.txt")));
-    c.formatExchange = QStringLiteral("BSE-FO");
-    f.prompter.expectMessage(QStringLiteral("The BSE-FO online trade file reader is not built yet: nothing was "
-                                            "imported."),
-                             Icon::Information);
-    QCOMPARE(int(ImportTrades(c).outcome), int(ImportOutcome::NotBuilt));
     // NSE-EQ has no ftp reader; an unknown format exchange none at all.
     c.formatExchange = QStringLiteral("NSE-EQ");
     c.source = QStringLiteral("Ftp");

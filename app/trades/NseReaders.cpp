@@ -1,0 +1,200 @@
+#include "NseReaders.h"
+
+#include "IniFile.h"
+#include "NseFoReaders.h"
+#include "VB.h"
+
+#include <cmath>
+
+namespace quillon::trades {
+
+namespace {
+
+const QString kCli = QStringLiteral("CLI");
+
+// 0 when the field is not numeric, as these layouts always took a strike.
+double strikeOrZero(const QString& text) { return fileNumber(text).value_or(0.0); }
+
+// A date with no separator between its parts ("26JUN2009"), which the
+// layouts rewrite with blanks.
+bool runTogether(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isLetterOrNumber()) return false;
+    return true;
+}
+
+} // namespace
+
+AcFilterCut::AcFilterCut(const QString& section, const ImportContext& ctx)
+    : m_section(section), m_key(ctx.iniPrefix + QStringLiteral("AcFilter")) {
+    m_text = ReadINI(section, m_key, ctx.configPath).trimmed();
+    if (m_text.isEmpty()) {
+        m_n = 0;
+        return;
+    }
+    const std::optional<double> v = fileNumber(m_text);
+    if (v && *v >= 0 && *v <= 1e6 && std::floor(*v) == *v) m_n = int(*v);
+}
+
+QString AcFilterCut::cut(const Line& line, const QString& code) const {
+    if (!m_n)
+        throw LineError(QStringLiteral("Line %1: Config.ini [%2] %3 \"%4\" is not a number of characters to cut "
+                                       "from the client code.")
+                            .arg(line.number)
+                            .arg(m_section, m_key, m_text));
+    if (*m_n == 0) return code;
+    return code.size() <= *m_n ? QStringLiteral("") : code.mid(*m_n);  // empty text, never Null
+}
+
+QString rawField(const Line& line, int field, QChar delimiter) {
+    if (line.text.isEmpty()) return line.at(field);
+    qsizetype start = 0;
+    for (int i = 0; i < field; ++i) {
+        start = line.text.indexOf(delimiter, start);
+        if (start < 0) return line.at(field);
+        ++start;
+    }
+    qsizetype end = line.text.indexOf(delimiter, start);
+    if (end < 0) end = line.text.size();
+    return line.text.mid(start, end - start);
+}
+
+double fourDecimals(double value) {
+    // Most prices have four decimals or fewer already.
+    const double scaled = value * 10000.0;
+    if (std::fabs(scaled) < 1e15 && std::floor(scaled) == scaled) return value;
+    return vb::Format(value, QStringLiteral("0.0000")).toDouble();
+}
+
+void requireFields(const Line& line, int count, const QString& what) {
+    if (line.fields.size() < count)
+        throw LineError(QStringLiteral("Line %1: %2 fields; %3 of the file's layout has %4.")
+                            .arg(line.number)
+                            .arg(line.fields.size())
+                            .arg(what)
+                            .arg(count));
+}
+
+NseEqLayout::NseEqLayout(const ImportContext& ctx) : m_cut(ctx.formatExchange, ctx) {}
+
+void NseEqLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+    const QString client = m_cut.cut(line, line.at(14));
+    QString series = line.at(3);
+    if (series == QLatin1String("IV")) series = QStringLiteral("EQ");
+    QString symbol = line.at(2);
+    if (series != QLatin1String("EQ") && series != QLatin1String("BE")) symbol += series;
+
+    row[cTradeNo] = line.at(0);
+    row[cSymbol] = symbol;
+    row[cTScpCD] = symbol;
+    row[cExpDt] = series;
+    row[cSecName] = QString(line.at(4)).replace(u'\'', u' ');
+    row[cUserId] = rawField(line, 8, u',');
+    row[cBuySell] = buySellFromCode(line, 10);
+    row[cTrdQty] = numberField(line, 11, QStringLiteral("quantity"));
+    row[cPrice] = fourDecimals(numberField(line, 12, QStringLiteral("price")));
+    row[cProCli] = kCli;
+    row[cClientCode] = client;
+    row[cUcc] = client;
+    row[cActivityTime] = line.at(19);
+    row[cLModiTime] = line.at(20);
+    row[cOrdNo] = line.at(21);
+    row[cTExCode] = ctx.formatExchange;
+}
+
+void NseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+    // An expiry that reads as a date is kept as written; one written run
+    // together ("26JUN2009") gets blanks between its parts.
+    const QString& expiry = line.at(4);
+    QString expDt;
+    if (runTogether(expiry)) {
+        expDt = onlineExpiry(line, 4);
+    } else {
+        if (!vb::parseDate(expiry))
+            throw LineError(fieldError(line, 4, QStringLiteral("expiry date"), QStringLiteral("is not a date.")));
+        expDt = expiry;
+    }
+    row[cTradeNo] = line.at(0);
+    row[cTradeStatus] = line.at(1);
+    row[cSymbol] = line.at(2);
+    row[cTScpCD] = line.at(2);
+    row[cInstType] = line.at(3);
+    row[cExpDt] = expDt;
+    row[cStrikePrice] = strikeOrZero(line.at(5));
+    row[cOptType] = line.at(6);
+    row[cSecName] = line.at(7);
+    row[cBookType] = line.at(8);
+    row[cBookTypeName] = line.at(9);
+    // Field 11 is the terminal the filter compares; the terminal mapping
+    // reads the same field.
+    row[cUserId] = line.at(11);
+    row[cMktType] = line.at(11);
+    row[cBuySell] = buySellFromCode(line, 12);
+    row[cTrdQty] = numberField(line, 13, QStringLiteral("quantity"));
+    row[cPrice] = numberField(line, 14, QStringLiteral("price"));
+    row[cBranchNo] = line.at(15);
+    row[cClientCode] = line.at(16);
+    row[cUcc] = line.at(16);
+    row[cParticipant] = line.at(17);
+    row[cActivityTime] = line.at(19);
+    row[cLModiTime] = line.at(20);
+    row[cOrdNo] = line.at(21);
+    row[cOppBrkId] = line.at(23);
+    row[cProCli] = kCli;
+    row[cOpnCloseFlg] = QStringLiteral("OPEN");
+    row[cCUFlag] = QStringLiteral("COVER");
+    row[cTExCode] = ctx.formatExchange;
+}
+
+void NseCdOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+    row[cTradeNo] = line.at(0);
+    row[cTradeStatus] = line.at(1);
+    row[cInstType] = line.at(2);
+    row[cSymbol] = line.at(3);
+    row[cTScpCD] = line.at(3);
+    row[cExpDt] = onlineExpiry(line, 4);
+    row[cStrikePrice] = strikeOrZero(line.at(5));
+    row[cOptType] = line.at(6);
+    row[cSecName] = line.at(7);
+    row[cBookType] = line.at(8);
+    row[cBookTypeName] = line.at(9);
+    row[cUserId] = line.at(11);
+    row[cBranchNo] = line.at(11);
+    row[cMktType] = line.at(12);
+    row[cBuySell] = buySellFromCode(line, 13);
+    row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
+    row[cPrice] = numberField(line, 15, QStringLiteral("price"));
+    row[cClientCode] = line.at(17);
+    row[cUcc] = line.at(17);
+    row[cParticipant] = line.at(18);
+    row[cOpnCloseFlg] = line.at(19);
+    row[cCUFlag] = line.at(20);
+    row[cActivityTime] = line.at(21);
+    row[cLModiTime] = line.at(22);
+    row[cOrdNo] = line.at(23);
+    row[cOppBrkId] = line.at(24);
+    row[cProCli] = kCli;
+    row[cTExCode] = ctx.formatExchange;
+}
+
+NselEqLayout::NselEqLayout(const ImportContext& ctx) : m_cut(ctx.exchange, ctx) {}
+
+void NselEqLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
+    const QString client = m_cut.cut(line, line.at(19));
+    row[cTradeNo] = line.at(0);
+    row[cSymbol] = line.at(4);
+    row[cExpDt] = QStringLiteral(" ");
+    row[cSecName] = line.at(9);
+    row[cUserId] = line.at(13);
+    row[cBuySell] = buySellFromCode(line, 15);
+    row[cTrdQty] = numberField(line, 16, QStringLiteral("quantity"));
+    row[cPrice] = fourDecimals(numberField(line, 17, QStringLiteral("price")));
+    row[cProCli] = line.at(18);
+    row[cClientCode] = client;
+    row[cUcc] = client;
+    row[cActivityTime] = line.at(24);
+    row[cLModiTime] = line.at(25);
+    row[cOrdNo] = line.at(26);
+}
+
+} // namespace quillon::trades
