@@ -224,6 +224,7 @@ struct Product {
     QString symbol;
     QString shortName;
     std::optional<QString> isin;  // Null where the layout has no ISIN
+    bool keepsIsin = false;       // an update leaves a known product's ISIN as it is
 };
 
 // Text columns hold empty text, never Null.
@@ -338,7 +339,7 @@ void readCash(Reading& r, const CashLayout& layout) {
     Products products(r.c.db, r.c.exCode);
     QSqlQuery update = r.c.db.prepare(
         QStringLiteral("UPDATE ScriptEquity SET ScpName = ?, NseShort = ?, MktLot = ?, Multiplier = ?, "
-                       "QuotMultiplier = ?, ISIN = ? WHERE ExCode = ? AND ScpCode = ?"));
+                       "QuotMultiplier = ?, ISIN = COALESCE(?, ISIN) WHERE ExCode = ? AND ScpCode = ?"));
     // The first line is a heading in every cash layout but BSE-EQ's, whose
     // filter passes over anything that is not a scrip line.
     r.eachLine(0, [&](const FileLine& line) {
@@ -349,7 +350,8 @@ void readCash(Reading& r, const CashLayout& layout) {
             return;
         if (products.hasCode(p->code))
             Database::execPrepared(update, {text(p->name), text(p->shortName), p->lot, p->multiplier,
-                                            p->quotMultiplier, isinValue(*p), r.c.exCode, p->code});
+                                            p->quotMultiplier, p->keepsIsin ? QVariant() : isinValue(*p),
+                                            r.c.exCode, p->code});
         else
             products.insert(*p);
         ++r.written;
@@ -661,7 +663,10 @@ MasterOutcome Import_NselEq_ProductMaster(MasterImportContext& c) {
                                                               f.whole(49, "quotation multiplier"),
                                                               code,
                                                               f.caps(16, "short name"),
-                                                              QString()};
+                                                              // The file has no ISIN: a new product gets
+                                                              // an empty one, a known one keeps its own.
+                                                              QString(),
+                                                              true};
                                            }});
     });
 }

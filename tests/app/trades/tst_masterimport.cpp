@@ -285,15 +285,16 @@ void TestMasterImport::layouts_data() {
                                            "ORL|O REILLY LTD|2|1|1|ORL|EQ|INE000B01011"}
                             << kSeriesBefore;
 
-    // NSEL-EQ: a heading; field 1 exactly "COM" passes the line over; the
-    // ISIN of every product written is emptied.
+    // NSEL-EQ: a heading; field 1 exactly "COM" passes the line over. The
+    // file has no ISIN: a new product gets an empty one, a known product
+    // keeps its own ("XX").
     QTest::newRow("NSEL-EQ") << "NSEL-EQ"
                              << "HEADING,x\r\n" + nseleq("EQ", "castor", "Castor", "10", "2", "3") +
                                     nseleq("COM", "GUAR", "Guar", "1", "1", "1") +
                                     nseleq(" COM", "PEPPER", "Pepper", "1", "1", "1") +
                                     nseleq("EQ", "", "Nothing", "1", "1", "1")
                              << "Updating Product Master ..."
-                             << QStringList{"CASTOR|CASTOR|10|2|3|CASTOR|EQ|", "PEPPER|PEPPER|1|1|1|PEPPER|EQ|"}
+                             << QStringList{"CASTOR|CASTOR|10|2|3|CASTOR|EQ|XX", "PEPPER|PEPPER|1|1|1|PEPPER|EQ|"}
                              << kSeriesBefore;
 
     // MCX-EQ: a heading; field 15 exactly "01".
