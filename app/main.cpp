@@ -8,6 +8,7 @@
 #include "Startup.h"
 #include "TariffScreens.h"
 #include "Termination.h"
+#include "SettlementScreens.h"
 #include "TradeScreens.h"
 #include "FinanceScreens.h"
 #include "frmCmpSelect.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     quillon::registerMasterScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerTariffScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerTradeScreens(frame, ctx, {prompter, host, clock, commands});
+    quillon::registerSettlementScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerFinanceScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace quillon::settlement {
@@ -61,5 +62,11 @@ struct DailyRegisters {
     std::function<void(RunContext&, const QDate& day)> commission;  // CalcCommission
     std::function<void(RunContext&, const QDate& day)> margin;      // CalcMargin
 };
+
+// The exchanges whose brokerage is the derivative and commodity run
+// (CalcBrokerage_FO) and those whose brokerage is the cash run
+// (CalcBrokerage_EQ); any other exchange gets no brokerage.
+bool isDerivativeExchange(const QString& exchange);
+bool isCashExchange(const QString& exchange);
 
 } // namespace quillon::settlement
