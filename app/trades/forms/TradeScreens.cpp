@@ -4,10 +4,12 @@
 #include "MainMenu.h"
 #include "MarginImport.h"
 #include "frmMarginImport.h"
+#include "frmTradeImport.h"
 
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeView>
 
 namespace quillon {
 
@@ -36,11 +38,29 @@ void registerMarginItem(MDIMain& frame, WorkingContext& ctx, const Services& ser
         });
 }
 
+// Utility "Import Trades": one maximised child window with its legend and the
+// grid's Filter pop-up.
+void registerTradeImport(MDIMain& frame, WorkingContext& ctx, const Services& services) {
+    frame.registerScreen(
+        MenuAction::ImportTrades,
+        [&frame, &ctx, services] {
+            auto* form = trades::createTradeImport(ctx, services, nullptr);
+            frame.attachFilterMenu(form->lvwTrdImp);
+            return form;
+        },
+        [&frame](QWidget* screen) {
+            frame.bindKeyLegend(screen, trades::kTradeImportLegend);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget())) sub->showMaximized();
+            if (auto* form = qobject_cast<trades::frmTradeImport*>(screen)) form->cmbExchange->setFocus();
+        });
+}
+
 } // namespace
 
 void registerTradeScreens(MDIMain& frame, WorkingContext& ctx, const Services& services) {
     registerMarginItem(frame, ctx, services, MenuAction::ImportMargin, trades::kMarginImportMode);
     registerMarginItem(frame, ctx, services, MenuAction::ExportMargin, trades::kMarginExportMode);
+    registerTradeImport(frame, ctx, services);
 }
 
 } // namespace quillon
