@@ -293,7 +293,7 @@ frmTradeImport::frmTradeImport(WorkingContext& ctx, const Services& services, QW
     cmbExchange->setCurrentIndex(cmbExchange->findText(m_ctx.vExCode));
     cmbTrdType->addItems({QStringLiteral("Ftp"), QStringLiteral("Online")});
     cmbTrdType->setCurrentIndex(-1);
-    loadSettlements(false);
+    loadSettlements();
     cmbSettCode->setEditText(m_ctx.vSettCode);
     if (m_ctx.vDb) {
         try {
@@ -308,8 +308,8 @@ frmTradeImport::frmTradeImport(WorkingContext& ctx, const Services& services, QW
         ReadINI(cmbExchange->currentText(), m_ctx.prefixed(QStringLiteral("BrkCd")), m_ctx.configPath()));
 }
 
-void frmTradeImport::loadSettlements(bool descending) {
-    Q_UNUSED(descending);  // the list is always shown highest first
+// The exchange's settlements, highest first.
+void frmTradeImport::loadSettlements() {
     cmbSettCode->clear();
     if (!m_ctx.vDb) return;
     try {
@@ -335,11 +335,9 @@ bool frmTradeImport::validate(QWidget* control) {
             cmbExchange->setCurrentIndex(0);
             return fail(kInvalidExchange, cmbExchange);
         }
-        loadSettlements(true);
-        const int current = cmbSettCode->findText(m_ctx.vSettCode);
-        cmbSettCode->setEditText(current >= 0 || cmbSettCode->count() == 0 ? m_ctx.vSettCode
-                                                                           : cmbSettCode->itemText(0));
-        if (current < 0 && cmbSettCode->count() > 0) cmbSettCode->setEditText(cmbSettCode->itemText(0));
+        loadSettlements();
+        // The current settlement, or without one the first (highest) of the list.
+        cmbSettCode->setEditText(m_ctx.vSettCode.isEmpty() ? cmbSettCode->itemText(0) : m_ctx.vSettCode);
         cmbTrdType->setCurrentIndex(cmbTrdType->findText(
             ReadINI(cmbExchange->currentText(), m_ctx.prefixed(QStringLiteral("TrdImp")), m_ctx.configPath())));
         cmbSettCode->setFocus();

@@ -160,7 +160,7 @@ private:
     bool screenKey(QKeyEvent* key);
     QWidget* controlOf(QObject* watched) const;
     int selectedRow() const;
-    void loadSettlements(bool descending);
+    void loadSettlements();
     void runProductEntry(const ProductPreset& preset);
 
     WorkingContext& m_ctx;
