@@ -276,7 +276,8 @@ frmTradeImport::frmTradeImport(WorkingContext& ctx, const Services& services, QW
     connect(cmdPath, &QPushButton::clicked, this, &frmTradeImport::Browse);
 
     // The screen sees every key first.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!qobject_cast<QMenu*>(w)) w->installEventFilter(this);
 
     m_progress = new frmProgressMeter(this);
     m_pickList = [this](const QString& caption, const SqlCondition& filter, QLineEdit* code, QLineEdit* name) {
