@@ -40,6 +40,7 @@ private slots:
     void loadsAtTheCurrentExchange();
     void enterRunsTheHeaderChecks();
     void importFillsTheGridAndLocksTheHeader();
+    void baseExchangeQuestionChoosesTheReader();
     void saveClosesAndASecondImportStagesNothing();
     void existingTradesDeleteOrAppend_data();
     void existingTradesDeleteOrAppend();
@@ -214,6 +215,31 @@ void TestTradeImportForm::importFillsTheGridAndLocksTheHeader() {
     QCOMPARE(s.column(0), (QStringList{"1002", "1001", "1003"}));
     form->SetDataSource(QString());
     QCOMPARE(s.column(0), (QStringList{"1001", "1002", "1003"}));
+}
+
+void TestTradeImportForm::baseExchangeQuestionChoosesTheReader() {
+    Screen s;
+    frmTradeImport* form = s.form;
+    s.f.setIni(QStringLiteral("NSE-FO"), QStringLiteral("BaseEx"), QStringLiteral("Yes"));
+    const QString question = QStringLiteral("Enter Exchange for File Format ?\n\n 1 - NSE-FO\n 2 - BSE-FO)");
+    // Cancelled on a new screen: no format, no reader; the header locks.
+    s.f.prompter.expectInput(question, std::nullopt);
+    s.importFile(fixture(QStringLiteral("nsefo_online.txt")));
+    QCOMPARE(s.f.prompter.problems(), QString());
+    QCOMPARE(form->formatExchange(), QString());
+    QVERIFY(!form->gridLoaded());
+    QVERIFY(!form->cmbExchange->isEnabled());
+    // "1": the NSE-FO layout, booked under the chosen exchange.
+    s.f.prompter.expectInput(question, QStringLiteral("1"));
+    form->cmdImport->click();
+    QCOMPARE(s.f.prompter.problems(), QString());
+    QCOMPARE(form->formatExchange(), QStringLiteral("NSE-FO"));
+    QCOMPARE(form->model()->rowCount(), 3);
+    // Another answer keeps the format of the last import.
+    s.f.prompter.expectInput(question, QStringLiteral("9")).expectYesNo(kAlreadyImported, Answer::No);
+    form->cmdImport->click();
+    QCOMPARE(s.f.prompter.problems(), QString());
+    QCOMPARE(form->formatExchange(), QStringLiteral("NSE-FO"));
 }
 
 void TestTradeImportForm::saveClosesAndASecondImportStagesNothing() {
