@@ -70,15 +70,6 @@ bool ownAccount(const Line& line) { return rawField(line, 13, u'|') == QLatin1St
 
 } // namespace
 
-QString GetExpiryDate(int month, int year) {
-    if (month < 1 || month > 12 || !QDate(year, month, 1).isValid()) return {};
-    QDate d = month == 12 ? QDate(year + 1, 1, 1) : QDate(year, month + 1, 1);
-    do {
-        d = d.addDays(-1);
-    } while (d.dayOfWeek() != Qt::Thursday);
-    return vb::dateText(d);
-}
-
 void BseFoFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
     // The contract name ends in the expiry's month and year ("JAN2008");
     // a file has few of them.

@@ -6,11 +6,9 @@
 
 #include "NseReaders.h"
 #include "TradeImport.h"
+#include "TradeRow.h"
 
 namespace quillon::trades {
-
-// The last Thursday of a month (1 to 12) as "dd/mm/yyyy"; empty for no month.
-QString GetExpiryDate(int month, int year);
 
 // The trade date of the cash files written "03 Mar 2008" (the text of the
 // last line read kept, as a file repeats one date).

@@ -6,6 +6,7 @@
 
 #include "Context.h"
 #include "Database.h"
+#include "TradeRow.h"
 #include "FieldCheck.h"
 #include "SqlText.h"
 
@@ -20,8 +21,6 @@ inline const QString kTradeEntryLegend = QStringLiteral("F1 - HELP | F3 - SAVE |
 
 // Messages of the entry.
 inline const QString kInvalidSettlement = QStringLiteral("Invalid Settlement Code.");
-inline const QString kInvalidDate = QStringLiteral("Invalid Date.");
-inline const QString kDateOutOfRange = QStringLiteral("Date Out Of Settlement Range.");
 inline const QString kFlagEmpty = QStringLiteral("Flag can not be empty.");
 inline const QString kInvalidTradeType = QStringLiteral("Invalid Trade Type.");
 inline const QString kInvalidOptType = QStringLiteral("Invalid Opt. Type.");

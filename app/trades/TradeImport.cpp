@@ -7,6 +7,7 @@
 #include "NseFoReaders.h"
 #include "NseReaders.h"
 #include "SqliteStatement.h"
+#include "TradeSave.h"
 #include "VB.h"
 
 #include <QFile>
@@ -21,6 +22,12 @@ namespace {
 
 // Jet compares text without regard to case (ASCII letters, as NOCASE).
 QString foldKey(const QString& text) {
+    // Most codes are written in capitals already: those are shared, not copied.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    while (i < n && !(p[i].unicode() >= 'a' && p[i].unicode() <= 'z')) ++i;
+    if (i == n) return text;
     QString k = text;
     for (QChar& c : k)
         if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 32);
@@ -142,25 +149,35 @@ void resolve(StagedRow& row, QVariant& clientName, QVariant& brokerCode, QVarian
     }
 }
 
-// Splits a line at the delimiter; every field trimmed. An empty field is
-// empty text, never Null.
-QStringList splitFields(const QString& text, QChar delimiter) {
-    QStringList fields;
-    fields.reserve(32);
-    const QString empty = QStringLiteral("");
+// A blank of a Latin-1 line, as QChar::isSpace sees it.
+inline bool isBlank(uchar c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0; }
+
+// Splits a Latin-1 line at the delimiter into fields, every field trimmed,
+// written into the strings fields already holds: a string no row shares any
+// more is written in place, so a line costs no allocation once the first
+// lines have sized them. An empty field is empty text, never Null.
+void splitInto(QByteArrayView bytes, char delimiter, QStringList& fields) {
+    const char* const data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype count = 0;
     qsizetype start = 0;
-    const qsizetype n = text.size();
     for (;;) {
-        qsizetype end = text.indexOf(delimiter, start);
-        if (end < 0) end = n;
+        qsizetype end = start;
+        while (end < n && data[end] != delimiter) ++end;
         qsizetype a = start, b = end;
-        while (a < b && text.at(a).isSpace()) ++a;
-        while (b > a && text.at(b - 1).isSpace()) --b;
-        fields.append(a == b ? empty : text.mid(a, b - a));
+        while (a < b && isBlank(uchar(data[a]))) ++a;
+        while (b > a && isBlank(uchar(data[b - 1]))) --b;
+        if (count == fields.size()) fields.append(QStringLiteral(""));
+        QString& field = fields[count++];
+        const qsizetype len = b - a;
+        field.resize(len);
+        if (field.isNull()) field = QStringLiteral("");
+        QChar* out = field.data();
+        for (qsizetype k = 0; k < len; ++k) out[k] = QChar(uchar(data[a + k]));
         if (end == n) break;
         start = end + 1;
     }
-    return fields;
+    if (fields.size() > count) fields.resize(count);
 }
 
 } // namespace
@@ -252,6 +269,10 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
         Transaction tx(db);
         Lookups lookups;
         lookups.load(db, ctx, layout);
+        // A large file goes in without the staging table's indexes, which
+        // are made again before the commit (a line of a trade file is some
+        // 80 bytes or more, so this does not overestimate the rows).
+        DeferredIndexes indexes(db, QStringLiteral("vTrdImp"), size / 80);
 
         SqliteStatement insert(db, QStringLiteral("INSERT INTO vTrdImp (%1) VALUES (%2)")
                                           .arg(QLatin1String(kInsertColumns),
@@ -269,6 +290,8 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             ++lineNo;
         }
         StagedRow row;
+        Line line;
+        const char delimiter = char(layout.delimiter().toLatin1());
         QString lastDayPart;
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         while (!file.atEnd()) {
@@ -281,11 +304,18 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
                 raw += file.readLine();
             }
             ++lineNo;
-            QString text = QString::fromLatin1(raw);
-            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
-            if (text.trimmed().isEmpty()) continue;
+            qsizetype length = raw.size();
+            while (length > 0 && (raw.at(length - 1) == '\n' || raw.at(length - 1) == '\r')) --length;
+            qsizetype first = 0;
+            while (first < length && isBlank(uchar(raw.at(first)))) ++first;
+            if (first == length) continue;
 
-            Line line{lineNo, splitFields(text, layout.delimiter()), text};
+            // The row lets go of the last line's fields before they are
+            // written again.
+            for (QVariant& v : row) v = QVariant();
+            line.number = lineNo;
+            splitInto(QByteArrayView(raw.constData(), length), delimiter, line.fields);
+            line.text = QString::fromLatin1(raw.constData(), length);
             if (line.fields.size() < layout.fieldCount())
                 throw LineError(QStringLiteral("Line %1: %2 fields; the file's layout has %3.")
                                     .arg(lineNo)
@@ -296,14 +326,14 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             const QString& dateText = line.at(layout.dateField());
             const int colon = dateText.indexOf(u':');
             const int blank = colon < 0 ? -1 : dateText.lastIndexOf(u' ', colon);
-            const QString dayPart = blank < 0 ? dateText : dateText.left(blank);
+            const QStringView dayPart = blank < 0 ? QStringView(dateText) : QStringView(dateText).left(blank);
             bool sameDay;
             if (blank >= 0 && dayPart == lastDayPart) {
                 sameDay = true;
             } else {
                 const std::optional<QDate> date = vb::parseDate(dateText);
                 sameDay = date && vb::dateText(*date) == ctx.saudaDate;
-                lastDayPart = sameDay && blank >= 0 ? dayPart : QString();
+                lastDayPart = sameDay && blank >= 0 ? dayPart.toString() : QString();
             }
             if (!sameDay) {
                 result.message = kDateMismatch;
@@ -321,10 +351,9 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             }
             if (!filterParty.isEmpty() && layout.partyFilterText(line) != filterParty) continue;
 
-            for (QVariant& v : row) v = QVariant();
             layout.read(line, ctx, row);
             // A trade already saved for the day is not staged again.
-            if (!row[cTradeNo].isNull() && !row[cOrdNo].isNull() &&
+            if (!lookups.savedTrades.isEmpty() && !row[cTradeNo].isNull() && !row[cOrdNo].isNull() &&
                 lookups.savedTrades.contains(tradeKey(row[cTradeNo].toString(), row[cOrdNo].toString())))
                 continue;
 
@@ -344,6 +373,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             if (ctx.progress) ctx.progress->setValue(file.pos());
         }
         layout.afterLastLine(db, ctx);
+        indexes.rebuild();
         tx.commit();
     } catch (const LineError& e) {
         result.outcome = ImportOutcome::Stopped;

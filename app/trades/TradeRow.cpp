@@ -54,4 +54,13 @@ int tradeFlagOrder(const QString& flag) {
     return 3;
 }
 
+QString GetExpiryDate(int month, int year) {
+    if (month < 1 || month > 12 || !QDate(year, month, 1).isValid()) return {};
+    QDate d = month == 12 ? QDate(year + 1, 1, 1) : QDate(year, month + 1, 1);
+    do {
+        d = d.addDays(-1);
+    } while (d.dayOfWeek() != Qt::Thursday);
+    return vb::dateText(d);
+}
+
 } // namespace quillon::trades

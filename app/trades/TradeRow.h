@@ -41,4 +41,11 @@ double brokerageAmount(Side side, double price, double clientPrice, double qty, 
 // The order registers list trade flags in: "B", "T", "E", then the rest.
 int tradeFlagOrder(const QString& flag);
 
+// The last Thursday of a month (1 to 12) as "dd/mm/yyyy"; empty for no month.
+QString GetExpiryDate(int month, int year);
+
+// Messages the trade screens share.
+inline const QString kInvalidDate = QStringLiteral("Invalid Date.");
+inline const QString kDateOutOfRange = QStringLiteral("Date Out Of Settlement Range.");
+
 } // namespace quillon::trades

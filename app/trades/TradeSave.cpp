@@ -57,6 +57,7 @@ public:
     void loadProducts() {
         m_products.clear();
         m_lastProduct = nullptr;
+        m_keyProduct = nullptr;
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT ScpCode, ScpName, MktLot, Multiplier, QuotMultiplier, %1 "
                                                "FROM ScriptEquity WHERE ExCode = ? ORDER BY ScpCode")
                                     .arg(m_cash ? QStringLiteral("ScpCode") : QStringLiteral("NseSymbol")),
@@ -100,8 +101,14 @@ public:
     // The contract is told by the row's own bytes, so a row of the same
     // contract as the one before costs no text conversion.
     const Series& series(const Product& p, const SqliteStatement& row) {
-        m_key.clear();
-        m_key.append(p.scpCode.toUtf8()).append('\x1f');
+        // The key's buffer is kept from row to row; a product's code is
+        // written into it as UTF-8 once per product.
+        m_key.resize(0);
+        if (m_keyProduct != &p) {
+            m_keyProduct = &p;
+            m_productUtf8 = p.scpCode.toUtf8();
+        }
+        m_key.append(m_productUtf8).append('\x1f');
         for (int column : {1, 2, 3, 5}) m_key.append(row.bytes(column)).append('\x1f');
         const double strike = row.number(4);
         m_key.append(reinterpret_cast<const char*>(&strike), sizeof strike);
@@ -164,6 +171,8 @@ private:
     QHash<QByteArray, Series> m_contracts;
     QByteArray m_key;
     QByteArray m_lastKey;
+    const Product* m_keyProduct = nullptr;
+    QByteArray m_productUtf8;
     const Series* m_last = nullptr;
     std::unique_ptr<SqliteStatement> m_insertSeries;
     qint64 m_created = 0;
@@ -179,6 +188,28 @@ double fourDecimals(double v) {
 }
 
 } // namespace
+
+DeferredIndexes::DeferredIndexes(Database& db, const QString& table, qint64 rowsToAdd) : m_db(db) {
+    // The table's name comes from the caller's fixed text, never from outside.
+    const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();
+    if (rowsToAdd < 1000 || rowsToAdd < rows) return;
+    QStringList names;
+    QSqlQuery list = db.exec(QStringLiteral("SELECT il.name, m.sql FROM pragma_index_list(?) AS il "
+                                            "JOIN sqlite_master AS m ON m.type = 'index' AND m.name = il.name "
+                                            "WHERE il.\"unique\" = 0 AND il.origin = 'c' AND m.sql IS NOT NULL"),
+                             {table});
+    while (list.next()) {
+        names << list.value(0).toString();
+        m_definitions << list.value(1).toString();
+    }
+    for (const QString& name : names)
+        db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\""))));
+}
+
+void DeferredIndexes::rebuild() {
+    for (const QString& sql : m_definitions) m_db.exec(sql);
+    m_definitions.clear();
+}
 
 QString existingTradesQuestion(const QString& saudaDate) {
     return QStringLiteral("There are trades in following date '") + saudaDate +
@@ -284,6 +315,10 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
             }
         }
 
+        // The day's trades go in without their indexes when they outnumber
+        // the trades already there; the indexes are made again below.
+        DeferredIndexes indexes(db, QStringLiteral("Trade"), count);
+
         Saver saver(ctx);
         saver.loadProducts();
         if (!cash) saver.loadSeries();
@@ -383,6 +418,7 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
             }
         }
         rows.reset();
+        indexes.rebuild();
         result.seriesCreated = saver.created();
         tx.commit();
         result.saved = position;

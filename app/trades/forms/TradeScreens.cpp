@@ -6,10 +6,12 @@
 #include "frmMarginImport.h"
 #include "frmImportMaster.h"
 #include "frmTradeEntry.h"
+#include "frmTradeImport.h"
 
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeView>
 
 namespace quillon {
 
@@ -38,6 +40,23 @@ void registerMarginItem(MDIMain& frame, WorkingContext& ctx, const Services& ser
         });
 }
 
+// Utility "Import Trades": one maximised child window with its legend and the
+// grid's Filter pop-up.
+void registerTradeImport(MDIMain& frame, WorkingContext& ctx, const Services& services) {
+    frame.registerScreen(
+        MenuAction::ImportTrades,
+        [&frame, &ctx, services] {
+            auto* form = trades::createTradeImport(ctx, services, nullptr);
+            frame.attachFilterMenu(form->lvwTrdImp);
+            return form;
+        },
+        [&frame](QWidget* screen) {
+            frame.bindKeyLegend(screen, trades::kTradeImportLegend);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(screen->parentWidget())) sub->showMaximized();
+            if (auto* form = qobject_cast<trades::frmTradeImport*>(screen)) form->cmbExchange->setFocus();
+        });
+}
+
 } // namespace
 
 void registerTradeScreens(MDIMain& frame, WorkingContext& ctx, const Services& services) {
@@ -48,6 +67,7 @@ void registerTradeScreens(MDIMain& frame, WorkingContext& ctx, const Services& s
     trades::tradeEntryOpener() = [&ctx, services](QWidget* parent, const trades::TradeEntryRequest& request) {
         trades::openTradeEntry(ctx, services, parent, request);
     };
+    registerTradeImport(frame, ctx, services);
 }
 
 } // namespace quillon

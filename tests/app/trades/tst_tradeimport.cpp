@@ -29,6 +29,7 @@ private slots:
     void dispatch();
     void formatExchangeQuestion();
     void upgradeIndexesTheDaysTrades();
+    void largeFileKeepsTheStagingIndexes();
 };
 
 namespace {
@@ -370,6 +371,30 @@ void TestTradeImport::upgradeIndexesTheDaysTrades() {
     }
     // Running the upgrade again changes nothing.
     QVERIFY(UpgradeYearDatabase(ctx, false).ok);
+}
+
+void TestTradeImport::largeFileKeepsTheStagingIndexes() {
+    // A large file is staged without the staging table's indexes, which are
+    // made again before the commit; a stop leaves them as they were too.
+    tradesfixture::Fixture f;
+    f.db().exec(QStringLiteral("INSERT INTO vTrdImp (TradeNo, UID) VALUES ('THEIRS', 'WS2')"));
+    const QString indexes = QStringLiteral("SELECT name || ':' || sql FROM sqlite_master WHERE type = 'index' AND "
+                                           "tbl_name = 'vTrdImp' ORDER BY name");
+    const QStringList before = f.rows(indexes);
+    QVERIFY(!before.isEmpty());
+    QStringList lines;
+    for (int i = 0; i < 1500; ++i) lines << onlineLine({{0, QString::number(10000 + i)}, {23, QString::number(i)}});
+    lines << onlineLine({{14, "x"}});
+    ImportContext bad = f.importContext(f.write(QStringLiteral("bad.txt"), lines));
+    f.prompter.expectMessage(QStringLiteral("Line 1501, field 14 (quantity): \"x\" is not a number."), Icon::Critical);
+    QCOMPARE(int(ImportTrades(bad).outcome), int(ImportOutcome::Stopped));
+    QCOMPARE(f.rows(indexes), before);
+    lines.removeLast();
+    ImportContext good = f.importContext(f.write(QStringLiteral("good.txt"), lines));
+    QCOMPARE(ImportTrades(good).staged, qint64(1500));
+    QCOMPARE(f.prompter.problems(), QString());
+    QCOMPARE(f.rows(indexes), before);
+    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM vTrdImp WHERE UID = 'WS2'")), qint64(1));
 }
 
 QTEST_GUILESS_MAIN(TestTradeImport)

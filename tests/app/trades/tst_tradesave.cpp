@@ -24,6 +24,7 @@ private slots:
     void cashExchange();
     void declined();
     void nothingStagedStillAsksAndDeletes();
+    void largeSaveKeepsTheIndexes();
 };
 
 namespace {
@@ -351,6 +352,39 @@ void TestTradeSave::nothingStagedStillAsksAndDeletes() {
     QCOMPARE(int(r.outcome), int(SaveOutcome::Saved));
     QCOMPARE(r.saved, qint64(0));
     QCOMPARE(f.rows(QStringLiteral("SELECT TrdDate FROM Trade")), QStringList{"04/03/2008"});
+}
+
+void TestTradeSave::largeSaveKeepsTheIndexes() {
+    // A save of more rows than Trade holds goes in without the table's
+    // indexes and makes them again: afterwards, and after a rollback, Trade
+    // has the very indexes it had.
+    tradesfixture::Fixture f;
+    const QString indexes = QStringLiteral("SELECT name || ':' || sql FROM sqlite_master WHERE type = 'index' AND "
+                                           "tbl_name = 'Trade' ORDER BY name");
+    const QStringList before = f.rows(indexes);
+    QVERIFY(before.size() >= 3);
+    f.db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                               "INSERT INTO vTrdImp (TradeNo, Symbol, InstType, ExpDt, StrikePrice, OptType, BuySell, "
+                               "TrdQty, Price, ClientCode, ClientName, ActivityTime, OrdNo, Ucc, UID, SecName) "
+                               "SELECT i, 'NIFTY', 'FUTIDX', '27 MAR 2008', 0, '', 'B', 1, 4500, 'C001', 'A', "
+                               "'03/03/2008 10:00:00', 'O' || i, 'C001', 'WS1', 'N' FROM n"));
+    f.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Trade WHEN NEW.TrdNo = '1400' "
+                               "BEGIN SELECT RAISE(ABORT, 'trade refused'); END"));
+    SaveContext c = f.saveContext();
+    f.prompter.expectYesNo(kSaveQuestion, Answer::Yes)
+        .expectMessage(QStringLiteral("Trade 1400: trade refused"), Icon::Critical);
+    QCOMPARE(int(SaveImportedTrades(c).outcome), int(SaveOutcome::Failed));
+    QCOMPARE(f.rows(indexes), before);
+    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM Trade")), qint64(0));
+
+    f.db().exec(QStringLiteral("DROP TRIGGER refuse"));
+    expectSaved(f);
+    QCOMPARE(SaveImportedTrades(c).saved, qint64(1500));
+    QCOMPARE(f.prompter.problems(), QString());
+    QCOMPARE(f.rows(indexes), before);
+    QSqlQuery plan = f.db().exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM Trade WHERE Buyer = 'C001'"));
+    QVERIFY(plan.next());
+    QVERIFY2(plan.value(3).toString().contains(QLatin1String("INDEX")), qPrintable(plan.value(3).toString()));
 }
 
 QTEST_GUILESS_MAIN(TestTradeSave)
