@@ -4,6 +4,7 @@
 #include "MainMenu.h"
 #include "MarginImport.h"
 #include "frmMarginImport.h"
+#include "frmTradeSumm.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -41,6 +42,7 @@ void registerMarginItem(MDIMain& frame, WorkingContext& ctx, const Services& ser
 void registerTradeScreens(MDIMain& frame, WorkingContext& ctx, const Services& services) {
     registerMarginItem(frame, ctx, services, MenuAction::ImportMargin, trades::kMarginImportMode);
     registerMarginItem(frame, ctx, services, MenuAction::ExportMargin, trades::kMarginExportMode);
+    trades::registerTradeSummScreens(frame, ctx, services);
 }
 
 } // namespace quillon
