@@ -3,9 +3,11 @@
 // pop-up items.
 
 #include "MDIMain.h"
+#include "frmPrintOptions.h"
 #include "../ShareFixture.h"
 #include "TradeDelete.h"
 #include "TradeEntryHook.h"
+#include "frmPopupMenu.h"
 #include "frmTradeSumm.h"
 
 #include <QAction>
@@ -94,6 +96,7 @@ private slots:
     void presetsFromEachShareItem();
     void displayFillsTheRegister();
     void lockFollowsTheSettlementShown();
+    void lockWhenOpenedByAPrintItem();
     void boxChecks();
     void summaryKeys();
     void deleteEntryOneRow();
@@ -249,6 +252,25 @@ void TestFrmTradeSumm::lockFollowsTheSettlementShown() {
     w.prompter.expectMessage(kAddLocked, Icon::Information);
     key(ws->lvwDisp, Qt::Key_F9);
     QCOMPARE(w.entries.size(), 2);
+    w.check();
+}
+
+void TestFrmTradeSumm::lockWhenOpenedByAPrintItem() {
+    Window w;
+    w.ctx.vSettCode = QStringLiteral("S002");  // billed
+    QStringList reports;
+    w.frame->setPrintDialogRunner([](frmPrintOptions&) {});
+    w.frame->setReportRunner([&reports](const QString& key) { reports << key; });
+    // The print item reads the workspace, which opens with its own defaults.
+    w.frame->action(MenuAction::Print, 1)->trigger();
+    auto* ws = qobject_cast<frmTradeSumm*>(w.frame->findScreen(QStringLiteral("frmTradeSumm")));
+    QVERIFY(ws);
+    QCOMPARE(ws->settlement(), QStringLiteral("S002"));
+    QVERIFY(ws->vSettBillYN);
+    QVERIFY(ws->locked());
+    w.prompter.expectMessage(kAddLocked, Icon::Information);
+    key(ws->lvwDisp, Qt::Key_F9);
+    QVERIFY(w.entries.isEmpty());
     w.check();
 }
 
@@ -456,8 +478,10 @@ void TestFrmTradeSumm::clearFilterReloadsAndPrintMenu() {
     Window w;
     frmTradeSumm* ws = w.open(MenuAction::SaudaRegister);
     ws->SetDataSource(QString());
-    ws->model()->removeRows(0, 3);
-    QCOMPARE(ws->model()->total(), 3);
+    // The column filter takes rows off the list only; Clear Filter brings them back.
+    QVERIFY(filterListRows(ws->lvwDisp, 2, columnFilterRule(QStringLiteral("T"))));
+    QCOMPARE(column(ws, 0), QStringList({"2", "1", "6", "5"}));
+    QCOMPARE(w.count(QStringLiteral("SELECT COUNT(*) FROM Trade WHERE SettCode = 'S001'")), 6);
     w.frame->clearFilter();
     QCOMPARE(ws->model()->total(), 6);
 
