@@ -248,7 +248,17 @@ void SaudaListModel::fetchMore(const QModelIndex& parent) {
     while (canFetchMore(parent)) {
         const int loaded = int(m_rows.size());
         const QVector<qint64> block = m_ids.mid(loaded, kBlock);
-        QList<RegisterRow> rows = m_fetch(block);
+        QList<RegisterRow> rows;
+        try {
+            rows = m_fetch(block);
+        } catch (const DbError& e) {
+            // The view asks for rows from its own events: nothing may be
+            // thrown through them. The list ends where it could be read.
+            m_ids.resize(loaded);
+            m_marks.resize(size_t(loaded));
+            emit fetchFailed(e.text());
+            return;
+        }
         if (rows.size() != block.size()) {
             // Rows deleted meanwhile (another workstation) leave the list.
             QSet<qint64> found;
@@ -458,6 +468,8 @@ void frmTradeSumm::build() {
     lvwDisp->setFont(small);
     v->addWidget(lvwDisp, 1);
     connect(lvwDisp->header(), &QHeaderView::sectionClicked, this, &frmTradeSumm::headerClicked);
+    connect(m_model, &SaudaListModel::fetchFailed, this,
+            [this](const QString& text) { m_s.prompter.message(text, Icon::Critical, kAppTitle); });
     connect(m_model, &SaudaListModel::tickChanged, this, [this](int row, bool on) {
         const QModelIndex i = m_model->index(row, 0);
         lvwDisp->selectionModel()->select(i, (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |

@@ -90,6 +90,8 @@ public:
 signals:
     // The user ticked or unticked a row's box.
     void tickChanged(int row, bool ticked);
+    // A block of rows could not be read: the list ends before it.
+    void fetchFailed(const QString& text);
 
 private:
     QList<RegisterColumn> m_columns;

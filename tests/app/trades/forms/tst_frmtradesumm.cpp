@@ -92,6 +92,7 @@ QStringList column(frmTradeSumm* ws, int c) {
 class TestFrmTradeSumm : public QObject {
     Q_OBJECT
 private slots:
+    void modelFetchesInBlocks();
     void presetsFromEachShareItem_data();
     void presetsFromEachShareItem();
     void displayFillsTheRegister();
@@ -105,6 +106,44 @@ private slots:
     void changeUccFromTheFilterPopup();
     void clearFilterReloadsAndPrintMenu();
 };
+
+void TestFrmTradeSumm::modelFetchesInBlocks() {
+    SaudaListModel model;
+    model.setColumns({{"TradeId", "Check", 0, Qt::AlignLeft, {}}, {"X", "X", 100, Qt::AlignLeft, {}}});
+    QVector<qint64> ids;
+    for (qint64 i = 1; i <= 600; ++i) ids << i;
+    QList<int> asked;
+    bool failing = false;
+    model.setKeyed(
+        ids,
+        [&](const QVector<qint64>& block) {
+            if (failing) throw DbError(QStringLiteral("disk I/O error"));
+            asked << int(block.size());
+            QList<RegisterRow> rows;
+            for (qint64 id : block)
+                if (id % 100 != 0)  // every hundredth trade was deleted meanwhile
+                    rows << RegisterRow{id, {RegisterCell{QString::number(id)}, RegisterCell{QStringLiteral("x")}}};
+            return rows;
+        },
+        {});
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.total(), 600);
+    QVERIFY(model.canFetchMore({}));
+    model.fetchMore({});
+    QCOMPARE(asked, QList<int>({256}));
+    QCOMPARE(model.rowCount(), 254);
+    QCOMPARE(model.total(), 598);
+    QCOMPARE(model.rowId(253), 256);
+    model.setTicked(300, true);  // not fetched yet
+    QCOMPARE(model.tickedRows(), (QVector<QPair<qint64, int>>{{303, 300}}));
+    QSignalSpy failed(&model, &SaudaListModel::fetchFailed);
+    failing = true;
+    model.fetchMore({});
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("disk I/O error"));
+    QVERIFY(!model.canFetchMore({}));
+    QCOMPARE(model.rowCount(), 254);
+}
 
 void TestFrmTradeSumm::presetsFromEachShareItem_data() {
     QTest::addColumn<int>("item");
