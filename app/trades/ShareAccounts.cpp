@@ -114,8 +114,9 @@ const QString kSaudaOrder = QStringLiteral(
 const QString kChargesOrder = QStringLiteral("CDate(C.ChrgDate), C.TrnType, C.PtyCode, C.GlCode, C.ChrgRegId");
 
 QString saudaFrom(bool cash) {
-    return cash ? QStringLiteral(" FROM Trade T LEFT JOIN ScriptEquity S ON S.ExCode = T.ExCode AND S.ScpCode = T.ScpCode")
-                : QStringLiteral(" FROM Trade T LEFT JOIN Script S ON S.ExCode = T.ExCode AND S.ScpCode = T.ScpCode");
+    return QStringLiteral(" FROM Trade T LEFT JOIN ") +
+           (cash ? QStringLiteral("ScriptEquity") : QStringLiteral("Script")) +
+           QStringLiteral(" S ON S.ExCode = T.ExCode AND S.ScpCode = T.ScpCode");
 }
 
 // Columns read for a sauda register row, by position below.
@@ -426,7 +427,8 @@ QList<RegisterRow> saudaSummary(Database& db, const RegisterCriteria& c, bool cl
         s.sql = QStringLiteral("SELECT T.") + QLatin1String(partyColumn) +
                 QStringLiteral(" AS PtyCode, T.TrdType AS TrdType, T.ScpCode AS ScpCode, ") + kSeriesName +
                 QStringLiteral(" AS ScpName, ") + expiry + QStringLiteral(" AS ExpiryDate, ") +
-                (seller ? qty + QStringLiteral(" AS BFQty, ") + amount + QStringLiteral(" AS BFAmt, 0 AS STQty, 0 AS STAmt")
+                (seller ? qty + QStringLiteral(" AS BFQty, ") + amount +
+                              QStringLiteral(" AS BFAmt, 0 AS STQty, 0 AS STAmt")
                         : QStringLiteral("0 AS BFQty, 0 AS BFAmt, ") + qty + QStringLiteral(" AS STQty, ") + amount +
                               QStringLiteral(" AS STAmt")) +
                 saudaFrom(cash) + s.where();

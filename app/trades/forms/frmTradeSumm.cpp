@@ -1088,8 +1088,9 @@ bool frmTradeSumm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (box == mskFilt) {
-            if (m_pickList) m_pickList(QStringLiteral("Party List"), {QStringLiteral("Type = ?"), {QStringLiteral("Customer")}},
-                                       mskFilt);
+            if (m_pickList)
+                m_pickList(QStringLiteral("Party List"),
+                           {QStringLiteral("Type = ?"), {QStringLiteral("Customer")}}, mskFilt);
             m_checking = true;
             checkParty();
             m_checking = false;
@@ -1098,12 +1099,14 @@ bool frmTradeSumm::eventFilter(QObject* watched, QEvent* event) {
         if (box == mskScpFilt) {
             if (m_pickList) {
                 if (isCashExchange(exchange())) {
-                    m_pickList(QStringLiteral("Product List"), {QStringLiteral("ExCode = ?"), {exchange()}}, mskScpFilt);
+                    m_pickList(QStringLiteral("Product List"), {QStringLiteral("ExCode = ?"), {exchange()}},
+                               mskScpFilt);
                 } else {
                     const auto to = vb::parseDate(mskDtTo->text());
                     const QString month = to ? to->toString(QStringLiteral("yyyy-MM")) : QString();
                     m_pickList(QStringLiteral("Scrip List"),
-                               {QStringLiteral("ExCode = ? AND substr(CDate(ExpiryDate), 1, 7) >= ?"), {exchange(), month}},
+                               {QStringLiteral("ExCode = ? AND substr(CDate(ExpiryDate), 1, 7) >= ?"),
+                                {exchange(), month}},
                                mskScpFilt);
                 }
             }
@@ -1145,7 +1148,9 @@ bool frmTradeSumm::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- registration
 
 void registerTradeSummScreens(MDIMain& frame, WorkingContext& ctx, const Services& services) {
-    auto workspace = [&frame]() { return qobject_cast<frmTradeSumm*>(frame.findScreen(QStringLiteral("frmTradeSumm"))); };
+    auto workspace = [&frame]() {
+        return qobject_cast<frmTradeSumm*>(frame.findScreen(QStringLiteral("frmTradeSumm")));
+    };
     auto make = [&frame, &ctx, services]() -> QWidget* {
         auto* form = masters::deleteOnClose(new frmTradeSumm(ctx, services));
         form->setImages([&frame](const QString& key) { return frame.image(key); });
