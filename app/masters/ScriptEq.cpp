@@ -36,7 +36,9 @@ QString cell(const QSqlQuery& q, const QSqlRecord& rec, const char* field) {
 
 } // namespace
 
-bool isCashExchange(const QString& exCode) { return exCode.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive); }
+bool isCashExchange(const QString& exCode) {
+    return exCode.trimmed().endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive);
+}
 
 bool multipliersEnabled(const QString& exCode) {
     const QString ex = exCode.trimmed().toUpper();

@@ -6,8 +6,6 @@
 
 namespace quillon::trades {
 
-bool isCashExchange(const QString& exCode) { return exCode.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive); }
-
 QString checkSaudaDate(const QString& text, const QString& settFrom, const QString& settTo) {
     const std::optional<QDate> date = vb::parseDate(text.trimmed());
     if (!date) return kInvalidDate;
@@ -15,14 +13,6 @@ QString checkSaudaDate(const QString& text, const QString& settFrom, const QStri
     const std::optional<QDate> to = vb::parseDate(settTo);
     if ((from && *date < *from) || (to && *date > *to)) return kDateOutOfRange;
     return {};
-}
-
-std::optional<QString> partyName(Database& db, const QString& code) {
-    const QString c = code.trimmed();
-    if (c.isEmpty()) return std::nullopt;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT PtyName FROM Party WHERE PtyCode = ?"), {c});
-    if (!q.next()) return std::nullopt;
-    return q.value(0).toString();
 }
 
 QList<GridColumn> gridColumns(bool cash) {

@@ -15,12 +15,9 @@
 
 namespace quillon::trades {
 
-bool isCashExchange(const QString& exCode);
 
 // The header fields' checks: "" when the value passes, else the message.
 QString checkSaudaDate(const QString& text, const QString& settFrom, const QString& settTo);
-// The name of any party of that code (trimmed), or nothing. Throws DbError.
-std::optional<QString> partyName(Database& db, const QString& code);
 
 // The grid (lvwTrdImp): its columns for a cash exchange ("*-EQ") or any other.
 struct GridColumn {

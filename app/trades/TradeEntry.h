@@ -32,10 +32,6 @@ inline const QString kPriceNotPositive = QStringLiteral("Price must be greater t
 inline const QString kEntrySaveQuestion = QStringLiteral("Are You Sure ?");
 inline const QString kEntryExitQuestion = QStringLiteral("Exit Trade Entry ?");
 inline const QString kTradeUpdated = QStringLiteral("Trade Updated Sucessfully.");
-inline const QString kAddLocked =
-    QStringLiteral("You can not add trade, it is locked. To add trade first delete bill process.");
-inline const QString kEditLocked =
-    QStringLiteral("You can not edit trade, it is locked. To edit trade first delete bill process.");
 inline const QString kTradeGone = QStringLiteral("Refrence Record Not Found.");
 QString bfFlagMessage(const QString& settFrom);
 QString cfFlagMessage(const QString& settTo);

@@ -2,6 +2,8 @@
 
 #include "VB.h"
 
+#include <QSqlQuery>
+
 #include <cmath>
 
 namespace quillon::trades {
@@ -61,6 +63,14 @@ QString GetExpiryDate(int month, int year) {
         d = d.addDays(-1);
     } while (d.dayOfWeek() != Qt::Thursday);
     return vb::dateText(d);
+}
+
+std::optional<QString> partyName(Database& db, const QString& code) {
+    const QString c = code.trimmed();
+    if (c.isEmpty()) return std::nullopt;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT PtyName FROM Party WHERE PtyCode = ?"), {c});
+    if (!q.next()) return std::nullopt;
+    return q.value(0).toString();
 }
 
 } // namespace quillon::trades

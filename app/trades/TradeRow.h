@@ -6,9 +6,11 @@
 // reversed.
 
 #include "Database.h"
+#include "ScriptEq.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quillon::trades {
 
@@ -44,8 +46,21 @@ int tradeFlagOrder(const QString& flag);
 // The last Thursday of a month (1 to 12) as "dd/mm/yyyy"; empty for no month.
 QString GetExpiryDate(int month, int year);
 
+// A cash segment: an exchange code matching "*-EQ".
+using masters::isCashExchange;
+
+// The name of any party of that code (trimmed), or nothing. Throws DbError.
+std::optional<QString> partyName(Database& db, const QString& code);
+
 // Messages the trade screens share.
 inline const QString kInvalidDate = QStringLiteral("Invalid Date.");
 inline const QString kDateOutOfRange = QStringLiteral("Date Out Of Settlement Range.");
+// The billed lock (information icon).
+inline const QString kAddLocked =
+    QStringLiteral("You can not add trade, it is locked. To add trade first delete bill process.");
+inline const QString kEditLocked =
+    QStringLiteral("You can not edit trade, it is locked. To edit trade first delete bill process.");
+inline const QString kDeleteLocked =
+    QStringLiteral("You can not delete trade, it is locked. To delete trade first delete bill process.");
 
 } // namespace quillon::trades

@@ -7,6 +7,7 @@
 #include "frmImportMaster.h"
 #include "frmTradeEntry.h"
 #include "frmTradeImport.h"
+#include "frmTradeSumm.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -68,6 +69,7 @@ void registerTradeScreens(MDIMain& frame, WorkingContext& ctx, const Services& s
         trades::openTradeEntry(ctx, services, parent, request);
     };
     registerTradeImport(frame, ctx, services);
+    trades::registerTradeSummScreens(frame, ctx, services);
 }
 
 } // namespace quillon
