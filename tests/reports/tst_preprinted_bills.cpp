@@ -2,6 +2,8 @@
 // stationeries, page flow, continuation headers, charges over a page, a net
 // of 0.00, the billed check and an empty selection.
 
+#include "Installation.h"
+#include "Objects.h"
 #include "PreprintedTest.h"
 
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@ private slots:
     void unbilledSettlementWritesNothing();
     void emptySelectionSaysNoRecords();
     void previewGetsTheFormLength();
+    void throughTheComponent();
 
 private:
     QTemporaryDir m_dir;
@@ -122,6 +125,35 @@ void TestPreprintedBills::previewGetsTheFormLength() {
     QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
     QVERIFY(r.commands.calls.isEmpty());
     QCOMPARE(r.commands.opened, QStringList{QDir(m_reports).filePath(QStringLiteral("Bill-tester.txt"))});
+}
+
+// The program's way: the engine library registered, a fresh object by ProgID,
+// GenerateBill called by name with the caller's own page settings, which the
+// member replaces by the stationery's.
+void TestPreprintedBills::throughTheComponent() {
+    ScriptedPrompter prompter;
+    QVERIFY(RegUnReg(QStringLiteral(QUILLON_BIN_DIR "/") + kReportLibrary, QString(), prompter));
+    RecordingCommands commands;
+    FixedClock clock;
+    FakeHost host;
+    host.user = QStringLiteral("tester");
+    std::unique_ptr<IPrintEngine> engine = createObject<IPrintEngine>(QStringLiteral("QNPrint.Print"));
+    QVERIFY(engine);
+    engine->setHost(ComponentHost{&prompter, &commands, &clock, &host});
+    engine->OwnerSetting(QStringLiteral("Quillon Securities Ltd"), QString(), QString(), QString(), QString());
+    engine->SetProperties(QStringLiteral("1/3 Page"), QStringLiteral("66/90"), 2, m_db, 1, 1, QStringLiteral("LPT1"),
+                          0, QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, 1, QString());
+    prompter.expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information);
+    QVariantList args = {QStringLiteral("NSE-FO"), QStringLiteral("FO0904"), QStringLiteral("BRK1-C03")};
+    QVERIFY(engine->invoke(QStringLiteral("GenerateBill"), args));
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+
+    const QString file = reportFolder(installationFolder()) + QStringLiteral("/Bill-tester.txt");
+    QString why;
+    QVERIFY2(sameAsExpected(readFile(file), QStringLiteral("bill-reference"), QStringLiteral("Bill-tester.txt"), &why),
+             qPrintable(why));
+    QCOMPARE(commands.calls.size(), 1);
+    QCOMPARE(commands.calls[0].arguments.last(), file);
 }
 
 QTEST_GUILESS_MAIN(TestPreprintedBills)
