@@ -5,6 +5,8 @@
 
 #include "Context.h"
 #include "IniFile.h"
+#include "Installation.h"
+#include "Objects.h"
 #include "PreprintedTest.h"
 #include "Upgrade.h"
 
@@ -35,6 +37,8 @@ private slots:
     void initTestCase();
     void notes_data();
     void notes();
+    void previewGetsTitleAndFormLength_data();
+    void previewGetsTitleAndFormLength();
     void counterSequence();
     void counterTableComesWithTheUpgrade();
     void taxRateIsASetting();
@@ -72,29 +76,28 @@ void TestPreprintedContracts::notes_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("date");
     QTest::addColumn<int>("pageLength");
-    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("testCase");
-    const QString note = QStringLiteral("Detail Bill (Preprinted)");
     // The fixture's clients on each day: buy and sell lines, charges of the day.
-    QTest::newRow("reference, day 1") << "GenerateContract" << "BRK1-C03" << kDate << 48 << note << "note-reference";
-    QTest::newRow("reference, day 2") << "GenerateContract" << "" << "02/04/2009" << 48 << note
+    QTest::newRow("reference, day 1") << "GenerateContract" << "BRK1-C03" << kDate << 48 << "note-reference";
+    QTest::newRow("reference, day 2") << "GenerateContract" << "" << "02/04/2009" << 48
                                       << "note-reference-day2";
-    QTest::newRow("Qel") << "GenerateContract_Qel" << "BRK1-C03" << kDate << 48 << note << "note-qel";
-    QTest::newRow("Dorrane") << "PreCntrct_Dorrane" << "BRK1-C03" << kDate << 48 << note << "note-dorrane";
-    QTest::newRow("Fennick") << "PreCntrct_Fennick" << "BRK1-C03" << kDate << 48 << note << "note-fennick";
-    QTest::newRow("Corvast") << "PreCntrct_Corvast" << "BRK1-C03" << kDate << 72 << "Contract1" << "note-corvast";
+    QTest::newRow("Qel") << "GenerateContract_Qel" << "BRK1-C03" << kDate << 48 << "note-qel";
+    QTest::newRow("Dorrane") << "PreCntrct_Dorrane" << "BRK1-C03" << kDate << 48 << "note-dorrane";
+    QTest::newRow("Fennick") << "PreCntrct_Fennick" << "BRK1-C03" << kDate << 48 << "note-fennick";
+    QTest::newRow("Corvast") << "PreCntrct_Corvast" << "BRK1-C03" << kDate << 72 << "note-corvast";
     // 21 trades: the page fills and the note goes on with the same number.
-    QTest::newRow("reference, pages fill") << "GenerateContract" << "C09" << kDate << 48 << note
+    QTest::newRow("reference, pages fill") << "GenerateContract" << "C09" << kDate << 48
                                            << "note-reference-pages";
-    QTest::newRow("Qel, pages fill") << "GenerateContract_Qel" << "C09" << kDate << 48 << note << "note-qel-pages";
-    QTest::newRow("Corvast, pages fill") << "PreCntrct_Corvast" << "C09" << kDate << 72 << "Contract1"
-                                         << "note-corvast-pages";
+    QTest::newRow("Qel, pages fill") << "GenerateContract_Qel" << "C09" << kDate << 48 << "note-qel-pages";
+    // 21 trades and both series on one 72-line page (32 trade lines).
+    QTest::newRow("Corvast, long page") << "PreCntrct_Corvast" << "C09" << kDate << 72
+                                        << "note-corvast-c09";
     // 25 charges of the day: they run over to the next pages.
-    QTest::newRow("reference, charges carried") << "GenerateContract" << "C10" << kDate << 48 << note
+    QTest::newRow("reference, charges carried") << "GenerateContract" << "C10" << kDate << 48
                                                 << "note-reference-charges";
-    QTest::newRow("Fennick, charges carried") << "PreCntrct_Fennick" << "C10" << kDate << 48 << note
+    QTest::newRow("Fennick, charges carried") << "PreCntrct_Fennick" << "C10" << kDate << 48
                                               << "note-fennick-charges";
-    QTest::newRow("Dorrane, charges carried") << "PreCntrct_Dorrane" << "C10" << kDate << 48 << note
+    QTest::newRow("Dorrane, charges carried") << "PreCntrct_Dorrane" << "C10" << kDate << 48
                                               << "note-dorrane-charges";
 }
 
@@ -104,7 +107,6 @@ void TestPreprintedContracts::notes() {
     QFETCH(QString, filter);
     QFETCH(QString, date);
     QFETCH(int, pageLength);
-    QFETCH(QString, title);
     QFETCH(QString, testCase);
     RunSettings s;
     s.dbPath = m_db;
@@ -121,7 +123,46 @@ void TestPreprintedContracts::notes() {
     QString why;
     QVERIFY2(sameAsExpected(actual, testCase, QStringLiteral("Cntrct-tester.txt"), &why), qPrintable(why));
     QCOMPARE(r.commands.opened, QStringList{file});
-    Q_UNUSED(title);
+}
+
+// The previewer pages a note by its stationery's length: 48 for the Qel
+// note too (its text used to end each page at 43 lines), 72 for the
+// 72-line stationery.
+void TestPreprintedContracts::previewGetsTitleAndFormLength_data() {
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<QString>("settlement");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("length");
+    const QString note = QStringLiteral("Detail Bill (Preprinted)");
+    QTest::newRow("reference") << "GenerateContract" << "NSE-FO" << "FO0904" << note << "48";
+    QTest::newRow("Qel") << "GenerateContract_Qel" << "NSE-FO" << "FO0904" << note << "48";
+    QTest::newRow("Corvast") << "PreCntrct_Corvast" << "NSE-FO" << "FO0904" << "Contract1" << "72";
+    QTest::newRow("cash market") << "PreContract_KDW" << "NSE-EQ" << "2009065" << note << "48";
+    QTest::newRow("NCDEX") << "GenerateContractHalvet" << "NCDEX" << "N0904" << note << "48";
+}
+
+void TestPreprintedContracts::previewGetsTitleAndFormLength() {
+    QFETCH(QString, member);
+    QFETCH(QString, exchange);
+    QFETCH(QString, settlement);
+    QFETCH(QString, title);
+    QFETCH(QString, length);
+    ScriptedPrompter registration;
+    QVERIFY(RegUnReg(QStringLiteral(QUILLON_BIN_DIR "/") + kPreviewLibrary, QString(), registration));
+    RunSettings s;
+    s.dbPath = m_db;
+    s.printTo = QStringLiteral("Preview");
+    s.mode = QStringLiteral("InBuilt");
+    Request r(m_reports, s);
+    r.prompter.expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information);
+    QVERIFY(r.run(member, {exchange, settlement, kDate, QStringLiteral("C01")}));
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    auto preview = createObject<IPreviewSetup>(QStringLiteral("MorvalePreview.Setup"));
+    QVERIFY(preview);
+    QCOMPARE(preview->Source(), QDir(m_reports).filePath(QStringLiteral("Cntrct-tester.txt")));
+    QCOMPARE(preview->ReportTitle(), title);
+    QCOMPARE(preview->PageLength(), length);
 }
 
 // The numbers go on from the installation's old key (57) in the year
