@@ -111,12 +111,14 @@ void Contract_Detail_BSE_KDW(Print& engine, const QVariantList&) {
                 ++n;
             }
 
-            // The day's charges: two empty lines and one line an account, kept
-            // with the trades' page when they fit there; a list longer than a
-            // page goes on over the pages it needs.
+            // The day's charges: two empty lines and one line an account, on
+            // the trades' page when they fit there, else together on the next
+            // page when they fit on one; a longer list goes on over the pages
+            // it needs.
             const QList<Charge> charges = chargesOf(db, exchange, settlement, first.party, date);
             if (!charges.isEmpty()) {
-                if (kLines - n < charges.size() + 2) nextPage();
+                const qsizetype needed = charges.size() + 2;
+                if (kLines - n < needed && needed <= kLines - kHeaderLines) nextPage();
                 form.blank(2);
                 n += 2;
                 for (const Charge& c : charges) {

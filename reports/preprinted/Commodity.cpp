@@ -213,10 +213,15 @@ void runCommodity(Print& engine, const CommodityLayout& layout, bool orderWidth8
                 ++n;
             }
 
-            // The day's charges: two empty lines and one line an account.
+            // The day's charges: two empty lines and one line an account, on
+            // the trades' page when they fit there, else together on the next
+            // page when they fit on one; a longer list goes on over the pages
+            // it needs.
             const QList<Charge> charges = chargesOf(db, exchange, settlement, first.party, date);
             if (!charges.isEmpty()) {
-                if (L - n < charges.size() + 2) nextPage();
+                const qsizetype needed = charges.size() + 2;
+                const int blockLines = layout.blockTop + 4 + layout.blockBottom;
+                if (L - n < needed && needed <= L - blockLines) nextPage();
                 form.blank(2);
                 n += 2;
                 for (const Charge& c : charges) {

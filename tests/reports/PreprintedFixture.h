@@ -9,6 +9,8 @@
 //        a cash-market note over two pages, and a charge of the day.
 //   GOLD (MCX) and SOYBEAN (NCDEX) trades of C01, BRK1, C09 and C10 on
 //        01/04/2009, and their charges: the commodity notes.
+//   C12  one NCDEX and one cash trade on 01/04/2009 with 25 charge accounts
+//        of the day on each: charges over pages.
 // Call addPreprintedRows after makeSettlementFixture.
 
 #include "SettlementFixture.h"
@@ -26,6 +28,7 @@ inline void addPreprintedRows(const QString& path) {
         {"C09", "Deepak Mehta", "CUSTOMER", "", "CLIENT", "21 Station Road", "", "", "Nagpur", "440001", "0712-55"},
         {"C10", "Esha Rao", "CUSTOMER", "", "CLIENT", "3 Hill View", "", "", "Nashik", "", ""},
         {"C11", "Farid Khan", "CUSTOMER", "", "CLIENT", "", "", "", "Indore", "", ""},
+        {"C12", "Gita Nair", "CUSTOMER", "", "CLIENT", "9 Lake Road", "", "", "Kochi", "", ""},
     };
     for (const QVariantList& p : parties)
         db.exec(QStringLiteral("INSERT INTO Party (PtyCode, PtyName, Type, AcShort, \"Group\", Add1, Add2, Add3, City, "
@@ -96,6 +99,9 @@ inline void addPreprintedRows(const QString& path) {
             commodity(exchange, i % 2 ? "OTH1" : "C09", i % 2 ? "C09" : "OTH1", 1 + i % 4, base + i, 2, 10 + i);
     }
     for (int i = 0; i < 16; ++i) commodity("MCX", "C10", "OTH1", 1, 14600 + i, 3, 40 + i);
+    commodity("NCDEX", "C12", "OTH1", 3, 2250, 2, 60);
+    trades.append({"NSE-EQ", "2009065", "01/04/2009", "T", "EQ", "RELIANCE", "RELIANCE INDUSTRIES LTD", 7, 1490, 1,
+                   "C12", 1490.5, "OTH1", 1490, "2200000000120001", "9400", "14:00:00", 0, 0, 0, 0});
     settlement_fixture::insertFixtureTrades(db, trades);
     const QVariantList commodityCharges[] = {
         {"MCX", "M0904", "01/04/2009", "C01", "Asha Traders", "STAMP", "Stamp Duty", 12.5},
@@ -103,6 +109,13 @@ inline void addPreprintedRows(const QString& path) {
         {"NCDEX", "N0904", "01/04/2009", "C01", "Asha Traders", "STAMP", "Stamp Duty", 2.25},
         {"NSE-EQ", "2009065", "01/04/2009", "C09", "Deepak Mehta", "STT", "Securities Transaction Tax", 9.5},
     };
+    // C12: 25 charge accounts of the day on NCDEX and on the cash market.
+    for (const auto& [exchange, settlement] : {std::pair{"NCDEX", "N0904"}, std::pair{"NSE-EQ", "2009065"}})
+        for (int i = 0; i < 25; ++i)
+            db.exec(QStringLiteral("INSERT INTO ChrgReg (ExCode, SettCode, ChrgDate, PtyCode, PtyName, GlCode, "
+                                   "GlName, ChrgAmt) VALUES (?, ?, '01/04/2009', 'C12', 'Gita Nair', ?, ?, ?)"),
+                    {QLatin1String(exchange), QLatin1String(settlement), QStringLiteral("CH%1").arg(i, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("Charge account %1").arg(i + 1), 0.5 + i});
     for (const QVariantList& v : commodityCharges)
         db.exec(QStringLiteral("INSERT INTO ChrgReg (ExCode, SettCode, ChrgDate, PtyCode, PtyName, GlCode, GlName, "
                                "ChrgAmt) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),

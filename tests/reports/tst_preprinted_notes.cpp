@@ -58,6 +58,11 @@ void TestPreprintedNotes::notes_data() {
                            << "ncdex";
     QTest::newRow("NCDEX, pages fill") << "GenerateContractHalvet" << "NCDEX" << "N0904" << "01/04/2009" << "C09"
                                        << "ncdex-pages";
+    // 25 charge accounts of the day: they go on over the pages they need.
+    QTest::newRow("cash, charges over pages") << "PreContract_KDW" << "NSE-EQ" << "2009065" << "01/04/2009" << "C12"
+                                              << "cash-charges";
+    QTest::newRow("NCDEX, charges over pages") << "GenerateContractHalvet" << "NCDEX" << "N0904" << "01/04/2009"
+                                               << "C12" << "ncdex-charges";
     QTest::newRow("second MCX") << "GenerateContractBrennic" << "MCX" << "M0904" << "01/04/2009" << "BRK1-C01"
                                 << "mcx2";
     QTest::newRow("second MCX, pages fill") << "GenerateContractBrennic" << "MCX" << "M0904" << "01/04/2009" << "C09"
