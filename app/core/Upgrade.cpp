@@ -196,6 +196,11 @@ void runDatabaseSteps(Database& db, const WorkingContext& ctx) {
     s.run(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ixTrdBank_ExCode_SettCode_TrdDate\" "
                          "ON \"TrdBank\" (\"ExCode\", \"SettCode\", \"TrdDate\")"));
 
+    // The last pre-printed contract-note number of each exchange, kept with
+    // the company's year so that its workstations count on from one number.
+    s.run(QStringLiteral("CREATE TABLE IF NOT EXISTS ContractCounter ("
+                         "ExCode TEXT COLLATE NOCASE PRIMARY KEY, LastNo INTEGER NOT NULL)"));
+
     // The file carries its own mark; Config.ini is written after the commit.
     s.run(QStringLiteral("PRAGMA user_version = %1").arg(kUpgradedUserVersion));
 }

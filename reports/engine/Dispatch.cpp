@@ -6,6 +6,11 @@
 #include "engine/PositionReports.h"
 #include "engine/SaudaReports.h"
 #include "engine/TradeRegisters.h"
+#include "preprinted/Bills.h"
+#include "preprinted/CashNote.h"
+#include "preprinted/Commodity.h"
+#include "preprinted/ContractCumBill.h"
+#include "preprinted/Contracts.h"
 #include "registers/Lists.h"
 
 #include <QHash>
@@ -31,13 +36,11 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
 // and ScripReport (Scrip_Report): VchrPrn, VchrReg, Finance_PNL, Finance_BS,
 // PartyLedger, TrailBalance, CashBook, cumu_SaudaRegister, SaudaSummary,
 // ClMTMStatus, Depreciation_Calc, Contract, Detail_Bill, BillSummary, OpenPs,
-// BrkgReg, PreContract_KDW, IntrestCalc, Exp_OpenPosition, Brok_Turn,
+// BrkgReg, IntrestCalc, Exp_OpenPosition, Brok_Turn,
 // TradeExport, MarginSummary, CmsnRegister, BrokerateRegister,
 // ChargesRegister, TurnoverReport, SaudaSumm_Cummulative, Margin_Export,
-// GenerateContract, GenerateContract_Qel, PreCntrct_Dorrane,
-// PreCntrct_Fennick, GenerateContractHalvet, GenerateContractBrennic,
-// GenerateBill, PreBill_Ostrela, PreBill_Corvast, PreCntrct_Corvast,
-// GenerateBillHalvet, GenerateBillTWB, RptARB, RptMarginFunding.
+// RptARB, RptMarginFunding. The members of pre-printed stationery run the
+// routines of reports/preprinted.
 //
 // What each routine is handed (its arguments), where it is handed anything:
 //   VchrPrn_Detail, VchrReg_Detail      the voucher kind (vc_State after "~")
@@ -78,7 +81,7 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("OpenPs:C", "OpenPsSumm_Detail", "OpenPsSumm_New", trades::OpenPsSumm_Detail),
         byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New", trades::OpenPs_ScpWs_Detail),
         byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW", trades::BrokReg_Detail),
-        always("PreContract_KDW", "Contract_Detail_BSE_KDW"),
+        always("PreContract_KDW", "Contract_Detail_BSE_KDW", preprinted::Contract_Detail_BSE_KDW),
         byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW"),
         always("Exp_OpenPosition", "Export_OPosition"),
         always("Brok_Turn", "Brok_Turn_Rpt"),
@@ -95,19 +98,19 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail),
         always("Margin_Export:NSE-CD", "NSECD_Margin_Export"),
         always("Margin_Export:MCX-CD", "MCXCD_Margin_Export"),
-        always("GenerateContract", "Contract_Detail"),
-        always("GenerateContract_Qel", "Contract_Detail_Qel"),
-        always("PreCntrct_Dorrane", "PreCntrct_Dorrane_Detail"),
-        always("PreCntrct_Fennick", "PreCntrct_Fennick_Detail"),
-        always("GenerateContractHalvet:NCDEX", "PreCntrct_NCDEX_Gallint"),
-        always("GenerateContractHalvet:MCX", "PreCntrct_MCX_Gallint"),
-        always("GenerateContractBrennic:MCX", "Contract_DetailBrennicMCX"),
-        always("GenerateBill", "GenerateBill_Tandrel"),
-        always("PreBill_Ostrela", "GenerateBill_Velmora"),
-        always("PreBill_Corvast", "PreBill_Corvast_Detail"),
-        always("PreCntrct_Corvast", "PreCntrct_Corvast_Detail"),
-        always("GenerateBillHalvet", "GenerateBill_Halvet"),
-        always("GenerateBillTWB", "GenerateBillTWB"),
+        always("GenerateContract", "Contract_Detail", preprinted::Contract_Detail),
+        always("GenerateContract_Qel", "Contract_Detail_Qel", preprinted::Contract_Detail_Qel),
+        always("PreCntrct_Dorrane", "PreCntrct_Dorrane_Detail", preprinted::PreCntrct_Dorrane_Detail),
+        always("PreCntrct_Fennick", "PreCntrct_Fennick_Detail", preprinted::PreCntrct_Fennick_Detail),
+        always("GenerateContractHalvet:NCDEX", "PreCntrct_NCDEX_Gallint", preprinted::PreCntrct_NCDEX_Gallint),
+        always("GenerateContractHalvet:MCX", "PreCntrct_MCX_Gallint", preprinted::PreCntrct_MCX_Gallint),
+        always("GenerateContractBrennic:MCX", "Contract_DetailBrennicMCX", preprinted::Contract_DetailBrennicMCX),
+        always("GenerateBill", "GenerateBill_Tandrel", preprinted::GenerateBill_Tandrel),
+        always("PreBill_Ostrela", "GenerateBill_Velmora", preprinted::GenerateBill_Velmora),
+        always("PreBill_Corvast", "PreBill_Corvast_Detail", preprinted::PreBill_Corvast_Detail),
+        always("PreCntrct_Corvast", "PreCntrct_Corvast_Detail", preprinted::PreCntrct_Corvast_Detail),
+        always("GenerateBillHalvet", "GenerateBill_Halvet", preprinted::GenerateBill_Halvet),
+        always("GenerateBillTWB", "GenerateBillTWB", preprinted::GenerateBillTWB),
         always("RptARB:Cash", "Report_ARBCash"),
         always("RptARB:FO", "Report_ARBFO"),
         always("RptARB:*", "Report_ARB"),

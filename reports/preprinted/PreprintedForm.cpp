@@ -1,0 +1,165 @@
+#include "preprinted/PreprintedForm.h"
+
+#include "IniFile.h"
+#include "Installation.h"
+#include "Seams.h"
+#include "SqlText.h"
+#include "VB.h"
+#include "engine/Output.h"
+#include "engine/Print.h"
+
+#include <QSqlQuery>
+#include <stdexcept>
+
+namespace quillon::reports::preprinted {
+
+// --- the form ---------------------------------------------------------------------
+
+PreprintedForm::PreprintedForm(ReportRun& run, int formLength) : m_run(run), m_formLength(formLength) {}
+
+void PreprintedForm::endLine() {
+    if (m_lines >= m_formLength)
+        throw std::logic_error("pre-printed layout: a line past the length of the form");
+    m_run.out().endLine();
+    ++m_lines;
+}
+
+void PreprintedForm::blank(int n) {
+    for (int i = 0; i < n; ++i) endLine();
+}
+
+void PreprintedForm::fillTo(int lines) {
+    while (m_lines < lines) endLine();
+}
+
+void PreprintedForm::endPage() {
+    fillTo(m_formLength);
+    m_lines = 0;
+    ++m_pages;
+}
+
+// --- fields -----------------------------------------------------------------------
+
+QString text(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
+QString num(double value, const QString& mask) {
+    return vb::Format(value, mask);
+}
+
+double number(const QVariant& value) {
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+QString numOrBlank(const QVariant& value, const QString& mask) {
+    return value.isNull() ? QString() : num(value.toDouble(), mask);
+}
+
+QString dayMonth(const QVariant& date) {
+    if (date.isNull()) return {};
+    const QString stored = date.toString();
+    if (const auto day = vb::parseDate(stored)) return day->toString(QStringLiteral("dd/MM"));
+    return stored.left(5);
+}
+
+QString lastChars(const QVariant& value, int n) {
+    return value.isNull() ? QString() : value.toString().right(n);
+}
+
+QString upperTrim(const QVariant& value) {
+    return text(value).trimmed().toUpper();
+}
+
+// --- selections -------------------------------------------------------------------
+
+QList<QSqlRecord> readAll(QSqlQuery& query) {
+    QList<QSqlRecord> rows;
+    while (query.next()) rows.append(query.record());
+    return rows;
+}
+
+SqlCondition partyFilter(const QString& column, const QString& filter) {
+    // A range is its first two pieces ("A-B-C" is A to B), as every report
+    // reads the filter.
+    QString effective = filter;
+    if (filter.contains(u'-')) {
+        const QStringList pieces = filter.split(u'-');
+        effective = pieces.at(0) + u'-' + pieces.at(1);
+    }
+    return partyFilterCondition(column, effective);
+}
+
+std::optional<BilledSettlement> billedSettlement(Database& db, const QString& exchange, const QString& settlement) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SettDtFrom, SettDtTo FROM Settlement "
+                                         "WHERE ExCode = ? AND SettCode = ? AND BillPrc = -1"),
+                          {exchange.trimmed(), settlement.trimmed()});
+    if (!q.next()) return std::nullopt;
+    return BilledSettlement{text(q.value(0)), text(q.value(1))};
+}
+
+QList<Charge> chargesOf(Database& db, const QString& exchange, const QString& settlement, const QString& party,
+                        const std::optional<QString>& chargeDate) {
+    QString sql = QStringLiteral("SELECT p.\"Group\", c.GlName, SUM(c.ChrgAmt) FROM ChrgReg c "
+                                 "JOIN Party p ON c.PtyCode = p.PtyCode "
+                                 "WHERE c.ExCode = ? AND c.SettCode = ? AND c.PtyCode = ?");
+    QVariantList values = {exchange.trimmed(), settlement.trimmed(), party};
+    if (chargeDate) {
+        sql += QStringLiteral(" AND c.ChrgDate = ?");
+        values << chargeDate->trimmed();
+    }
+    sql += QStringLiteral(" GROUP BY p.\"Group\", c.PtyCode, c.GlCode, c.GlName ORDER BY c.GlCode, c.GlName");
+    QSqlQuery q = db.exec(sql, values);
+    QList<Charge> charges;
+    while (q.next()) charges.append({text(q.value(0)), text(q.value(1)), q.value(2)});
+    return charges;
+}
+
+// --- contract numbers -------------------------------------------------------------
+
+void ensureContractCounterTable(Database& db) {
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ContractCounter ("
+                           "ExCode TEXT COLLATE NOCASE PRIMARY KEY, LastNo INTEGER NOT NULL)"));
+}
+
+ContractCounter::ContractCounter(Database& db, const QString& exchange, bool keep)
+    : m_db(db), m_exchange(exchange.trimmed()), m_keep(keep) {
+    if (m_keep) ensureContractCounterTable(m_db);
+    if (m_db.tableExists(QStringLiteral("ContractCounter"))) {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT LastNo FROM ContractCounter WHERE ExCode = ?"), {m_exchange});
+        if (q.next()) {
+            m_last = q.value(0).toLongLong();
+            return;
+        }
+    }
+    // A year that has no counter yet goes on from the old per-installation
+    // number, so that no number is printed twice.
+    const QString old =
+        ReadINI(m_exchange, QStringLiteral("CntrctNo"), configIniPath(installationFolder())).trimmed();
+    if (const auto value = vb::numericValue(old)) m_last = qint64(*value);
+}
+
+qint64 ContractCounter::next() {
+    return ++m_last;
+}
+
+void ContractCounter::store() {
+    if (!m_keep) return;
+    m_db.exec(QStringLiteral("INSERT INTO ContractCounter (ExCode, LastNo) VALUES (?, ?) "
+                             "ON CONFLICT(ExCode) DO UPDATE SET LastNo = excluded.LastNo"),
+              {m_exchange, m_last});
+}
+
+// --- delivery ---------------------------------------------------------------------
+
+void deliver(ReportRun& run, const QString& title, int pageLength) {
+    // The previewer pages the file by the form's length.
+    run.PageLines = pageLength - 3;
+    outputReport(run, title, Announce::BeforeOutput);
+}
+
+void sayNoRecords(Print& engine, const QString& message, Icon icon) {
+    if (Prompter* prompter = engine.host().prompter) prompter->message(message, icon);
+}
+
+} // namespace quillon::reports::preprinted
