@@ -4,6 +4,8 @@
 #include "engine/Frame.h"
 #include "engine/Print.h"
 #include "registers/Lists.h"
+#include "engine/Bills.h"
+#include "engine/ContractNotes.h"
 
 #include <QHash>
 
@@ -64,13 +66,13 @@ RoutineTable makeBuiltInRoutines() {
         always("SaudaSummary:Format 2", "SaudaSummary2"),
         byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW"),
         always("Depreciation_Calc", "Dep_calc"),
-        byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New"),
-        always("Contract:FORMAT 2", "Contract_DetailF2"),
-        byStyle("Detail_Bill:FORMAT 1", "DetailBill_DetailF1", "DetailBill_New"),
-        byStyle("Detail_Bill:FORMAT 2", "DetailBill_DetailF2", "DetailBill_New"),
-        always("Detail_Bill:FORMAT 3", "DetailBill_DetailF3"),
-        always("Detail_Bill:FORMAT 4", "DetailBill_DetailF4"),
-        byStyle("BillSummary", "BillSumm_Detail", "BillSummary_New"),
+        byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New", trade::Contract_DetailF1),
+        always("Contract:FORMAT 2", "Contract_DetailF2", trade::Contract_DetailF2),
+        byStyle("Detail_Bill:FORMAT 1", "DetailBill_DetailF1", "DetailBill_New", trade::DetailBill_DetailF1),
+        byStyle("Detail_Bill:FORMAT 2", "DetailBill_DetailF2", "DetailBill_New", trade::DetailBill_DetailF2),
+        always("Detail_Bill:FORMAT 3", "DetailBill_DetailF3", trade::DetailBill_DetailF3),
+        always("Detail_Bill:FORMAT 4", "DetailBill_DetailF4", trade::DetailBill_DetailF4),
+        byStyle("BillSummary", "BillSumm_Detail", "BillSummary_New", trade::BillSumm_Detail),
         byStyle("OpenPs:C", "OpenPsSumm_Detail", "OpenPsSumm_New"),
         byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New"),
         byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW"),

@@ -1,25 +1,137 @@
-// Bill summary and detailed bills on the shared settlement.
+// The detailed bill in formats 1 to 4 and the bill summary, byte for byte,
+// on the shared settlement (one case folder per request under
+// fixtures/reports/bills), and their refusals.
 
-#include "SettlementFixture.h"
+#include "ReportCase.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+
+using namespace quillon;
+
+namespace {
+
+// A trade of C03 with no quantity: its format 4 group has no bought and no
+// sold quantity to average the price over.
+void addZeroQuantityTrade(const QString& path) {
+    Database db;
+    db.open(path);
+    settlement_fixture::insertFixtureTrades(
+        db, {{"NSE-FO", "FO0904", "02/04/2009", "T", "FUTIDX", "NIFTY09APR", "FUTIDX NIFTY 30APR2009", 0, 2970, 1,
+              "C03", 2971, "BRK1", 2970, "1100000000099999", "9999", "15:00:00", 0, 0, 0, 0}});
+}
+
+} // namespace
 
 class TestBills : public QObject {
     Q_OBJECT
 
 private slots:
-    void fixtureBuilds();
+    void initTestCase();
+    void bills_data();
+    void bills();
+    void settlementNotBilled();
+    void summaryWithoutBillDate();
+    void noTradeForTheParties_data();
+    void noTradeForTheParties();
+    void summarizedGroupWithoutQuantity();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_db;
+    QString m_reports;
 };
 
-void TestBills::fixtureBuilds() {
+void TestBills::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_db = m_dir.filePath(QStringLiteral("F0910.db"));
+    m_reports = m_dir.filePath(QStringLiteral("Report"));
+    settlement_fixture::makeSettlementFixture(m_db);
+    QDir().mkpath(installationFolder());
+}
+
+void TestBills::bills_data() {
+    report_case::addCaseRows(QStringLiteral(QUILLON_FIXTURES "/reports/bills"));
+}
+
+void TestBills::bills() {
+    QFETCH(QString, folder);
+    report_case::compareCase(folder, m_db, m_reports);
+}
+
+void TestBills::settlementNotBilled() {
+    QTemporaryDir reports;
+    const QString folder = reports.filePath(QStringLiteral("Report"));
+    const IniFile none(QString{});
+    for (const QString& format : {QStringLiteral("FORMAT 1"), QStringLiteral("FORMAT 4")}) {
+        report_case::Request r(folder, m_db, none);
+        r.prompter.expectYesNo(QStringLiteral("Do you want to print Open Position?"), Answer::Yes);
+        r.prompter.expectMessage(QStringLiteral("Bill Process Incomplete."), Icon::Critical);
+        QVariantList args = {QString(), QStringLiteral("NSE-FO"), QStringLiteral("FO0905"), format};
+        QVERIFY(r.engine.invoke(QStringLiteral("Detail_Bill"), args));
+        QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    }
+    report_case::Request r(folder, m_db, none);
+    r.prompter.expectMessage(QStringLiteral("Bill Process Incomplete."), Icon::Critical);
+    QVariantList args = {QStringLiteral("NSE-FO"), QStringLiteral("FO0905"), QStringLiteral("30/04/2009"), false,
+                         QString()};
+    QVERIFY(r.engine.invoke(QStringLiteral("BillSummary"), args));
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestBills::summaryWithoutBillDate() {
+    QTemporaryDir reports;
+    const IniFile none(QString{});
+    report_case::Request r(reports.filePath(QStringLiteral("Report")), m_db, none);
+    r.prompter.expectMessage(QStringLiteral("Bill Date Not Set In Settlement Master."), Icon::Critical);
+    QVariantList args = {QStringLiteral("NSE-EQ"), QStringLiteral("2009066"), QString(), false, QString()};
+    QVERIFY(r.engine.invoke(QStringLiteral("BillSummary"), args));
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    QVERIFY(!QFileInfo::exists(reports.filePath(QStringLiteral("Report"))));
+}
+
+// Parties of group OTHER get no bill; a filter is a bound value, never SQL.
+void TestBills::noTradeForTheParties_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("no such party") << "ZZ*";
+    QTest::newRow("group OTHER") << "OTH1";
+    QTest::newRow("quote in the filter") << "C01' OR '1'='1";
+    QTest::newRow("range with a quote") << "X'-Z'";
+}
+
+void TestBills::noTradeForTheParties() {
+    QFETCH(QString, filter);
+    QTemporaryDir reports;
+    const QString folder = reports.filePath(QStringLiteral("Report"));
+    const IniFile none(QString{});
+    report_case::Request r(folder, m_db, none);
+    r.prompter.expectYesNo(QStringLiteral("Do you want to print Open Position?"), Answer::No);
+    r.prompter.expectMessage(QStringLiteral("No records found."), Icon::Critical);
+    QVariantList args = {filter, QStringLiteral("NSE-FO"), QStringLiteral("FO0904"), QStringLiteral("FORMAT 1")};
+    QVERIFY(r.engine.invoke(QStringLiteral("Detail_Bill"), args));
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    QVERIFY(r.commands.calls.isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Bill-tester.txt"))));
+}
+
+void TestBills::summarizedGroupWithoutQuantity() {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("F0910.db"));
-    settlement_fixture::makeSettlementFixture(path);
-    quillon::Database db;
-    db.open(path);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Trade")).toInt(), 21);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Trade WHERE BBillNo = 'FO0904/00002'")).toInt(), 3);
+    const QString db = dir.filePath(QStringLiteral("F0910.db"));
+    settlement_fixture::makeSettlementFixture(db);
+    addZeroQuantityTrade(db);
+    const IniFile none(QString{});
+    report_case::Request r(dir.filePath(QStringLiteral("Report")), db, none);
+    r.prompter.expectYesNo(QStringLiteral("Do you want to print Open Position?"), Answer::No);
+    r.prompter.expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information);
+    QVariantList args = {QStringLiteral("C03"), QStringLiteral("NSE-FO"), QStringLiteral("FO0904"),
+                         QStringLiteral("FORMAT 4")};
+    QVERIFY(r.engine.invoke(QStringLiteral("Detail_Bill"), args));
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    const QByteArray text = report_case::readAll(dir.filePath(QStringLiteral("Report/Bill-tester.txt")));
+    // The group of the zero-quantity trade: no quantities, price 0.0000, amount 0.00.
+    QVERIFY2(text.contains("02/04  T \x0f" "FUTIDX NIFTY 30APR2009     30/04\x12" + QByteArray(15, ' ')
+                           + "    0.0000   1.0000" + QByteArray(11, ' ') + "0.00\r\n"),
+             text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBills)
