@@ -41,9 +41,8 @@ public:
     qint64 index() const { return m_index; }
     void rewind(qint64 index) {
         run();
-        while (m_index < index && next()) {}
-        if (m_index < index) m_on = false;
-        else next();
+        while (m_index < index)
+            if (!next()) return;
     }
     QVariant value(int column) const { return m_query.value(column); }
     QString text(int column) const {
