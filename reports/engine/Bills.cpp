@@ -361,11 +361,12 @@ struct Bill {
             };
             QMap<QString, Product> products;
             QSqlQuery q = db().exec(
-                QStringLiteral("SELECT t.ScpCode, t.TrdFlag, t.Qty, t.Multiplier, t.Buyer, t.BuyerPrice, t.Seller, "
-                               "t.SellerPrice, t.BOpenPs, t.SOpenPs, t.BBillOpn, t.SBillOpn FROM Trade t "
-                               "WHERE t.ExCode = ? AND t.SettCode = ? AND (t.Buyer = ? OR t.Seller = ?) "
-                               "AND NOT (t.TrdType LIKE 'OPT%' AND t.TrdFlag = 'B')"),
-                {exchange, settlement, party, party});
+                partyTradesSql(QStringLiteral("t.ScpCode, t.TrdFlag, t.Qty, t.Multiplier, t.Buyer, t.BuyerPrice, "
+                                              "t.Seller, t.SellerPrice, t.BOpenPs, t.SOpenPs, t.BBillOpn, t.SBillOpn"),
+                               QStringLiteral(" FROM Trade t"),
+                               QStringLiteral("+t.ExCode = ? AND +t.SettCode = ? AND NOT (t.TrdType LIKE 'OPT%' AND "
+                                              "t.TrdFlag = 'B')")),
+                partyTradesValues(party, {exchange, settlement}));
             double bfGross = 0, bfNet = 0, cfGross = 0, cfNet = 0;
             while (q.next()) {
                 Product& p = products[q.value(0).toString()];
@@ -448,17 +449,22 @@ struct Bill {
         QList<Position> rows;
         if (!skipFailure([&] {
                 const QString lot = cash ? QStringLiteral("1") : QStringLiteral("s.MktLot");
+                const QString sides = partyTradesSql(
+                    QStringLiteral("t.ExCode, t.SettCode, t.TrdType, t.ScpCode, t.ScpName, t.Multiplier, t.Qty, "
+                                   "t.Buyer, t.Seller"),
+                    QStringLiteral(" FROM Trade t"),
+                    QStringLiteral("+t.ExCode = ? AND +t.SettCode = ? AND t.TrdFlag <> 'C'"));
+                QVariantList values = {party, party};
+                values += partyTradesValues(party, {exchange, settlement});
                 QSqlQuery q = db().exec(
-                    QStringLiteral("SELECT t.TrdType, t.ScpName, %1 AS Expiry, %2, "
-                                   "SUM(CASE WHEN t.Seller = ? THEN t.Qty ELSE 0 END) - "
-                                   "SUM(CASE WHEN t.Buyer = ? THEN t.Qty ELSE 0 END) AS NetQty "
-                                   "FROM Trade t JOIN %3 s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
-                                   "WHERE t.ExCode = ? AND t.SettCode = ? AND t.TrdFlag <> 'C' "
-                                   "AND (t.Buyer = ? OR t.Seller = ?) "
-                                   "GROUP BY t.SettCode, t.TrdType, t.ScpCode, t.ScpName, Expiry, t.Multiplier, %2 "
-                                   "HAVING NetQty <> 0 ORDER BY t.SettCode, t.TrdType, t.ScpName, CAST(Expiry AS TEXT)")
-                        .arg(expiryColumn(), lot, productTable()),
-                    {party, party, exchange, settlement, party, party});
+                    QStringLiteral("SELECT x.TrdType, x.ScpName, %1 AS Expiry, %2, "
+                                   "SUM(CASE WHEN x.Seller = ? THEN x.Qty ELSE 0 END) - "
+                                   "SUM(CASE WHEN x.Buyer = ? THEN x.Qty ELSE 0 END) AS NetQty "
+                                   "FROM (%3) x JOIN %4 s ON s.ExCode = x.ExCode AND s.ScpCode = x.ScpCode "
+                                   "GROUP BY x.SettCode, x.TrdType, x.ScpCode, x.ScpName, Expiry, x.Multiplier, %2 "
+                                   "HAVING NetQty <> 0 ORDER BY x.SettCode, x.TrdType, x.ScpName, CAST(Expiry AS TEXT)")
+                        .arg(expiryColumn(), lot, sides, productTable()),
+                    values);
                 while (q.next())
                     rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                  q.value(4).toDouble(), q.value(3).toDouble()});

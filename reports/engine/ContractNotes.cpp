@@ -219,12 +219,13 @@ struct Note {
             };
             QMap<QString, Product> products;
             QSqlQuery q = db().exec(
-                QStringLiteral("SELECT t.ScpCode, t.Qty, t.Multiplier, t.Buyer, t.BuyerPrice, t.Seller, t.SellerPrice, "
-                               "t.BOpenPs, t.SOpenPs FROM Trade t JOIN %1 s ON s.ExCode = t.ExCode AND s.ScpCode = "
-                               "t.ScpCode WHERE t.ExCode = ? AND t.SettCode = ? AND t.TrdFlag IN ('T', 'E') AND "
-                               "t.TrdDate = ? AND (t.Buyer = ? OR t.Seller = ?)")
-                    .arg(productTable()),
-                {exchange, settlement, tradeDate, party, party});
+                partyTradesSql(QStringLiteral("t.ScpCode, t.Qty, t.Multiplier, t.Buyer, t.BuyerPrice, t.Seller, "
+                                              "t.SellerPrice, t.BOpenPs, t.SOpenPs"),
+                               QStringLiteral(" FROM Trade t JOIN %1 s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode")
+                                   .arg(productTable()),
+                               QStringLiteral("+t.ExCode = ? AND +t.SettCode = ? AND t.TrdFlag IN ('T', 'E') AND "
+                                              "+t.TrdDate = ?")),
+                partyTradesValues(party, {exchange, settlement, tradeDate}));
             while (q.next()) {
                 Product& p = products[q.value(0).toString()];
                 const double qty = q.value(1).toDouble();

@@ -128,6 +128,27 @@ inline SqlCondition partyCriterion(const QString& column, const QString& filter)
     return partyFilterCondition(column, text);
 }
 
+// The trades of one party, each once: a SELECT of columns over "Trade t"
+// (and joins) for the rows where the party buys, UNION ALL those where it
+// sells to another. criteria is ANDed to both; the party code comes first in
+// each branch's values (bind: party, criteria values, party, criteria
+// values). The party's own columns lead the search: criteria on the
+// exchange and settlement should be written with a unary "+" (as
+// "+t.ExCode = ?") so that the search goes through the Buyer and Seller
+// indexes, not through every trade of a large settlement.
+inline QString partyTradesSql(const QString& columns, const QString& from, const QString& criteria) {
+    return QStringLiteral("SELECT ") + columns + from + QStringLiteral(" WHERE t.Buyer = ? AND ") + criteria
+           + QStringLiteral(" UNION ALL SELECT ") + columns + from
+           + QStringLiteral(" WHERE t.Seller = ? AND (t.Buyer IS NULL OR t.Buyer <> t.Seller) AND ") + criteria;
+}
+inline QVariantList partyTradesValues(const QString& party, const QVariantList& criteria) {
+    QVariantList values = {party};
+    values += criteria;
+    values << party;
+    values += criteria;
+    return values;
+}
+
 // "dd/mm/yyyy" text as "yyyymmdd" in SQL, for ordering by date.
 inline QString sqlDateKey(const QString& column) {
     return QStringLiteral("(substr(%1, 7, 4) || substr(%1, 4, 2) || substr(%1, 1, 2))").arg(column);
