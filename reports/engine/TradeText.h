@@ -69,6 +69,11 @@ private:
 // A value to 4 decimals as the reports take client prices (half away from
 // zero on the decimal value, as Format "0.0000").
 inline double to4(double value) {
+    // A price that already has at most 4 decimals (nearly every price) is
+    // that decimal: n / 10000 is the double nearest to it, as Val gives.
+    const double scaled = value * 10000.0;
+    const double whole = std::nearbyint(scaled);
+    if (std::fabs(scaled - whole) < 1e-6 && std::fabs(whole) < 1e15) return whole / 10000.0;
     return vb::Val(vb::Format(value, QStringLiteral("0.0000")));
 }
 inline double to2(double value) {

@@ -4,6 +4,10 @@
 
 #include "ReportCase.h"
 
+#include "Context.h"
+#include "ReportBridge.h"
+#include "Startup.h"
+
 #include <QTemporaryDir>
 
 using namespace quillon;
@@ -34,6 +38,8 @@ private slots:
     void noTradeForTheParties_data();
     void noTradeForTheParties();
     void summarizedGroupWithoutQuantity();
+    void printItemsReachTheReports_data();
+    void printItemsReachTheReports();
 
 private:
     QTemporaryDir m_dir;
@@ -132,6 +138,67 @@ void TestBills::summarizedGroupWithoutQuantity() {
     QVERIFY2(text.contains("02/04  T \x0f" "FUTIDX NIFTY 30APR2009     30/04\x12" + QByteArray(15, ' ')
                            + "    0.0000   1.0000" + QByteArray(11, ' ') + "0.00\r\n"),
              text.constData());
+}
+
+// The main program's print items: the bridge makes the engine, hands it the
+// company and the request, and the member runs the report built here.
+void TestBills::printItemsReachTheReports_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("marker");
+    QTest::newRow("detailed bill") << "Bill" << "Format 1" << "Bill-tester.txt" << QByteArray("/FO0904/00002");
+    QTest::newRow("summarized bill") << "Bill" << "Format 4" << "Bill-tester.txt" << QByteArray("SERIES TOTAL ->");
+    QTest::newRow("contract note") << "Contract" << "Format 2" << "Cntrct-tester.txt"
+                                   << QByteArray("DATE : 01/04/2009");
+    QTest::newRow("bill summary") << "BillSumm" << "" << "BillSumm.txt" << QByteArray("002 C01    Asha Traders");
+}
+
+void TestBills::printItemsReachTheReports() {
+    QFETCH(QString, key);
+    QFETCH(QString, format);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, marker);
+    QTemporaryDir reports;
+    WorkingContext ctx;
+    ctx.vOwnerInfo = {QStringLiteral("QUILLON SECURITIES LTD"), QStringLiteral("12 MARKET ROAD"),
+                      QStringLiteral("FORT"), QStringLiteral("MUMBAI"), QString()};
+    ctx.vCompanyNo = 1;
+    ctx.vPageSize = QStringLiteral("36/72");
+    ctx.vDatabaseName = m_db;
+    ctx.vPrnHeader = QStringLiteral("1");
+    ctx.vPrnFooter = QStringLiteral("1");
+    ctx.vRptMode = QStringLiteral("InBuilt");
+    ctx.vReportFormat = QStringLiteral("Old");
+    ReportRequest& r = ctx.request;
+    r.ExCode = QStringLiteral("NSE-FO");
+    r.SettCode = QStringLiteral("FO0904");
+    r.DtFrom = QStringLiteral("01/04/2009");
+    r.DtTo = QStringLiteral("03/04/2009");
+    r.PtyFilt = QStringLiteral("C01");
+    r.PrnPageCopies = QStringLiteral("1");
+    r.PrnPageSize = QStringLiteral("Half");
+    r.PrnTo = QStringLiteral("Printer");
+    r.RptFormat = format;
+
+    ScriptedPrompter prompter;
+    FakeHost host;
+    host.user = QStringLiteral("tester");
+    FixedClock clock;
+    RecordingCommands commands;
+    if (key == QLatin1String("Bill"))
+        prompter.expectYesNo(QStringLiteral("Do you want to print Open Position?"), Answer::No);
+    prompter.expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information);
+    const QString folder = reports.filePath(QStringLiteral("Report"));
+    RunReport(key, ctx, Services{prompter, host, clock, commands}, [&] {
+        auto engine = std::make_unique<reports::Print>();
+        engine->setReportFolder(folder);
+        return std::unique_ptr<IPrintEngine>(std::move(engine));
+    });
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    const QByteArray text = report_case::readAll(QDir(folder).filePath(file));
+    QVERIFY2(text.contains(marker), text.constData());
+    QCOMPARE(commands.calls.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestBills)
