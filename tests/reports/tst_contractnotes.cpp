@@ -17,6 +17,7 @@ private slots:
     void nothingToPrint_data();
     void nothingToPrint();
     void unknownFormatRunsNothing();
+    void tradeWithItself();
 
 private:
     QTemporaryDir m_dir;
@@ -77,6 +78,35 @@ void TestContractNotes::unknownFormatRunsNothing() {
     QVERIFY(r.engine.invoke(QStringLiteral("Contract"), args));
     QVERIFY(r.prompter.shown().isEmpty());
     QVERIFY(!QFileInfo::exists(reports.filePath(QStringLiteral("Report"))));
+}
+
+// A party on both sides of one trade: one line with both quantities at the
+// buyer's net price, and in the footer its purchase and sale cancel.
+void TestContractNotes::tradeWithItself() {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("F0910.db"));
+    settlement_fixture::makeSettlementFixture(db);
+    {
+        Database year;
+        year.open(db);
+        settlement_fixture::insertFixtureTrades(
+            year, {{"NSE-FO", "FO0904", "05/04/2009", "T", "FUTIDX", "NIFTY09APR", "FUTIDX NIFTY 30APR2009", 10, 2990,
+                    1, "C03", 2991, "C03", 2989, "1100000000088888", "8888", "10:00:00", 0, 0, 0, 0}});
+    }
+    const IniFile none(QString{});
+    report_case::Request r(dir.filePath(QStringLiteral("Report")), db, none);
+    r.prompter.expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information);
+    QVariantList args = {QString(), QStringLiteral("NSE-FO"), QStringLiteral("FO0904"), QStringLiteral("05/04/2009"),
+                         QStringLiteral("FORMAT 1")};
+    QVERIFY(r.engine.invoke(QStringLiteral("Contract"), args));
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    const QByteArray text = report_case::readAll(dir.filePath(QStringLiteral("Report/Cntrct-tester.txt")));
+    const QByteArray line = "\x0f" "FUTIDX NIFTY 30APR2009 30/04\x12   \x0fT\x12     10     10   2990.0000   1.0000   "
+                            "2991.0000    -29910.00\r\n";
+    QCOMPARE(text.count(line), 1);
+    QCOMPARE(text.count("FUTIDX NIFTY"), 1);
+    // Square-up P/L: the sale at 2989 less the purchase at 2991; no open position.
+    QVERIFY2(text.contains("    -20.00 L           0.00  CR MRGN       0.00"), text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestContractNotes)
