@@ -1,6 +1,8 @@
 #include "engine/Dispatch.h"
 
 #include "Seams.h"
+#include "engine/Bills.h"
+#include "engine/ContractNotes.h"
 #include "engine/Frame.h"
 #include "engine/Print.h"
 #include "engine/PositionReports.h"
@@ -31,16 +33,14 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
     return {QLatin1String(slot), Runs::Always, QLatin1String(routine), std::move(run), QString(), Routine()};
 }
 
-// Routines not built yet are the rows without code (they run nothing). Today
-// that is every member's routine but those of ClientRegister (Client_Report)
-// and ScripReport (Scrip_Report): VchrPrn, VchrReg, Finance_PNL, Finance_BS,
-// PartyLedger, TrailBalance, CashBook, cumu_SaudaRegister, SaudaSummary,
-// ClMTMStatus, Depreciation_Calc, Contract, Detail_Bill, BillSummary, OpenPs,
-// BrkgReg, IntrestCalc, Exp_OpenPosition, Brok_Turn,
-// TradeExport, MarginSummary, CmsnRegister, BrokerateRegister,
-// ChargesRegister, TurnoverReport, SaudaSumm_Cummulative, Margin_Export,
-// RptARB, RptMarginFunding. The members of pre-printed stationery run the
-// routines of reports/preprinted.
+// Routines not built yet are the rows without code (they run nothing): the
+// finance reports (VchrPrn, VchrReg, Finance_PNL, Finance_BS, PartyLedger,
+// TrailBalance, CashBook, IntrestCalc, Depreciation_Calc), the registers,
+// statements and exports (ClMTMStatus, SaudaSummary format 2, Exp_OpenPosition,
+// Brok_Turn, TradeExport, MarginSummary, CmsnRegister, BrokerateRegister,
+// TurnoverReport, Margin_Export, RptARB, RptMarginFunding) and every template
+// ("New") routine. The members of pre-printed stationery run the routines of
+// reports/preprinted.
 //
 // What each routine is handed (its arguments), where it is handed anything:
 //   VchrPrn_Detail, VchrReg_Detail      the voucher kind (vc_State after "~")
@@ -71,13 +71,13 @@ RoutineTable makeBuiltInRoutines() {
         always("SaudaSummary:Format 2", "SaudaSummary2"),
         byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW"),
         always("Depreciation_Calc", "Dep_calc"),
-        byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New"),
-        always("Contract:FORMAT 2", "Contract_DetailF2"),
-        byStyle("Detail_Bill:FORMAT 1", "DetailBill_DetailF1", "DetailBill_New"),
-        byStyle("Detail_Bill:FORMAT 2", "DetailBill_DetailF2", "DetailBill_New"),
-        always("Detail_Bill:FORMAT 3", "DetailBill_DetailF3"),
-        always("Detail_Bill:FORMAT 4", "DetailBill_DetailF4"),
-        byStyle("BillSummary", "BillSumm_Detail", "BillSummary_New"),
+        byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New", trades::Contract_DetailF1),
+        always("Contract:FORMAT 2", "Contract_DetailF2", trades::Contract_DetailF2),
+        byStyle("Detail_Bill:FORMAT 1", "DetailBill_DetailF1", "DetailBill_New", trades::DetailBill_DetailF1),
+        byStyle("Detail_Bill:FORMAT 2", "DetailBill_DetailF2", "DetailBill_New", trades::DetailBill_DetailF2),
+        always("Detail_Bill:FORMAT 3", "DetailBill_DetailF3", trades::DetailBill_DetailF3),
+        always("Detail_Bill:FORMAT 4", "DetailBill_DetailF4", trades::DetailBill_DetailF4),
+        byStyle("BillSummary", "BillSumm_Detail", "BillSummary_New", trades::BillSumm_Detail),
         byStyle("OpenPs:C", "OpenPsSumm_Detail", "OpenPsSumm_New", trades::OpenPsSumm_Detail),
         byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New", trades::OpenPs_ScpWs_Detail),
         byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW", trades::BrokReg_Detail),
