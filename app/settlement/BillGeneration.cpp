@@ -465,14 +465,26 @@ void BillRun::markOpenQuantities() {
         i = end;
         if (i == m_legs.size() || m_legs[i].party != party) progressValue(party + 1);
     }
+    // Written in row order, one statement per row: a row open on both its
+    // sides takes both marks at once.
     std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.id < b.id; });
     SqliteStatement buys(m_db, QStringLiteral("UPDATE Trade SET BBillOpn = ? WHERE TradeId = ?"));
     SqliteStatement sells(m_db, QStringLiteral("UPDATE Trade SET SBillOpn = ? WHERE TradeId = ?"));
-    for (const Mark& m : marks) {
-        SqliteStatement& s = m.buy ? buys : sells;
-        s.bindDouble(1, m.open);
-        s.bindDouble(2, double(m.id));
-        s.exec();
+    SqliteStatement both(m_db, QStringLiteral("UPDATE Trade SET BBillOpn = ?, SBillOpn = ? WHERE TradeId = ?"));
+    for (size_t k = 0; k < marks.size(); ++k) {
+        const Mark& m = marks[k];
+        if (k + 1 < marks.size() && marks[k + 1].id == m.id && marks[k + 1].buy != m.buy) {
+            const Mark& other = marks[++k];
+            both.bindDouble(1, m.buy ? m.open : other.open);
+            both.bindDouble(2, m.buy ? other.open : m.open);
+            both.bindDouble(3, double(m.id));
+            both.exec();
+            continue;
+        }
+        SqliteStatement& one = m.buy ? buys : sells;
+        one.bindDouble(1, m.open);
+        one.bindDouble(2, double(m.id));
+        one.exec();
     }
 }
 
