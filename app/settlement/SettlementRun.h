@@ -34,6 +34,8 @@ struct RunContext {
     QString iniPrefix;           // the company prefix of the keys that carry one
     QString companyCode;
     QString applicationTitle;    // title of the steps' error boxes
+    bool remisierSharing = false;        // the company's remisier sharing setting (bills post the shares)
+    bool wholeBillCrossPosting = false;  // the company's whole-bill cross posting of remisier sharing
 
     Prompter* prompter = nullptr;
     Progress* progress = nullptr;
