@@ -122,7 +122,8 @@ frmBrokCalc::frmBrokCalc(WorkingContext& ctx, const Services& services, Settleme
     QVBoxLayout* body = masters::masterLayout(this, tlbBrokCalc, QMargins(8, 8, 8, 8));
     body->addLayout(grid);
 
-    for (QWidget* w : {static_cast<QWidget*>(cmbExchange), static_cast<QWidget*>(cmbSettCode->lineEdit()),
+    for (QWidget* w : {static_cast<QWidget*>(cmbExchange), static_cast<QWidget*>(cmbSettCode),
+                       static_cast<QWidget*>(cmbNextSett), static_cast<QWidget*>(cmbSettCode->lineEdit()),
                        static_cast<QWidget*>(mskDtFrom), static_cast<QWidget*>(mskDtTo),
                        static_cast<QWidget*>(cmbYear), static_cast<QWidget*>(cmbNextSett->lineEdit()),
                        static_cast<QWidget*>(chkCf), static_cast<QWidget*>(chkBrok), static_cast<QWidget*>(chkBill),
@@ -240,7 +241,9 @@ void frmBrokCalc::stepClicked(QCheckBox* box) {
     focus(next);
 }
 
-bool frmBrokCalc::validate(QWidget* control) {
+bool frmBrokCalc::validate(QWidget* control) { return check(control, false); }
+
+bool frmBrokCalc::check(QWidget* control, bool leaving) {
     using F = ValanUtility::Field;
     toRules();
     F next = F::Stay;
@@ -266,7 +269,10 @@ bool frmBrokCalc::validate(QWidget* control) {
         return true;
     }
     fromRules();
-    focus(next);
+    // Left by Tab or a click, the focus goes where the user sent it, unless
+    // the field refused its value.
+    if (!leaving || (next == self && self != F::Stay))
+        focus(next);
     return next != self;
 }
 
@@ -311,10 +317,11 @@ bool frmBrokCalc::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut) {
         QWidget* control = controlOf(watched);
         auto* why = static_cast<QFocusEvent*>(event);
-        if (!m_filling && masters::leftByUser(why->reason()) &&
+        // An editable list's own line edit and the list both lose the focus: check once.
+        if (!m_filling && watched == control && masters::leftByUser(why->reason()) &&
             (control == cmbExchange || control == cmbSettCode || control == mskDtFrom || control == mskDtTo ||
              control == cmbNextSett || control == cmbYear))
-            QMetaObject::invokeMethod(this, [this, control] { validate(control); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, control] { check(control, true); }, Qt::QueuedConnection);
     } else if (event->type() == QEvent::FocusIn) {
         QWidget* control = controlOf(watched);
         if (control == mskDtFrom || control == mskDtTo)

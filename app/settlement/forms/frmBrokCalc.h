@@ -70,6 +70,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool check(QWidget* control, bool leaving);
     void toRules();
     void fromRules();
     void focus(ValanUtility::Field field);

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -259,6 +261,18 @@ bool RegisterScreen::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+    } else if (event->type() == QEvent::FocusOut && watched == control && m_boxes.contains(control) &&
+               masters::leftByUser(static_cast<QFocusEvent*>(event)->reason())) {
+        // Left by Tab or a click: the box's check; the focus stays where the
+        // user sent it unless the box refused its value.
+        QMetaObject::invokeMethod(
+            this,
+            [this, control] {
+                QPointer<QWidget> sent = QApplication::focusWidget();
+                if (validate(control) && sent)
+                    sent->setFocus();
+            },
+            Qt::QueuedConnection);
     } else if (event->type() == QEvent::FocusIn && m_boxes.contains(control)) {
         QMetaObject::invokeMethod(this, [control] { SelectAllText(control); }, Qt::QueuedConnection);
     }

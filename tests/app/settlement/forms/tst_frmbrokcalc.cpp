@@ -106,6 +106,13 @@ void TestFrmBrokCalc::enterRunsTheChecks() {
     QCOMPARE(form->lblBillDt->text(), QString());
     QTRY_COMPARE(QApplication::focusWidget(), form->cmbSettCode);
 
+    // Leaving by Tab runs the check too; a refused field takes the focus back.
+    form->cmbSettCode->setEditText(QStringLiteral("0098"));
+    d.f.prompter.expectMessage(kInvalidValanNo, Icon::Critical);
+    QTest::keyClick(form->cmbSettCode, Qt::Key_Tab);
+    QTRY_VERIFY(d.f.prompter.ok());
+    QTRY_COMPARE(QApplication::focusWidget(), form->cmbSettCode);
+
     form->cmbSettCode->setEditText(QStringLiteral("0011"));
     d.enter(form->cmbSettCode->lineEdit());
     QCOMPARE(form->mskDtFrom->text(), QStringLiteral("01/04/2008"));

@@ -108,6 +108,14 @@ void TestFrmCmsnReg::boxesAndDisplay() {
     s.f.prompter.expectMessage(QStringLiteral("Invalid A/c Code."), Icon::Critical);
     s.enter(form->mskAcFrom);
     QCOMPARE(form->mskAcFrom->text(), QString());
+    // Leaving by Tab: the same check, the focus back on the refused box.
+    form->mskAcFrom->setFocus();
+    form->mskAcFrom->setText(QStringLiteral("ZZ2"));
+    s.f.prompter.expectMessage(QStringLiteral("Invalid A/c Code."), Icon::Critical);
+    QTest::keyClick(form->mskAcFrom, Qt::Key_Tab);
+    QTRY_VERIFY(s.f.prompter.ok());
+    QCOMPARE(form->mskAcFrom->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), form->mskAcFrom);
     form->mskAcFrom->setText(QStringLiteral("CM01"));
     s.enter(form->mskAcFrom);
     QTRY_COMPARE(QApplication::focusWidget(), form->mskAcTo);
