@@ -8,6 +8,7 @@
 #include "MDIMain.h"
 #include "MainMenu.h"
 #include "ReportRequest.h"
+#include "SqlText.h"
 #include "SettlementScreens.h"
 #include "frmMrgnReg.h"
 #include "frmPrintOptions.h"
@@ -191,6 +192,24 @@ void TestFrmMrgnReg::seriesBoxInTheDetail() {
     QCOMPARE(form->lvwMrgnReg->headerItem()->text(9), QStringLiteral("Cash (12.5%)"));
     QCOMPARE(form->lvwMrgnReg->headerItem()->text(10), QStringLiteral("Share (%)"));
     QCOMPARE(rows(form->lvwMrgnReg)[2], QStringLiteral("S2|XYZ FUT|15%|NSE-FO|0012|10/04/2008|50.50|0.00|-50.50|-6.31|0.00"));
+    // F12: the pickers, customers for the accounts, the exchange's series
+    // expiring in the month of "Date To" or later.
+    QStringList picks;
+    form->setPickList([&picks](const QString& caption, const SqlCondition& filter, QLineEdit* code) {
+        QStringList values;
+        for (const QVariant& v : filter.values)
+            values << v.toString();
+        picks << caption + QLatin1Char('|') + filter.sql + QLatin1Char('|') + values.join(QLatin1Char(','));
+        code->setText(QStringLiteral("S1"));
+    });
+    form->mskDtTo->setText(QStringLiteral("15/04/2008"));
+    QTest::keyClick(form->mskScpCode, Qt::Key_F12);
+    QTest::keyClick(form->mskAcFrom, Qt::Key_F12);
+    QCOMPARE(picks, (QStringList{
+                        "Scrip List|ExCode = ? AND substr(CDate(ExpiryDate), 1, 4) || substr(CDate(ExpiryDate), 6, "
+                        "2) >= ?|NSE-FO,200804",
+                        "Party List|Type = ?|Customer"}));
+    QCOMPARE(form->mskScpCode->text(), QStringLiteral("S1"));
     // Edit does nothing in the detail.
     form->lvwMrgnReg->setCurrentItem(form->lvwMrgnReg->topLevelItem(2));
     QTest::keyClick(form->lvwMrgnReg, Qt::Key_F5);
