@@ -49,6 +49,10 @@ public:
         }
     }
     void attach(const QString& path) {
+        // A file left attached under the name by a run whose detach failed
+        // goes first, so it cannot take this run's rows.
+        if (m_db.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {kTargetSchema}).isValid())
+            m_db.exec(QStringLiteral("DETACH DATABASE ") + kTargetSchema);
         m_db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + kTargetSchema, {path});
         m_attached = true;
     }

@@ -175,6 +175,11 @@ void TstCarryForward::carriesIntoTheNextYearsFile() {
     f.prices();
     f.trades();
     f.nextYearFile();
+    // A file left attached under the run's name is not written to.
+    const QString stray = f.dir.filePath(QStringLiteral("stray.db"));
+    carryfixture::makeYearFile(stray, QStringLiteral("01/04/2009"), QStringLiteral("31/03/2010"));
+    f.db->exec(QStringLiteral("ATTACH DATABASE ? AS cfyear"), {stray});
+    const QStringList strayBefore = carryfixture::snapshot(stray);
     const QStringList currentMargin = rowTexts(*f.db, kMarginQuery);
     f.prompter.expectMessage(kDone, Icon::Information);
 
@@ -206,6 +211,7 @@ void TstCarryForward::carriesIntoTheNextYearsFile() {
     QCOMPARE(rowTexts(next, QStringLiteral("SELECT ExCode, ScpCode, ScpName FROM ScriptEquity ORDER BY ExCode, ScpCode")),
              (QStringList{"NSE-EQ|XYZ|Xyz Ltd", "NSE-FO|ABC|Abc (kept)", "NSE-FO|NIFTY|Nifty"}));
     QCOMPARE(rowTexts(next, QStringLiteral("SELECT CfPrc FROM Settlement")), QStringList{"0"});
+    QCOMPARE(carryfixture::snapshot(stray), strayBefore);
 }
 
 void TstCarryForward::forcedFailureLeavesBothFilesAsTheyWere_data() {
