@@ -100,21 +100,31 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
             "SUM(CASE WHEN t.Seller = l.P THEN t.Qty ELSE 0 END) - SUM(CASE WHEN t.Buyer = l.P THEN t.Qty ELSE 0 END), "
             "SUM(CASE WHEN t.Seller = l.P THEN t.Qty * (%2 + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END) - "
             "SUM(CASE WHEN t.Buyer = l.P THEN t.Qty * (%3 + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END), "
-            "COALESCE((SELECT m.ScpMrgn FROM ScpMrgn m WHERE m.ExCode = t.ExCode AND m.SettCode = t.SettCode AND "
-            "m.ScpCode = t.ScpCode AND m.TrdDate = ? ORDER BY m.ScpMrgnId LIMIT 1), 0) AS Pct, "
             "COUNT(%4) "
             "FROM (%5) l JOIN Trade t ON t.TradeId = l.Id "
             "JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
             "JOIN Party p ON p.PtyCode = l.P "
-            "GROUP BY p.PtyCode, p.\"Group\", t.ScpCode, t.ScpName, TType, UccKey, Pct "
+            "GROUP BY p.PtyCode, p.\"Group\", t.ScpCode, t.ScpName, TType, UccKey "
             "ORDER BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey")
             .arg(ucc, sellPrice, buyPrice, m2m ? price : QStringLiteral("1"), legs);
-    QVariantList values = {dayText};
+    QVariantList values;
     for (int leg = 0; leg < 2; ++leg) {
         values << ctx.exchange << ctx.settlement;
         if (!lastDay) values << day.toString(Qt::ISODate);
     }
     QSqlQuery q = db.exec(sql, values);
+
+    // The day's rate of each series (the first stored when there are several).
+    QHash<QString, double> rates;
+    {
+        QSqlQuery r = db.exec(QStringLiteral("SELECT ScpCode, ScpMrgn FROM ScpMrgn WHERE ExCode = ? AND SettCode = ? "
+                                             "AND TrdDate = ? ORDER BY ScpMrgnId"),
+                              {ctx.exchange, ctx.settlement, dayText});
+        while (r.next()) {
+            const QString code = r.value(0).toString().toUpper();
+            if (!rates.contains(code)) rates.insert(code, r.value(1).toDouble());
+        }
+    }
 
     QList<Entry> entries;
     while (q.next()) {
@@ -129,10 +139,10 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         if (entries.isEmpty() || !sameText(entries.last().party, party) || !sameText(entries.last().scpCode, scpCode))
             entries.append({party, scpCode, scpName});
         Entry& e = entries.last();
-        double percent = q.value(8).toDouble();
+        double percent = rates.value(scpCode.toUpper(), 0.0);
         if (percent == 0) percent = fallback;
         if (percent == 0) continue;
-        if (m2m && q.value(9).toInt() == 0)
+        if (m2m && q.value(8).toInt() == 0)
             fail(QStringLiteral("Margin process incomplete.\nClosing rate not found for series : '%1', date : '%2'")
                      .arg(scpName, dayText));
         e.margin = money2(e.margin + money2(std::abs(q.value(7).toDouble() * percent / 100)));

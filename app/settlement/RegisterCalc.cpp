@@ -5,6 +5,7 @@
 #include "MarginCalc.h"
 #include "VB.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace quillon::settlement {
@@ -51,9 +52,24 @@ double RoundAmount(double value, int rndAmt, const QString& rndTo) {
     return vb::Format(result, pattern).toDouble();
 }
 
-double money2(double value) { return vb::Format(value, QStringLiteral("0.00")).toDouble(); }
+namespace {
 
-double round4(double value) { return vb::Format(value, QStringLiteral("0.0000")).toDouble(); }
+// Halves away from zero at 2 or 4 decimals. Away from a half the scaled
+// value rounds directly (an integer over a power of ten is the double of the
+// decimal text); near a half, and for very large values, the decimal rules
+// of Format decide.
+double roundAway(double value, double scale, const QString& pattern) {
+    const double x = value * scale;
+    if (!std::isfinite(x) || std::abs(x) > 1e12 || std::abs(std::abs(x - std::trunc(x)) - 0.5) < 1e-6)
+        return vb::Format(value, pattern).toDouble();
+    return std::round(x) / scale;
+}
+
+} // namespace
+
+double money2(double value) { return roundAway(value, 100.0, QStringLiteral("0.00")); }
+
+double round4(double value) { return roundAway(value, 10000.0, QStringLiteral("0.0000")); }
 
 int digitsOf(const QVariant& value) {
     if (value.isNull()) return 0;
