@@ -61,6 +61,8 @@ private slots:
     void minimumOnlyForValidRowsThatMatchATrade();
     void amountPerZeroIsLeftOutAndReportedOnce();
     void dayIsReplacedAndOtherDaysStay();
+    void aNewRunReadsTheTariffAgain();
+    void freshPositionListOfNcdex();
     void failureLeavesTheRegisterAsItWas();
 };
 
@@ -268,6 +270,36 @@ void TestChargesCalc::dayIsReplacedAndOtherDaysStay() {
     QCOMPARE(f.lines("SELECT ExCode, SettCode, ChrgDate, PtyCode, ChargeOn FROM ChrgReg ORDER BY ChrgRegId"),
              (QStringList{"NSE-FO|S1|04/04/2008|OLD|TTN", "NSE-FO|S2|02/04/2008|OLD|TTN", "BSE-FO|S1|02/04/2008|OLD|TTN",
                           "NSE-FO|S1|02/04/2008|C1|TOC"}));
+}
+
+void TestChargesCalc::aNewRunReadsTheTariffAgain() {
+    Fixture f;
+    derivativeDay(f);
+    f.chargeRows({plainRow("TOC")});
+    f.runDays(CalcCharges, {day(2), day(3)});
+    // The tariff changes between two runs of the same dialog (same context),
+    // even a run over one day already run.
+    f.ctx.vDb->exec("UPDATE ChrgMast SET ChrgAmt = 2");
+    f.runDays(CalcCharges, {day(3)});
+    QCOMPARE(f.lines("SELECT ChrgDate, ChrgAmt FROM ChrgReg ORDER BY ChrgRegId"),
+             (QStringList{"02/04/2008|3", "03/04/2008|2"}));
+}
+
+void TestChargesCalc::freshPositionListOfNcdex() {
+    Fixture f(QStringLiteral("NCDEX"));
+    f.parties({{"C1", "CLIENT", "CH", QVariant()}, {"BRK", "BROKER", QVariant(), QVariant()}});
+    f.series({{"WHEATF", "FUTCOM", "", 0, 10, 1, "WHEAT"}, {"GOLDF", "FUTCOM", "", 0, 1, 1, "GOLD"}});
+    f.trades({{2, "T", "WHEATF", 10, 1000, 1, "C1", 1000, "BRK", 1000, "1", 0, 0},
+              {2, "T", "GOLDF", 10, 9000, 1, "C1", 9000, "BRK", 9000, "2", 0, 0}});
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES ('NCDEX', ?, ?, ?, '02/04/2008')",
+               {{"WHEATF", "W", 1010}, {"GOLDF", "G", 9100}});
+    f.chargeRows({plainRow("FOP")});
+    f.runDays(CalcCharges, {day(2)});
+    // An empty list is the default list of NCDEX (written back), which holds
+    // WHEAT and not GOLD: 10 x 1010.
+    QCOMPARE(f.lines("SELECT RefAmt FROM ChrgReg"), QStringList{"10100"});
+    QVERIFY(ReadINI("NCDEX", "FOP_Incl", f.run.configPath).endsWith(",TMCFGRNZM,WHEAT"));
 }
 
 void TestChargesCalc::failureLeavesTheRegisterAsItWas() {
