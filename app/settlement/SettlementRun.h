@@ -12,8 +12,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace quillon::settlement {
+
+namespace registers {
+struct RegisterCache;
+}
 
 struct RunContext {
     Database* db = nullptr;      // the current year's database
@@ -40,6 +45,11 @@ struct RunContext {
     Prompter* prompter = nullptr;
     Progress* progress = nullptr;
     const Clock* clock = nullptr;
+
+    bool remisierSharing = false;  // the company's RemisierSharingEnabled
+    // What the daily registers read once per run (tariff rows, settings);
+    // made by their first call, renewed when a new run starts over.
+    std::shared_ptr<registers::RegisterCache> registerCache;
 };
 
 // How a step ended; each step has already told the user.

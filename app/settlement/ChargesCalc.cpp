@@ -1,0 +1,542 @@
+#include "ChargesCalc.h"
+
+#include "IniFile.h"
+#include "RegisterCalc.h"
+#include "VB.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace quillon::settlement {
+
+using namespace registers;
+
+namespace {
+
+const QString kFopDefaultNcdex = QStringLiteral(
+    "BARLEYJPR,CASTOR1MT,CASTOR2MT,CASTORSEED,CHANA1MT,CHANA2MT,CHARJDDEL,CHILLI,COCUDAKL,COTTONSEED,DHANIYA,"
+    "GUARGUM,GUAR2MT,GUARSEED10,GURCHMUZR,JEERAUNJHA,KAPASSRNR,MAIZEKHRF,MAIZERABI,RMSEED,SBMEALIDR,SHANKRKPAS,"
+    "SUGARM,SYBEANIDR,SYOREFIDR,TMCFGRNZM,WHEAT");
+
+// One trade of the day with its product or series.
+struct DayTrade {
+    QString flag, scpCode, scpName, buyer, seller, trdNo;
+    double qty = 0, price = 0, multiplier = 0, buyerPrice = 0, sellerPrice = 0, bOpen = 0, sOpen = 0;
+    bool inMaster = false;
+    double strike = 0, mktLot = 0;
+    QString productCode, seriesType, nseShort;
+};
+
+struct PartyInfo {
+    QString code, name, chargeCode;
+};
+
+bool inList(const QStringList& list, const QString& value) {
+    for (const QString& item : list)
+        if (sameText(item, value)) return true;
+    return false;
+}
+
+// One party's side of a trade and the values the bases read.
+struct Side {
+    const DayTrade* t = nullptr;
+    bool seller = false;  // the party's side (seller side when it is both)
+    bool isBuyer = false;
+    bool isSeller = false;
+    double clientPrice() const { return round4(seller ? t->sellerPrice : t->buyerPrice); }
+    double open() const { return seller ? t->sOpen : t->bOpen; }
+};
+
+class DayCharges {
+public:
+    DayCharges(RunContext& ctx, RegisterCache::Charges& cache, const QDate& day)
+        : m_ctx(ctx), m_cache(cache), m_day(day), m_dayText(vb::dateText(day)),
+          m_cash(ctx.exchange.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive)) {}
+
+    void run() {
+        try {
+            calculate();
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("Charges Calc. Error : %1 (%2, settlement %3, date %4%5)")
+                              .arg(e.text(), m_ctx.exchange, m_ctx.settlement, m_dayText, m_doing));
+        }
+    }
+
+private:
+    void calculate() {
+        Database& db = *m_ctx.db;
+        Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM ChrgReg WHERE ExCode = ? AND SettCode = ? AND ChrgDate = ?"),
+                {m_ctx.exchange, m_ctx.settlement, m_dayText});
+        readTrades();
+        readParties();
+        if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Calc. Charges ..."));
+        QSqlQuery insert = db.prepare(QStringLiteral(
+            "INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, "
+            "ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const PartyInfo& p : m_parties) {
+            const QString code = p.chargeCode.trimmed().toUpper();
+            if (code.isEmpty()) continue;
+            const auto rows = m_cache.rowsByCode.constFind(code);
+            if (rows == m_cache.rowsByCode.cend()) continue;
+            const QSet<QString>& flags = m_flagsOf[p.code.toUpper()];
+            for (const ChargeRow& row : *rows) {
+                if (!flags.contains(row.tradeType.toUpper())) continue;
+                if (sameText(row.chargeOn.trimmed(), QStringLiteral("RND"))) continue;
+                if (!validOn(row)) continue;
+                if (!row.amtPer || *row.amtPer == 0) {
+                    reportAmountPer(row);
+                    continue;
+                }
+                m_doing = QStringLiteral(", party %1, charge %2").arg(p.code, QString::number(row.id));
+                chargePair(p, row, insert);
+            }
+        }
+        if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Charges Calc. Completed."));
+        tx.commit();
+    }
+
+    void readTrades() {
+        const QString master = m_cash
+            ? QStringLiteral("LEFT JOIN ScriptEquity s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode")
+            : QStringLiteral("LEFT JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode");
+        const QString seriesColumns = m_cash ? QStringLiteral("0, s.MktLot, NULL, NULL, s.NseShort")
+                                             : QStringLiteral("s.StrikePrice, s.MktLot, s.ProductCode, s.ScpType, NULL");
+        QSqlQuery q = m_ctx.db->exec(
+            QStringLiteral("SELECT t.TrdFlag, t.ScpCode, t.ScpName, t.Buyer, t.Seller, t.TrdNo, t.Qty, t.Price, "
+                           "t.Multiplier, t.BuyerPrice, t.SellerPrice, t.BOpenPs, t.SOpenPs, s.ScpCode IS NOT NULL, ") +
+                seriesColumns + QStringLiteral(" FROM Trade t ") + master +
+                QStringLiteral(" WHERE t.ExCode = ? AND t.SettCode = ? AND t.TrdDate = ? ORDER BY t.TradeId"),
+            {m_ctx.exchange, m_ctx.settlement, m_dayText});
+        while (q.next()) {
+            DayTrade t;
+            t.flag = q.value(0).toString();
+            t.scpCode = q.value(1).toString();
+            t.scpName = q.value(2).toString();
+            t.buyer = q.value(3).toString();
+            t.seller = q.value(4).toString();
+            t.trdNo = q.value(5).toString();
+            t.qty = q.value(6).toDouble();
+            t.price = q.value(7).toDouble();
+            t.multiplier = q.value(8).toDouble();
+            t.buyerPrice = q.value(9).toDouble();
+            t.sellerPrice = q.value(10).toDouble();
+            t.bOpen = q.value(11).toDouble();
+            t.sOpen = q.value(12).toDouble();
+            t.inMaster = q.value(13).toInt() != 0;
+            t.strike = q.value(14).toDouble();
+            t.mktLot = q.value(15).toDouble();
+            t.productCode = q.value(16).toString();
+            t.seriesType = q.value(17).toString();
+            t.nseShort = q.value(18).toString();
+            m_trades.append(t);
+        }
+        for (qsizetype i = 0; i < m_trades.size(); ++i) {
+            const DayTrade& t = m_trades[i];
+            const QString buyer = t.buyer.toUpper(), seller = t.seller.toUpper();
+            m_flagsOf[buyer].insert(t.flag.toUpper());
+            m_flagsOf[seller].insert(t.flag.toUpper());
+            m_tradesOf[buyer].append(i);
+            if (seller != buyer) m_tradesOf[seller].append(i);
+        }
+    }
+
+    void readParties() {
+        QSqlQuery q = m_ctx.db->exec(
+            QStringLiteral("SELECT PtyCode, PtyName, ChrgCode FROM Party WHERE PtyCode IN ("
+                           "SELECT Buyer FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdDate = ? UNION "
+                           "SELECT Seller FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdDate = ?) "
+                           "ORDER BY PtyCode"),
+            {m_ctx.exchange, m_ctx.settlement, m_dayText, m_ctx.exchange, m_ctx.settlement, m_dayText});
+        while (q.next())
+            m_parties.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    }
+
+    bool validOn(const ChargeRow& row) const {
+        return row.start && row.end && *row.start <= m_day && m_day <= *row.end;
+    }
+
+    void reportAmountPer(const ChargeRow& row) {
+        if (m_cache.reportedRows.contains(row.id)) return;
+        m_cache.reportedRows.insert(row.id);
+        if (!m_ctx.prompter) return;
+        m_ctx.prompter->message(
+            QStringLiteral("The charge %1 of code '%2' (exchange %3, trade type %4, on %5) has Amount Per 0: it "
+                           "can not be calculated and was left out of the charges.")
+                .arg(QString::number(row.id), row.code, m_ctx.exchange, row.tradeType, row.chargeOn.trimmed()),
+            Icon::Exclamation, m_ctx.applicationTitle);
+    }
+
+    // The party's sides of the day's trades in the master with the row's flag.
+    QList<Side> sidesOf(const PartyInfo& p, const ChargeRow& row) const {
+        QList<Side> sides;
+        for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
+            const DayTrade& t = m_trades[i];
+            if (!t.inMaster || !sameText(t.flag, row.tradeType)) continue;
+            const bool b = sameText(t.buyer, p.code);
+            const bool s = sameText(t.seller, p.code);
+            if (!b && !s) continue;
+            sides.append({&t, s, b, s});
+        }
+        return sides;
+    }
+
+    bool passesProduct(const ChargeRow& row, const DayTrade& t) const {
+        const QString code = row.scpCode.trimmed();
+        if (code.isEmpty()) return true;
+        if (m_cash) {
+            if (code.startsWith(QLatin1String("G:"), Qt::CaseInsensitive)) {
+                QStringList groups = code.mid(2).split(QLatin1Char(','));
+                for (QString& g : groups) g = g.trimmed();
+                return inList(groups, t.nseShort);
+            }
+            return beginsWith(t.scpCode, code);
+        }
+        return beginsWith(t.productCode, code);
+    }
+
+    bool passesType(const ChargeRow& row, const DayTrade& t) const {
+        const QString type = row.scpType.trimmed();
+        return m_cash || type.isEmpty() || beginsWith(t.seriesType, type);
+    }
+
+    bool passesExemption(const ChargeRow& row, const DayTrade& t) const {
+        if (!sameText(row.exmpFlag, QStringLiteral("Yes")) || m_cache.exempt.isEmpty()) return true;
+        const QString key = m_cash ? t.scpCode : t.productCode;
+        return key.isEmpty() || !inList(m_cache.exempt, key);
+    }
+
+    double strikeAddOn(const ChargeRow& row, const DayTrade& t) const {
+        return !m_cash && row.rpFlag == QLatin1String("Yes") ? t.strike : 0.0;
+    }
+
+    double mult(const DayTrade& t) const { return m_cash ? 1.0 : t.multiplier; }
+
+    // Mean of the values and sum of quantities of each product's sides.
+    struct ProductSums {
+        double qty = 0, qtyPrice = 0, valueSum = 0, count = 0, selectedQty = 0, amount = 0;
+    };
+
+    double base(const PartyInfo& p, const ChargeRow& row, const QList<Side>& all) {
+        const QString on = row.chargeOn.trimmed().toUpper();
+        auto filtered = [&](bool s, bool t, bool x) {
+            QList<Side> out;
+            for (const Side& side : all)
+                if ((!s || passesProduct(row, *side.t)) && (!t || passesType(row, *side.t)) &&
+                    (!x || passesExemption(row, *side.t)))
+                    out.append(side);
+            return out;
+        };
+        const QList<Side> sx = filtered(true, true, true);
+        double sum = 0;
+        if (on == QLatin1String("TTN")) {
+            for (const Side& s : sx)
+                sum += std::abs(s.clientPrice() + strikeAddOn(row, *s.t)) * s.t->qty * mult(*s.t);
+            return std::abs(sum);
+        }
+        if (on == QLatin1String("BTN") || on == QLatin1String("STN")) {
+            const bool buy = on == QLatin1String("BTN");
+            for (const Side& s : sx) {
+                if (buy ? !s.isBuyer : !s.isSeller) continue;
+                const double price = round4(buy ? s.t->buyerPrice : s.t->sellerPrice);
+                sum += (price + strikeAddOn(row, *s.t)) * s.t->qty * mult(*s.t);
+            }
+            return std::abs(sum);
+        }
+        if (on == QLatin1String("TTA")) return averageRateBase(p, row, sx, all);
+        if (on == QLatin1String("BTA") || on == QLatin1String("STA")) {
+            const bool buy = on == QLatin1String("BTA");
+            QMap<QString, ProductSums> products;
+            for (const Side& s : filtered(false, true, true)) {
+                if (buy ? !s.isBuyer : !s.isSeller) continue;
+                ProductSums& ps = products[s.t->scpCode.toUpper()];
+                ps.qty += s.t->qty;
+                ps.valueSum += s.t->price;
+                ps.count += 1;
+                ps.amount += (s.t->price + strikeAddOn(row, *s.t)) * mult(*s.t) * s.t->qty;
+            }
+            for (const ProductSums& ps : products)
+                sum += std::abs(m_cash ? ps.valueSum / ps.count * ps.qty : ps.amount);
+            return sum;
+        }
+        if (on == QLatin1String("TTQ")) {
+            for (const Side& s : sx) {
+                if (s.t->mktLot == 0)
+                    fail(QStringLiteral("Charges of %1 on %2: the market lot of %3 is 0, so its quantity in lots "
+                                        "can not be worked out.")
+                             .arg(p.code, m_dayText, s.t->scpCode));
+                sum += s.t->qty / s.t->mktLot;
+            }
+            return std::abs(sum);
+        }
+        if (on == QLatin1String("TDN") || on == QLatin1String("BDN") || on == QLatin1String("SDN")) {
+            for (const Side& s : sx) {
+                if (s.open() == 0) continue;
+                if (on == QLatin1String("TDN"))
+                    sum += std::abs(s.clientPrice()) * s.t->qty * mult(*s.t);
+                else if (on == QLatin1String("BDN") && !s.seller)
+                    sum += std::abs(round4(s.t->buyerPrice)) * s.t->qty * mult(*s.t);
+                else if (on == QLatin1String("SDN") && s.seller)
+                    sum += std::abs(round4(s.t->sellerPrice)) * s.t->qty * mult(*s.t);
+            }
+            return std::abs(sum);
+        }
+        if (on == QLatin1String("TDA") || on == QLatin1String("TSA")) {
+            const bool delivery = on == QLatin1String("TDA");
+            QMap<QString, ProductSums> products;
+            for (const Side& s : sx) {
+                const bool selected = delivery ? s.open() != 0 : s.open() == 0;
+                ProductSums& ps = products[s.t->scpCode.toUpper()];
+                if (m_cash) {
+                    ps.qty += s.t->qty;
+                    ps.qtyPrice += s.t->qty * s.t->price;
+                    if (selected) ps.selectedQty += s.t->qty;
+                } else if (selected) {
+                    ps.valueSum += (s.t->price + strikeAddOn(row, *s.t)) * mult(*s.t);
+                    ps.count += 1;
+                    ps.selectedQty += s.t->qty;
+                }
+            }
+            for (const ProductSums& ps : products) {
+                double amount = 0;
+                if (m_cash)
+                    amount = ps.qty == 0 ? 0 : ps.qtyPrice / ps.qty * ps.selectedQty / (delivery ? 1 : 2);
+                else if (ps.count > 0)
+                    amount = ps.valueSum / ps.count * ps.selectedQty;
+                sum += std::abs(amount);
+            }
+            return sum;
+        }
+        if (on == QLatin1String("TSQ")) {
+            for (const Side& s : sx)
+                if (s.open() == 0) sum += std::abs(s.clientPrice() + strikeAddOn(row, *s.t)) * s.t->qty * mult(*s.t);
+            return std::abs(sum);
+        }
+        if (on == QLatin1String("BR")) {
+            for (const Side& s : sx) {
+                const double client = round4(s.isBuyer ? s.t->buyerPrice : s.t->sellerPrice);
+                sum += std::abs(client - round4(s.t->price)) * s.t->qty * mult(*s.t);
+            }
+            return std::abs(sum);
+        }
+        if (on == QLatin1String("TOC")) {
+            QSet<QString> numbers;
+            for (const Side& s : sx) numbers.insert(s.t->trdNo.toUpper());
+            return double(numbers.size());
+        }
+        if (on == QLatin1String("DSC")) {
+            QSet<QString> codes;
+            for (const Side& s : sx)
+                if (s.open() != 0) codes.insert(s.t->scpCode.toUpper());
+            return double(codes.size());
+        }
+        if (on == QLatin1String("FOP")) return freshPositionBase(p);
+        return 0;  // a base of another name charges only its minimum
+    }
+
+    // The party's average trade price of a product that day (trades "T" and
+    // "E" whose code contains the product's): the value rounded to two
+    // decimals over the quantity, four decimals.
+    double averageTradePrice(const PartyInfo& p, const QString& product) const {
+        double value = 0, qty = 0;
+        for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
+            const DayTrade& t = m_trades[i];
+            if (!t.inMaster) continue;
+            if (!sameText(t.flag, QStringLiteral("T")) && !sameText(t.flag, QStringLiteral("E"))) continue;
+            if (!sameText(t.buyer, p.code) && !sameText(t.seller, p.code)) continue;
+            if (!t.scpCode.contains(product, Qt::CaseInsensitive)) continue;
+            value += ((m_cash ? 0.0 : t.strike) + t.price) * t.qty;
+            qty += t.qty;
+        }
+        if (qty == 0) return 0;
+        return round4(money2(value) / qty);
+    }
+
+    double averageRateBase(const PartyInfo& p, const ChargeRow& row, const QList<Side>& sx,
+                           const QList<Side>& all) const {
+        QStringList products;
+        for (const Side& s : sx)
+            if (!inList(products, s.t->scpCode)) products.append(s.t->scpCode);
+        double base = 0;
+        for (const QString& product : products) {
+            const double avg = averageTradePrice(p, product);
+            double sum = 0;
+            for (const Side& s : all)
+                if (s.t->scpCode.contains(product, Qt::CaseInsensitive)) sum += avg * s.t->qty * mult(*s.t);
+            base += std::abs(sum);
+        }
+        (void)row;
+        return base;
+    }
+
+    // Fresh open position: what the day adds to the party's position in each
+    // series, at the day's closing price.
+    double freshPositionBase(const PartyInfo& p) {
+        if (m_cash) return 0;
+        const QStringList& products = fopProducts();
+        loadEarlierPositions();
+        loadClosingPrices();
+        struct Series {
+            double q1 = 0, multiplier = 0;
+        };
+        QMap<QString, Series> series;
+        for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
+            const DayTrade& t = m_trades[i];
+            if (!t.inMaster) continue;
+            const QString f = t.flag.toUpper();
+            if (f != QLatin1String("T") && f != QLatin1String("S") && f != QLatin1String("E")) continue;
+            if (!products.isEmpty() && !inList(products, t.productCode)) continue;
+            const bool s = sameText(t.seller, p.code);
+            if (!s && !sameText(t.buyer, p.code)) continue;
+            Series& x = series[t.scpCode.toUpper()];
+            x.q1 += s ? t.qty : -t.qty;
+            x.multiplier = t.multiplier;
+        }
+        double base = 0;
+        for (auto it = series.cbegin(); it != series.cend(); ++it) {
+            const double q1 = it->q1;
+            if (q1 == 0) continue;
+            const double q0 = m_earlier.value(p.code.toUpper() + QLatin1Char('\x1f') + it.key(), 0.0);
+            double fresh = std::abs(q1);
+            if (q0 != 0 && (q0 > 0) != (q1 > 0))
+                fresh = std::abs(q1) >= std::abs(q0) ? std::abs(q1) - std::abs(q0) : 0;
+            if (fresh == 0) continue;
+            const auto rate = m_rates.constFind(it.key());
+            if (rate != m_rates.cend()) base += std::abs(*rate * it->multiplier * fresh);
+        }
+        return base;
+    }
+
+    const QStringList& fopProducts() {
+        if (!m_cache.fopProducts) {
+            QString list = ReadINI(m_ctx.exchange, QStringLiteral("FOP_Incl"), m_ctx.configPath);
+            if (list.trimmed().isEmpty() && m_ctx.exchange == QLatin1String("NCDEX")) {
+                list = kFopDefaultNcdex;
+                WriteINI(m_ctx.exchange, QStringLiteral("FOP_Incl"), list, m_ctx.configPath);
+            }
+            m_cache.fopProducts = list.trimmed().isEmpty() ? QStringList() : list.split(QLatin1Char(','));
+        }
+        return *m_cache.fopProducts;
+    }
+
+    void loadEarlierPositions() {
+        if (m_earlierLoaded) return;
+        m_earlierLoaded = true;
+        const QStringList& products = fopProducts();
+        const QString where = QStringLiteral(
+            "FROM Trade t JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
+            "WHERE t.ExCode = ? AND t.SettCode = ? AND (t.TrdFlag = 'B' OR "
+            "(t.TrdFlag IN ('T', 'S', 'E') AND CDate(t.TrdDate) < ?))");
+        QSqlQuery q = m_ctx.db->exec(
+            QStringLiteral("SELECT t.Seller, t.ScpCode, t.Qty, s.ProductCode ") + where +
+                QStringLiteral(" UNION ALL SELECT t.Buyer, t.ScpCode, -t.Qty, s.ProductCode ") + where +
+                QStringLiteral(" AND t.Buyer <> t.Seller"),
+            {m_ctx.exchange, m_ctx.settlement, m_day.toString(Qt::ISODate), m_ctx.exchange, m_ctx.settlement,
+             m_day.toString(Qt::ISODate)});
+        while (q.next()) {
+            if (!products.isEmpty() && !inList(products, q.value(3).toString())) continue;
+            m_earlier[q.value(0).toString().toUpper() + QLatin1Char('\x1f') + q.value(1).toString().toUpper()] +=
+                q.value(2).toDouble();
+        }
+    }
+
+    void loadClosingPrices() {
+        if (m_ratesLoaded) return;
+        m_ratesLoaded = true;
+        QSqlQuery q = m_ctx.db->exec(
+            QStringLiteral("SELECT ScpCode, ScpRate FROM ScriptRate WHERE ExCode = ? AND ScpDate = ? ORDER BY rowid"),
+            {m_ctx.exchange, m_dayText});
+        while (q.next()) {
+            const QString code = q.value(0).toString().toUpper();
+            if (!m_rates.contains(code)) m_rates.insert(code, q.value(1).toDouble());
+        }
+    }
+
+    void chargePair(const PartyInfo& p, const ChargeRow& row, QSqlQuery& insert) {
+        const QList<Side> all = sidesOf(p, row);
+        // A row that matches none of the party's trades of the day levies no
+        // minimum: only a computed charge is written.
+        bool matches = false;
+        if (sameText(row.chargeOn.trimmed(), QStringLiteral("FOP")))
+            matches = !all.isEmpty();
+        else
+            for (const Side& s : all)
+                if (passesProduct(row, *s.t) && passesType(row, *s.t) && passesExemption(row, *s.t)) matches = true;
+        const double refAmt = RoundAmount(base(p, row, all), row.rndAmt, row.rndTo);
+        double charge = RoundAmount(row.chrgAmt * refAmt / *row.amtPer, row.rndAmt, row.rndTo);
+        if (matches && charge < row.minRate) charge = row.minRate;
+        if (!std::isfinite(charge) || !std::isfinite(refAmt))
+            fail(QStringLiteral("Charges of %1 on %2: the charge %3 of code '%4' can not be calculated.")
+                     .arg(p.code, m_dayText, QString::number(row.id), row.code));
+        if (charge <= 0) return;
+        Database::execPrepared(insert, {m_ctx.exchange, m_dayText, m_ctx.settlement, p.code, p.name, row.tradeType,
+                                        row.scpType, row.rpFlag, row.chargeOn, charge, refAmt, row.glCode,
+                                        row.glName, row.scpCode});
+    }
+
+    RunContext& m_ctx;
+    RegisterCache::Charges& m_cache;
+    QDate m_day;
+    QString m_dayText;
+    bool m_cash;
+    QList<DayTrade> m_trades;
+    QList<PartyInfo> m_parties;
+    QHash<QString, QSet<QString>> m_flagsOf;
+    QHash<QString, QList<qsizetype>> m_tradesOf;  // each party's trades of the day (upper-case code)
+    QHash<QString, double> m_earlier;
+    bool m_earlierLoaded = false;
+    QHash<QString, double> m_rates;
+    bool m_ratesLoaded = false;
+    QString m_doing;  // the party and charge row at work, for an error's text
+};
+
+QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+void readChargeRows(RunContext& ctx, RegisterCache::Charges& cache) {
+    cache.rowsByCode.clear();
+    QSqlQuery q = ctx.db->exec(
+        QStringLiteral("SELECT ChrgID, ChrgCd, TradeType, ScpType, RPFlag, GLCode, GLName, ChargeOn, ScpCode, "
+                       "ExmpFlag, RndTo, MinRate, ChrgAmt, AmtPer, RndAmt, StartDt, EndDt FROM ChrgMast "
+                       "WHERE ExCode = ? ORDER BY ChrgID"),
+        {ctx.exchange});
+    while (q.next()) {
+        ChargeRow r;
+        r.id = q.value(0).toLongLong();
+        r.code = textOf(q.value(1));
+        r.tradeType = textOf(q.value(2));
+        r.scpType = textOf(q.value(3));
+        r.rpFlag = textOf(q.value(4));
+        r.glCode = textOf(q.value(5));
+        r.glName = textOf(q.value(6));
+        r.chargeOn = textOf(q.value(7));
+        r.scpCode = textOf(q.value(8));
+        r.exmpFlag = textOf(q.value(9));
+        r.rndTo = textOf(q.value(10));
+        r.minRate = q.value(11).toDouble();
+        r.chrgAmt = q.value(12).toDouble();
+        bool ok = false;
+        const double per = q.value(13).toString().toDouble(&ok);
+        if (ok) r.amtPer = per;
+        r.rndAmt = digitsOf(q.value(14));
+        r.start = storedDate(textOf(q.value(15)));
+        r.end = storedDate(textOf(q.value(16)));
+        cache.rowsByCode[r.code.trimmed().toUpper()].append(r);
+    }
+    const QString exempt = ReadINI(ctx.exchange, QStringLiteral("ExmpScp"), ctx.configPath);
+    cache.exempt = exempt.isEmpty() ? QStringList() : exempt.split(QLatin1Char(','));
+    cache.fopProducts.reset();
+    cache.reportedRows.clear();
+}
+
+} // namespace
+
+void CalcCharges(RunContext& ctx, const QDate& day) {
+    if (!ctx.db) fail(QStringLiteral("Charges: no database is open."));
+    RegisterCache& cache = cacheOf(ctx);
+    if (renewPart(cache.charges.lastDay, day)) readChargeRows(ctx, cache.charges);
+    DayCharges(ctx, cache.charges, day).run();
+}
+
+} // namespace quillon::settlement

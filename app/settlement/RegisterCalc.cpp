@@ -1,0 +1,112 @@
+#include "RegisterCalc.h"
+
+#include "ChargesCalc.h"
+#include "CommissionCalc.h"
+#include "MarginCalc.h"
+#include "VB.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace quillon::settlement {
+
+DailyRegisters settlementRegisters() {
+    DailyRegisters r;
+    r.charges = [](RunContext& ctx, const QDate& day) { CalcCharges(ctx, day); };
+    r.commission = [](RunContext& ctx, const QDate& day) { CalcCommission(ctx, day); };
+    r.margin = [](RunContext& ctx, const QDate& day) { CalcMargin(ctx, day); };
+    return r;
+}
+
+namespace registers {
+
+namespace {
+
+bool hasNonZeroDigit(const QString& digits) {
+    for (QChar c : digits)
+        if (c.isDigit() && c != QLatin1Char('0')) return true;
+    return false;
+}
+
+} // namespace
+
+double RoundAmount(double value, int rndAmt, const QString& rndTo) {
+    rndAmt = std::clamp(rndAmt, 0, 10);
+    double result = 0;
+    const QString text = vb::CStr(value);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    const bool exponent = text.contains(QLatin1Char('E'), Qt::CaseInsensitive);
+    if (rndTo == QLatin1String("Next") && rndAmt == 2 && dot >= 0 && !exponent &&
+        hasNonZeroDigit(text.mid(dot + 1))) {
+        const QString digits = text.mid(dot + 1);
+        if (digits.size() > 2 && hasNonZeroDigit(digits.mid(2))) {
+            const double cut = text.left(dot + 3).toDouble();
+            result = value < 0 ? cut - 0.01 : cut + 0.01;
+        } else {
+            result = value;
+        }
+    } else {
+        result = vb::Round(value, rndAmt);
+    }
+    const QString pattern = rndAmt == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(rndAmt, QLatin1Char('0'));
+    return vb::Format(result, pattern).toDouble();
+}
+
+namespace {
+
+// Halves away from zero at 2 or 4 decimals. Away from a half the scaled
+// value rounds directly (an integer over a power of ten is the double of the
+// decimal text); near a half, and for very large values, the decimal rules
+// of Format decide.
+double roundAway(double value, double scale, const QString& pattern) {
+    const double x = value * scale;
+    if (!std::isfinite(x) || std::abs(x) > 1e12 || std::abs(std::abs(x - std::trunc(x)) - 0.5) < 1e-6)
+        return vb::Format(value, pattern).toDouble();
+    return std::round(x) / scale;
+}
+
+} // namespace
+
+double money2(double value) { return roundAway(value, 100.0, QStringLiteral("0.00")); }
+
+double round4(double value) { return roundAway(value, 10000.0, QStringLiteral("0.0000")); }
+
+int digitsOf(const QVariant& value) {
+    if (value.isNull()) return 0;
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    if (!ok) return 0;
+    return std::clamp(int(vb::Round(d)), 0, 10);
+}
+
+std::optional<QDate> storedDate(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return vb::parseDate(text.trimmed());
+}
+
+bool beginsWith(const QString& text, const QString& prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+RegisterCache& cacheOf(RunContext& ctx) {
+    RegisterCache* c = ctx.registerCache.get();
+    if (!c || c->db != ctx.db || c->exchange != ctx.exchange || c->settlement != ctx.settlement) {
+        ctx.registerCache = std::make_shared<RegisterCache>();
+        c = ctx.registerCache.get();
+        c->db = ctx.db;
+        c->exchange = ctx.exchange;
+        c->settlement = ctx.settlement;
+    }
+    return *c;
+}
+
+bool renewPart(QDate& lastDay, const QDate& day) {
+    const bool renew = !lastDay.isValid() || day <= lastDay;
+    lastDay = day;
+    return renew;
+}
+
+void fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
+} // namespace registers
+} // namespace quillon::settlement

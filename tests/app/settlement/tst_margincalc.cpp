@@ -1,0 +1,209 @@
+// The margin register of a day by each margin method, worked out by hand:
+// "NetOS" at client prices with the next day's credit, options by side and
+// the firm's accounts, the settlement's last day, "M2MValue" at closing
+// prices (and its missing price), "Exch", positions kept apart by client
+// code, a cash exchange, and a failure that leaves the register as it was.
+
+#include "IniFile.h"
+#include "MarginCalc.h"
+#include "RegistersFixture.h"
+
+#include <QtTest>
+
+using namespace quillon;
+using namespace quillon::settlement;
+using namespace registersfixture;
+
+namespace {
+
+const char* kRows = "SELECT TrdDate, PtyCode, ScpCode, ScpMrgn, DrAmt, CrAmt FROM MrgnReg ORDER BY TrdDate, PtyCode, ScpCode";
+
+void rate(Fixture& f, const char* series, const char* date, double percent) {
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO ScpMrgn (ExCode, SettCode, TrdDate, ScpCode, ScpName, ScpMrgn) VALUES (?, 'S1', ?, ?, ?, ?)",
+               {{f.run.exchange, date, series, QString(series) + " NAME", percent}});
+}
+
+// C1 bought 100 of M1 at 10 (client 10.05) and sold 60 at 12 (client 11.95)
+// on 02/04, against the firm's account BRK (its prices 10 and 12).
+void positions(Fixture& f) {
+    f.parties({{"C1", "CLIENT", QVariant(), QVariant()},
+               {"C2", "CLIENT", QVariant(), QVariant()},
+               {"BRK", "BROKER", QVariant(), QVariant()},
+               {"BRK2", "BROKER", QVariant(), QVariant()}});
+    f.series({{"M1", "FUTSTK", "", 0, 1, 1, "M"}, {"OC", "OPTIDX", "CE", 100, 50, 1, "N"}});
+    f.trades({
+        {2, "T", "M1", 100, 10, 1, "C1", 10.05, "BRK", 10, "1", 0, 0, "U1"},
+        {2, "T", "M1", 60, 12, 1, "BRK", 12, "C1", 11.95, "2", 0, 0, "U2"},
+        {2, "C", "M1", 40, 12, 1, "BRK", 12, "C1", 12, "3", 0, 0, ""},  // never counts
+    });
+    rate(f, "M1", "02/04/2008", 10);
+}
+
+} // namespace
+
+class TestMarginCalc : public QObject {
+    Q_OBJECT
+private slots:
+    void netOutstandingWithNextDayCredit();
+    void optionsBySideAndTheLastDay();
+    void markToMarketAtClosingPrices();
+    void missingClosingPriceStopsTheRun();
+    void exchangeMethodLeavesTheRegister();
+    void positionsKeptApartByClientCode();
+    void cashExchangeHasNoMargin();
+    void failureLeavesTheRegisterAsItWas();
+};
+
+void TestMarginCalc::netOutstandingWithNextDayCredit() {
+    Fixture f;
+    positions(f);
+    // A credit-only row of 02/04 from the day before stays.
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {{"NSE-FO", "S1", "02/04/2008", "C9", "M1", "M1 NAME", 10, 7, 3},
+                {"NSE-FO", "S1", "02/04/2008", "C8", "M1", "M1 NAME", 10, 7, QVariant()}});
+    f.runDays(CalcMargin, {day(2), day(3)});
+    // C1: NetQty 60 - 100 = -40, NetAmt 60 x 11.95 - 100 x 10.05 = -288,
+    // 10 % -> 28.80. BRK: 100 x 10 - 60 x 12 = 280 -> 28.00. On 03/04 M1
+    // has no rate and MrgnPrcnt is empty: no debit, the credits stay.
+    QCOMPARE(f.lines(kRows), (QStringList{
+                                 "02/04/2008|BRK|M1|10|28|0",
+                                 "02/04/2008|C1|M1|10|28.8|0",
+                                 "02/04/2008|C9|M1|10|0|3",
+                                 "03/04/2008|BRK|M1|0|0|28",
+                                 "03/04/2008|C1|M1|0|0|28.8",
+                             }));
+    QCOMPARE(ReadINI("NSE-FO", "MrgnMethod", f.run.configPath), QString("NetOS"));
+    QCOMPARE(ReadINI("NSE-FO", "MrgnUcc", f.run.configPath), QString("No"));
+
+    // With a fallback percent of 5 the next day carries the position on.
+    WriteINI("NSE-FO", "MrgnPrcnt", "5", f.run.configPath);
+    f.runDays(CalcMargin, {day(2), day(3)});  // a new run reads Config.ini again
+    QCOMPARE(f.lines(kRows), (QStringList{
+                                 "02/04/2008|BRK|M1|10|28|0",
+                                 "02/04/2008|C1|M1|10|28.8|0",
+                                 "02/04/2008|C9|M1|10|0|3",
+                                 "03/04/2008|BRK|M1|5|14|28",
+                                 "03/04/2008|C1|M1|5|14.4|28.8",
+                                 "04/04/2008|BRK|M1|5|0|14",
+                                 "04/04/2008|C1|M1|5|0|14.4",
+                             }));
+}
+
+void TestMarginCalc::optionsBySideAndTheLastDay() {
+    Fixture f;
+    positions(f);
+    f.trades({
+        {5, "T", "OC", 100, 5, 1, "C1", 5, "BRK", 5, "4", 0, 0},   // C1 long: none; BRK short: none
+        {5, "T", "OC", 50, 6, 1, "BRK2", 6, "C2", 6, "5", 0, 0},  // C2 short, BRK2 long: both
+        {5, "T", "M1", 10, 20, 1, "C2", 20, "BRK2", 20, "6", 0, 0},  // a future: long or short
+    });
+    rate(f, "OC", "05/04/2008", 10);
+    rate(f, "M1", "05/04/2008", 10);
+    f.runDays(CalcMargin, {day(5)});
+    // The last day counts every trade of the settlement and gives no credit.
+    // OC at 10 %: 50 x (6 + 100) = 5300 -> 530.00. M1: C1 -40 (as on 02/04)
+    // -> 28.80, BRK 28.00, C2 long 10 at 20 -> 20.00, BRK2 short -> 20.00.
+    QCOMPARE(f.lines(kRows), (QStringList{
+                                 "05/04/2008|BRK|M1|10|28|0",
+                                 "05/04/2008|BRK2|M1|10|20|0",
+                                 "05/04/2008|BRK2|OC|10|530|0",
+                                 "05/04/2008|C1|M1|10|28.8|0",
+                                 "05/04/2008|C2|M1|10|20|0",
+                                 "05/04/2008|C2|OC|10|530|0",
+                             }));
+}
+
+void TestMarginCalc::markToMarketAtClosingPrices() {
+    Fixture f;
+    positions(f);
+    WriteINI("NSE-FO", "MrgnMethod", "M2MValue", f.run.configPath);
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES ('NSE-FO', 'M1', 'M1', ?, ?)",
+               {{12.5, "02/04/2008"}, {99, "03/04/2008"}});
+    f.runDays(CalcMargin, {day(2)});
+    // Both trades at the closing price of 02/04: C1 60 x 12.5 - 100 x 12.5
+    // = -500 -> 50.00; BRK +500 -> 50.00.
+    QCOMPARE(f.lines(kRows), (QStringList{"02/04/2008|BRK|M1|10|50|0", "02/04/2008|C1|M1|10|50|0",
+                                          "03/04/2008|BRK|M1|10|0|50", "03/04/2008|C1|M1|10|0|50"}));
+}
+
+void TestMarginCalc::missingClosingPriceStopsTheRun() {
+    Fixture f;
+    positions(f);
+    WriteINI("NSE-FO", "MrgnMethod", "M2MValue", f.run.configPath);
+    f.runDays(CalcMargin, {day(1)});  // nothing open yet: nothing asked
+    try {
+        f.runDays(CalcMargin, {day(1), day(2)});
+        QFAIL("no error");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromStdString(e.what()),
+                 QString("Margin process incomplete.\nClosing rate not found for series : 'M1 NAME', date : "
+                         "'02/04/2008'"));
+    }
+    QCOMPARE(f.rows("SELECT * FROM MrgnReg").size(), 0);
+}
+
+void TestMarginCalc::exchangeMethodLeavesTheRegister() {
+    Fixture f;
+    positions(f);
+    WriteINI("NSE-FO", "MrgnMethod", "Exch", f.run.configPath);
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, IntialMrgn, ExposureMrgn, DrAmt) "
+               "VALUES ('NSE-FO', 'S1', '02/04/2008', 'C1', 40, 10, 50)",
+               {{}});
+    const QStringList before = f.lines("SELECT * FROM MrgnReg");
+    f.runDays(CalcMargin, {day(2)});
+    QCOMPARE(f.lines("SELECT * FROM MrgnReg"), before);
+}
+
+void TestMarginCalc::positionsKeptApartByClientCode() {
+    Fixture f;
+    positions(f);
+    f.ctx.vDb->exec("UPDATE Trade SET BuyerPrice = Price, SellerPrice = Price");
+    WriteINI("NSE-FO", "MrgnUcc", "Yes", f.run.configPath);
+    f.runDays(CalcMargin, {day(5)});
+    // U1 long 100 at 10 -> 100.00 and U2 short 60 at 12 -> 72.00 do not
+    // offset: 172.00 (netted they would give 28.00). BRK's trades carry
+    // the same codes: short 100 at 10, long 60 at 12.
+    QVERIFY(f.lines(kRows).isEmpty());  // no rate on 05/04 and no fallback
+    rate(f, "M1", "05/04/2008", 10);
+    f.runDays(CalcMargin, {day(5)});
+    QCOMPARE(f.lines(kRows), (QStringList{"05/04/2008|BRK|M1|10|172|0", "05/04/2008|C1|M1|10|172|0"}));
+}
+
+void TestMarginCalc::cashExchangeHasNoMargin() {
+    Fixture f(QStringLiteral("NSE-EQ"));
+    f.parties({{"C1", "CLIENT", QVariant(), QVariant()}, {"BRK", "BROKER", QVariant(), QVariant()}});
+    f.cashProducts({{"ACC", "EQ", 1}});
+    f.trades({{2, "T", "ACC", 100, 10, 1, "C1", 10, "BRK", 10, "1", 100, 0}});
+    WriteINI("NSE-EQ", "MrgnPrcnt", "10", f.run.configPath);
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, DrAmt, CrAmt) VALUES (?, ?, ?, ?, ?, ?, ?)",
+               {{"NSE-EQ", "S1", "02/04/2008", "C1", "ACC", 9, 0}, {"NSE-EQ", "S1", "02/04/2008", "C2", "ACC", 9, 4}});
+    f.runDays(CalcMargin, {day(2)});
+    QCOMPARE(f.lines("SELECT TrdDate, PtyCode, DrAmt, CrAmt FROM MrgnReg"), QStringList{"02/04/2008|C2|0|4"});
+}
+
+void TestMarginCalc::failureLeavesTheRegisterAsItWas() {
+    Fixture f;
+    positions(f);
+    rate(f, "M1", "03/04/2008", 10);
+    f.runDays(CalcMargin, {day(2)});
+    const QStringList before = f.lines("SELECT rowid, * FROM MrgnReg ORDER BY rowid");
+    QCOMPARE(before.size(), 4);
+    f.failWrites("MrgnReg", "INSERT", "NEW.PtyCode = 'C1' AND NEW.TrdDate = '04/04/2008'");
+    try {
+        f.runDays(CalcMargin, {day(2), day(3)});
+        QFAIL("no error");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().startsWith("Margin Process Error : forced failure"), qPrintable(e.text()));
+        QVERIFY2(e.text().contains("date 03/04/2008, party C1, series M1"), qPrintable(e.text()));
+    }
+    QCOMPARE(f.lines("SELECT rowid, * FROM MrgnReg ORDER BY rowid"), before);
+}
+
+QTEST_GUILESS_MAIN(TestMarginCalc)
+#include "tst_margincalc.moc"
