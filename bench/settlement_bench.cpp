@@ -2,7 +2,8 @@
 // Usage: settlement_bench [trades] [fo|eq|both]   (default 1,000,000 trades, both)
 //
 // Each settlement (a derivative one on NSE-FO, a cash one on NSE-EQ) has
-// 5,000 clients and 20 brokers over five days, 2,000 series (400 products,
+// 5,000 clients and 20 brokers over five days (the trades of each day one
+// after the other, as the imports save them), 2,000 series (400 products,
 // a future and four options each) or 2,000 cash products, and slab codes
 // with every slab type (daily sides, square-up, delivery, repeat brokerage
 // with and without a day count, fixed rates, per-lot minimums, product and
@@ -184,7 +185,8 @@ void generate(Database& db, const QString& config, const QString& exchange, cons
                               "TrdTime, OrdNo, Ucc, BillFlag, DCount) "
                               "VALUES (?, ?, ?, ?, ?, '', ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, '10:00:00', ?, '', 0, ?)"));
     for (int i = 0; i < trades; ++i) {
-        const int day = int(rng.bounded(kDays));
+        // Trades come in day by day, as the imports write them.
+        const int day = int(qint64(i) * kDays / trades);
         const int s = int(rng.bounded(int(series.size())));
         const int client = int(rng.bounded(kClients));
         const int broker = int(rng.bounded(kBrokers));
@@ -240,7 +242,7 @@ double sqlPass(Database& db, const QString& exchange, const QString& settlement)
     }
     sqlite3_finalize(st);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    QTextStream(stdout) << "  SQL pass: " << rows << " groups (" << QString::number(sink, 'g', 6) << ")\n";
+    QTextStream(stderr) << "  SQL pass: " << rows << " groups (" << QString::number(sink, 'g', 6) << ")\n";
     return ms;
 }
 
@@ -285,10 +287,11 @@ void bench(WorkingContext& ctx, const QString& exchange, int trades, const Daily
     const double second = runOnce(run, registers, cash);
     const double again = sqlPass(db, exchange, settlement);
     const double baseline = std::min(base, again);
-    const double best = std::min(first, second);
-    out << "  brokerage run: " << QString::number(first, 'f', 0) << " ms (first), " << QString::number(second, 'f', 0)
-        << " ms (again); SQL pass " << QString::number(baseline, 'f', 0) << " ms; ratio "
-        << QString::number(best / baseline, 'f', 1) << " (goal: within 10 with the registers)\n";
+    out << "  brokerage run: " << QString::number(first, 'f', 0) << " ms (first run: every trade written), "
+        << QString::number(second, 'f', 0) << " ms (run again: nothing changes); SQL pass "
+        << QString::number(baseline, 'f', 0) << " ms; ratio " << QString::number(first / baseline, 'f', 1)
+        << " (first), " << QString::number(second / baseline, 'f', 1)
+        << " (again); goal: within 10 with charges, commission and margin\n";
     out.flush();
 }
 

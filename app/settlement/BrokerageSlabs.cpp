@@ -27,9 +27,42 @@ int julian(const QString& text) {
 
 QString dayText(int day) { return vb::dateText(QDate::fromJulianDay(day)); }
 
-// "Next" with two decimals: a value with digits past the second decimal
-// goes up to the next cent; others stay. Works on the magnitude.
-std::optional<double> nextCent(double magnitude) {
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Rounding to n decimals decided on the double itself when the value is
+// clearly away from a half: the result is then the one the decimal value
+// gives. Near a half (and for very large values) nothing: the caller goes
+// through common/VB, which decides on the 15-digit decimal value.
+std::optional<double> roundedClearOfHalf(double value, int n) {
+    if (n < 0 || n > 15 || !std::isfinite(value)) return std::nullopt;
+    const double a = std::fabs(value) * kPow10[n];
+    if (!(a < 1e13)) return std::nullopt;
+    const double whole = std::floor(a);
+    const double fraction = a - whole;
+    if (std::fabs(fraction - 0.5) <= a * 1e-12 + 1e-9) return std::nullopt;
+    const double k = fraction > 0.5 ? whole + 1 : whole;
+    if (k == 0) return 0.0;
+    const double r = k / kPow10[n];
+    return value < 0 ? -r : r;
+}
+
+double roundHalfEven(double value, int n) {
+    if (const std::optional<double> r = roundedClearOfHalf(value, n)) return *r;
+    return vb::Round(value, n);
+}
+
+// As Format with n decimals (halves away from zero), read back as a number.
+double formatted(double value, int n) {
+    if (const std::optional<double> r = roundedClearOfHalf(value, n)) return *r;
+    const QString pattern = n > 0 ? QStringLiteral("0.") + QString(n, u'0') : QStringLiteral("0");
+    return vb::Format(value, pattern).toDouble();
+}
+
+// "Next" with two decimals on a magnitude, by the value's decimal text: a
+// value with digits past the second decimal goes up to the next cent, one
+// with at most two decimals stays; nothing when the text has no decimals.
+std::optional<double> nextCentByText(double magnitude) {
     const QString text = vb::CStr(magnitude);
     const qsizetype point = text.indexOf(u'.');
     if (point < 0 || text.contains(u'E', Qt::CaseInsensitive)) return std::nullopt;  // no decimals
@@ -43,13 +76,26 @@ std::optional<double> nextCent(double magnitude) {
     for (QChar c : beyond)
         if (c != u'0') beyondNonZero = true;
     if (!beyondNonZero) return magnitude;
-    const double cut = text.left(point + 3).toDouble();
-    return cut + 0.01;
+    return text.left(point + 3).toDouble() + 0.01;
+}
+
+// The same, decided on the double when it is clearly not a whole number of
+// cents (the common case); otherwise by the text.
+std::optional<double> nextCent(double magnitude) {
+    if (magnitude >= 0.0001 && magnitude < 1e11) {
+        const double cents = magnitude * 100;
+        const double whole = std::floor(cents);
+        const double fraction = cents - whole;
+        const double tolerance = cents * 1e-12 + 1e-9;
+        if (fraction > tolerance && 1 - fraction > tolerance) return (whole + 1) / 100;
+    }
+    return nextCentByText(magnitude);
 }
 
 } // namespace
 
 int roundDecimals(double rndAmt) {
+    if (rndAmt >= 0 && rndAmt <= 15 && rndAmt == std::floor(rndAmt)) return static_cast<int>(rndAmt);
     if (!std::isfinite(rndAmt) || rndAmt < -0.5 || rndAmt > 15.5)
         throw failure(QStringLiteral("The rounding of a tariff row asks for %1 decimals; it must be from 0 to 15.")
                           .arg(vb::CStr(rndAmt)));
@@ -58,16 +104,15 @@ int roundDecimals(double rndAmt) {
 
 double RoundAmount(double value, double rndAmt, const QString& rndTo) {
     const int decimals = roundDecimals(rndAmt);
-    if (rndTo != QLatin1String("Next")) return vb::Round(value, decimals);
+    if (rndTo != QLatin1String("Next")) return roundHalfEven(value, decimals);
     double result;
     std::optional<double> up;
     if (decimals == 2 && (up = nextCent(std::fabs(value))))
         result = value < 0 ? -*up : *up;
     else
-        result = vb::Round(value, decimals);
+        result = roundHalfEven(value, decimals);
     // Written with exactly that many decimals and read back: no noise of the addition stays.
-    const QString pattern = decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
-    return vb::Format(result, pattern).toDouble();
+    return formatted(result, decimals);
 }
 
 std::optional<double> brokeragePerUnit(const SlabRow& row, const RateBasis& basis) {
@@ -103,9 +148,8 @@ double derivativeBasePrice(bool rpYes, QChar trdFlag, bool put, double price, do
 
 double clientPrice(double price, double b, bool buyerSide, int decimals) {
     const double raw = buyerSide ? price + b : price - b;
-    const QString pattern = decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
-    const double formatted = vb::Format(raw, pattern).toDouble();
-    return std::fabs(b) < std::fabs(price) ? std::fabs(formatted) : formatted;
+    const double written = formatted(raw, decimals);
+    return std::fabs(b) < std::fabs(price) ? std::fabs(written) : written;
 }
 
 // ---------------------------------------------------------------------------
@@ -197,6 +241,8 @@ TradeBook::TradeBook(RunContext& ctx, Segment segment) : m_ctx(ctx), m_segment(s
     load();
 }
 
+TradeBook::~TradeBook() = default;
+
 int TradeBook::internParty(const QString& code) {
     const QString key = code.trimmed().toUpper();
     if (key.isEmpty()) return -1;
@@ -272,63 +318,88 @@ void TradeBook::load() {
             }
         }
     }
-    // The settlement's trades, every flag, in TradeId order.
+    // The settlement's trades, every flag, in one pass. Texts repeat from row to
+    // row (dates, series, parties): each is turned into its index only when
+    // it differs from the row before.
     SqliteStatement q(db, QStringLiteral(
                               "SELECT TradeId, TrdDate, TrdFlag, TrdType, ScpCode, ScpName, Qty, Price, Multiplier, "
                               "Buyer, Seller, BuyerPrice, SellerPrice, BOpenPs, SOpenPs, DCount, TrdNo "
-                              "FROM Trade WHERE ExCode = ? AND SettCode = ? ORDER BY TradeId"));
+                              "FROM Trade WHERE ExCode = ? AND SettCode = ?"));
     q.bindText(1, m_ctx.exchange);
     q.bindText(2, m_ctx.settlement);
-    QString lastDate, lastSeries, lastBuyer, lastSeller;
-    int lastDay = -1, lastSeriesIndex = -1, lastBuyerIndex = -1, lastSellerIndex = -1;
+    struct Last {
+        QByteArray bytes;
+        bool null = true;
+        int value = -1;
+        bool set = false;
+    };
+    Last date, series, buyer, seller;
     bool lastExact = false;
+    const auto changed = [&q](Last& last, int column) {
+        const QByteArrayView now = q.bytes(column);
+        const bool null = q.isNull(column);
+        if (last.set && null == last.null && now == QByteArrayView(last.bytes)) return false;
+        last.bytes = now.toByteArray();
+        last.null = null;
+        last.set = true;
+        return true;
+    };
+    QHash<QByteArray, int> partyByBytes;
+    const auto partyOf = [&](const QByteArray& code) {
+        const auto found = partyByBytes.constFind(code);
+        if (found != partyByBytes.cend()) return *found;
+        const int p = internParty(QString::fromUtf8(code));
+        partyByBytes.insert(code, p);
+        return p;
+    };
     while (q.next()) {
         TradeRec t;
         t.id = static_cast<qint64>(q.number(0));
-        const QString date = q.text(1);
-        if (date != lastDate || lastDate.isNull()) {
-            lastDate = date.isNull() ? QStringLiteral("") : date;
-            lastDay = julian(date);
-            lastExact = lastDay >= 0 && dayText(lastDay) == date;
+        if (changed(date, 1)) {
+            const QString text = QString::fromUtf8(date.bytes);
+            date.value = julian(text);
+            lastExact = date.value >= 0 && dayText(date.value) == text;
         }
-        t.day = lastDay;
+        t.day = date.value;
         t.exactDay = lastExact;
-        const QString flag = q.text(2).trimmed().toUpper();
-        t.flag = flag.size() == 1 ? flag[0] : QChar(u'?');
-        t.option = q.text(3).trimmed().startsWith(QLatin1String("OPT"), Qt::CaseInsensitive);
-        const QString series = q.text(4);
-        if (series != lastSeries || lastSeriesIndex < 0) {
-            lastSeries = series;
-            lastSeriesIndex = internSeries(series, q.text(5));
-        }
-        t.series = lastSeriesIndex;
+        const QByteArrayView flag = q.bytes(2).trimmed();
+        t.flag = flag.size() == 1 ? QChar(QLatin1Char(flag[0])).toUpper() : QChar(u'?');
+        const QByteArrayView type = q.bytes(3).trimmed();
+        t.option = type.size() >= 3 && QByteArrayView(type.data(), 3).compare("OPT", Qt::CaseInsensitive) == 0;
+        if (changed(series, 4)) series.value = internSeries(QString::fromUtf8(series.bytes), q.text(5));
+        t.series = series.value;
         t.qty = q.number(6);
         t.price = q.number(7);
         t.multiplier = q.number(8);
-        const QString buyer = q.text(9), seller = q.text(10);
-        if (buyer != lastBuyer || lastBuyer.isNull()) {
-            lastBuyer = buyer.isNull() ? QStringLiteral("") : buyer;
-            lastBuyerIndex = internParty(buyer);
-        }
-        if (seller != lastSeller || lastSeller.isNull()) {
-            lastSeller = seller.isNull() ? QStringLiteral("") : seller;
-            lastSellerIndex = internParty(seller);
-        }
-        t.buyer = lastBuyerIndex;
-        t.seller = lastSellerIndex;
+        if (changed(buyer, 9)) buyer.value = partyOf(buyer.bytes);
+        if (changed(seller, 10)) seller.value = partyOf(seller.bytes);
+        t.buyer = buyer.value;
+        t.seller = seller.value;
         t.buyerPriceNull = q.isNull(11);
         t.buyerPrice = q.number(11);
         t.sellerPriceNull = q.isNull(12);
         t.sellerPrice = q.number(12);
+        t.marksNull = q.isNull(13) || q.isNull(14);
         t.bOpen = q.number(13);
         t.sOpen = q.number(14);
         t.dCount = q.number(15);
         if (m_segment == Segment::Cash) t.trdNo = q.text(16);
+        t.store();
         m_trades.push_back(std::move(t));
         const int at = static_cast<int>(m_trades.size()) - 1;
         const TradeRec& added = m_trades.back();
         if (added.exactDay) m_byDay[added.day].push_back(at);
         index(at, m_settlement);
+    }
+    // TradeId order in every list (the splits come later, with higher ids).
+    const bool sorted = std::is_sorted(m_trades.begin(), m_trades.end(),
+                                       [](const TradeRec& a, const TradeRec& b) { return a.id < b.id; });
+    if (!sorted) {
+        const auto byId = [this](int a, int b) {
+            return m_trades[static_cast<size_t>(a)].id < m_trades[static_cast<size_t>(b)].id;
+        };
+        for (auto& list : m_byDay) std::sort(list.begin(), list.end(), byId);
+        for (auto& list : m_settlement) std::sort(list.begin(), list.end(), byId);
     }
 }
 
@@ -426,12 +497,6 @@ void TradeBook::beginDay(int day) {
             if (t.seller >= 0 && t.seller != t.buyer) m_dayParty[t.seller].push_back(i);
         }
     }
-    QStringList marks;
-    for (QChar f : flags) marks << QStringLiteral("'%1'").arg(f);
-    m_ctx.db->exec(QStringLiteral("UPDATE Trade SET BOpenPs = 0, SOpenPs = 0 WHERE ExCode = ? AND SettCode = ? "
-                                  "AND TrdDate = ? AND TrdFlag IN (%1)")
-                       .arg(marks.join(u',')),
-                   {m_ctx.exchange, m_ctx.settlement, dayText(day)});
 }
 
 double TradeBook::bandPrice(const TradeRec& t, const SlabGroup& g) const {
@@ -581,6 +646,8 @@ int TradeBook::split(int trade, double excess, double newBOpen, double newSOpen)
     added.sOpen = newSOpen;
     added.dCount = 0;
     added.dirty = false;
+    added.marksNull = false;
+    added.store();
     m_trades.push_back(added);
     const int index = static_cast<int>(m_trades.size()) - 1;
     m_byDay[added.day].push_back(index);
@@ -599,11 +666,31 @@ int TradeBook::split(int trade, double excess, double newBOpen, double newSOpen)
 }
 
 void TradeBook::flush() {
+    // The day's trades of the run's flags had their marks reset to 0; every
+    // trade the day changed is written, and only those whose values differ
+    // from what is stored.
+    const QString flags = runFlags(m_segment);
+    const auto it = m_byDay.constFind(m_today);
+    if (it != m_byDay.cend())
+        for (int i : *it) {
+            TradeRec& t = m_trades[static_cast<size_t>(i)];
+            if (!t.dirty && flags.contains(t.flag)) {
+                t.dirty = true;
+                m_dirty.push_back(i);
+            }
+        }
     if (m_dirty.empty()) return;
-    SqliteStatement u(*m_ctx.db, QStringLiteral("UPDATE Trade SET Qty = ?, BuyerPrice = ?, SellerPrice = ?, "
-                                                "BOpenPs = ?, SOpenPs = ? WHERE TradeId = ?"));
+    if (!m_update)
+        m_update = std::make_unique<SqliteStatement>(
+            *m_ctx.db, QStringLiteral("UPDATE Trade SET Qty = ?, BuyerPrice = ?, SellerPrice = ?, BOpenPs = ?, "
+                                      "SOpenPs = ? WHERE TradeId = ?"));
+    SqliteStatement& u = *m_update;
+    // In TradeId order, so the rows are visited page after page.
+    std::sort(m_dirty.begin(), m_dirty.end());
     for (int i : m_dirty) {
         TradeRec& t = m_trades[static_cast<size_t>(i)];
+        t.dirty = false;
+        if (!t.changed()) continue;
         u.bindDouble(1, t.qty);
         if (t.buyerPriceNull) u.bindNull(2); else u.bindDouble(2, t.buyerPrice);
         if (t.sellerPriceNull) u.bindNull(3); else u.bindDouble(3, t.sellerPrice);
@@ -611,7 +698,8 @@ void TradeBook::flush() {
         u.bindDouble(5, t.sOpen);
         u.bindDouble(6, static_cast<double>(t.id));
         u.exec();
-        t.dirty = false;
+        t.store();
+        t.marksNull = false;
     }
     m_dirty.clear();
 }

@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+namespace quillon {
+class SqliteStatement;
+}
+
 namespace quillon::settlement {
 
 // RoundAmount(value, RndAmt, RndTo). "Next" with 2 decimals rounds a value
@@ -135,6 +139,24 @@ struct TradeRec {
     bool option = false;      // TrdType like "OPT*"
     QString trdNo;
     bool dirty = false;
+    bool marksNull = false;   // an open mark is stored as Null
+    // What is stored, to write only what changed.
+    double storedQty = 0, storedBuyerPrice = 0, storedSellerPrice = 0, storedBOpen = 0, storedSOpen = 0;
+    bool storedBuyerNull = false, storedSellerNull = false;
+    void store() {
+        storedQty = qty;
+        storedBuyerPrice = buyerPrice;
+        storedSellerPrice = sellerPrice;
+        storedBOpen = bOpen;
+        storedSOpen = sOpen;
+        storedBuyerNull = buyerPriceNull;
+        storedSellerNull = sellerPriceNull;
+    }
+    bool changed() const {
+        return marksNull || qty != storedQty || buyerPriceNull != storedBuyerNull ||
+               sellerPriceNull != storedSellerNull || (!buyerPriceNull && buyerPrice != storedBuyerPrice) ||
+               (!sellerPriceNull && sellerPrice != storedSellerPrice) || bOpen != storedBOpen || sOpen != storedSOpen;
+    }
 };
 
 // A party's slab group on a day.
@@ -154,6 +176,7 @@ struct DaySummary {
 class TradeBook {
 public:
     TradeBook(RunContext& ctx, Segment segment);
+    ~TradeBook();
 
     Segment segment() const { return m_segment; }
     const SlabBook& slabs() const { return *m_slabs; }
@@ -165,7 +188,7 @@ public:
     // The day's group rows in the run's order.
     std::vector<PartyGroup> groupRows(int day) const;
     // Opens the day: its trade lists; the open marks of its trades of the
-    // run's flags are set to 0.
+    // run's flags are set to 0 (written with the day's other changes).
     void beginDay(int day);
     // The day summaries of a group row, ordered by series name.
     std::vector<DaySummary> summaries(const PartyGroup& row) const;
@@ -226,6 +249,7 @@ private:
     QHash<int, std::vector<int>> m_dayParty;               // today's party -> trades
     std::vector<int> m_dirty;
     int m_today = -1;
+    std::unique_ptr<SqliteStatement> m_update;
 };
 
 // The frame both runs share: the guard, the days from Date from to Date to,

@@ -2,7 +2,11 @@
 
 #include "BrokerageSlabs.h"
 
+#include "VB.h"
+
+#include <QRandomGenerator>
 #include <QtTest>
+#include <cmath>
 
 using namespace quillon::settlement;
 
@@ -18,6 +22,26 @@ SlabRow slab(double prcnt, double minRate, double fixRate, double rndAmt, const 
     r.rndAmt = rndAmt;
     r.rndTo = rndTo;
     return r;
+}
+
+// The rounding rule read straight from the value's decimal text, as the rule
+// is written: the runs' quicker arithmetic must give the same numbers.
+double roundByText(double value, int n, const QString& rndTo) {
+    const QString pattern = n > 0 ? QStringLiteral("0.") + QString(n, u'0') : QStringLiteral("0");
+    if (rndTo != QLatin1String("Next")) return quillon::vb::Round(value, n);
+    double result = quillon::vb::Round(value, n);
+    const QString text = quillon::vb::CStr(std::fabs(value));
+    const qsizetype point = text.indexOf(u'.');
+    if (n == 2 && point >= 0 && !text.contains(u'E')) {
+        const QString decimals = text.mid(point + 1);
+        if (decimals.count(u'0') != decimals.size()) {
+            const QString beyond = decimals.mid(2);
+            const double magnitude = beyond.count(u'0') != beyond.size() ? text.left(point + 3).toDouble() + 0.01
+                                                                          : std::fabs(value);
+            result = value < 0 ? -magnitude : magnitude;
+        }
+    }
+    return quillon::vb::Format(result, pattern).toDouble();
 }
 
 } // namespace
@@ -63,6 +87,36 @@ private slots:
         QFETCH(QString, rndTo);
         QFETCH(double, expected);
         QCOMPARE(RoundAmount(value, rndAmt, rndTo), expected);
+    }
+
+    void roundingAgreesWithTheDecimalText() {
+        // Rates as the runs compute them (percent of a price over 100) and decimal
+        // values with exact halves at every position.
+        QRandomGenerator rng(7);
+        for (int i = 0; i < 20000; ++i) {
+            double value;
+            switch (i % 3) {
+            case 0:
+                value = double(rng.bounded(1, 2000)) / 1000.0 * double(rng.bounded(1, 10000000)) / 100.0 / 100.0;
+                break;
+            case 1:
+                value = double(rng.bounded(0, 100000000)) / std::pow(10.0, rng.bounded(1, 8));
+                break;
+            default:
+                value = (double(rng.bounded(0, 100000)) + 0.5) / std::pow(10.0, rng.bounded(0, 6));
+                break;
+            }
+            for (int n : {0, 2, 4})
+                for (const QString& rndTo : {QStringLiteral("Next"), QStringLiteral("Actual")}) {
+                    const double expected = roundByText(value, n, rndTo);
+                    QVERIFY2(RoundAmount(value, n, rndTo) == expected,
+                             qPrintable(QStringLiteral("%1 %2 %3").arg(quillon::vb::CStr(value)).arg(n).arg(rndTo)));
+                    const QString pattern = n > 0 ? QStringLiteral("0.") + QString(n, u'0') : QStringLiteral("0");
+                    QVERIFY2(::quillon::settlement::clientPrice(100, value, true, n) ==
+                                 quillon::vb::Format(100 + value, pattern).toDouble(),
+                             qPrintable(quillon::vb::CStr(value)));
+                }
+        }
     }
 
     void negativeDecimalsAreRefused() {
