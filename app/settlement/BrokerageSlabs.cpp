@@ -321,6 +321,12 @@ void TradeBook::load() {
     // The settlement's trades, every flag, in one pass. Texts repeat from row to
     // row (dates, series, parties): each is turned into its index only when
     // it differs from the row before.
+    {
+        SqliteStatement count(db, QStringLiteral("SELECT count(*) FROM Trade WHERE ExCode = ? AND SettCode = ?"));
+        count.bindText(1, m_ctx.exchange);
+        count.bindText(2, m_ctx.settlement);
+        if (count.next()) m_trades.reserve(static_cast<size_t>(count.number(0)) + 1024);
+    }
     SqliteStatement q(db, QStringLiteral(
                               "SELECT TradeId, TrdDate, TrdFlag, TrdType, ScpCode, ScpName, Qty, Price, Multiplier, "
                               "Buyer, Seller, BuyerPrice, SellerPrice, BOpenPs, SOpenPs, DCount, TrdNo "
