@@ -102,6 +102,36 @@ private slots:
         QCOMPARE(seen, QStringList({"03/03/2008 30", "04/03/2008 30"}));
     }
 
+    void aSecondRunOverAnUnchangedDayWritesNothing() {
+        Fixture f;
+        makeSettlement(f);
+        f.prompter.expectMessage(kBrokerageDone).expectMessage(kBrokerageDone);
+        RunContext run = f.run(EQ, QStringLiteral("E1"), QDate(2008, 3, 3), QDate(2008, 3, 3));
+        QCOMPARE(CalcBrokerage_EQ(run, {}), StepOutcome::Done);
+        const QStringList once = f.tradeState();
+        f.db().exec(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON Trade BEGIN "
+                                   "SELECT RAISE(ABORT, 'a trade was written again'); END"));
+        const StepOutcome again = CalcBrokerage_EQ(run, {});
+        QVERIFY2(again == StepOutcome::Done,
+                 qPrintable(f.prompter.shown().isEmpty() ? QString() : f.prompter.shown().last().text));
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QCOMPARE(f.tradeState(), once);
+    }
+
+    void aSecondRunCountsTheLaterDaysDeliveryAsItStands() {
+        // The second day's sale, marked by the first run, nets the first day's delivery
+        // to nothing: the second run gives the first purchase no delivery price.
+        Fixture f;
+        makeSettlement(f);
+        f.prompter.expectMessage(kBrokerageDone).expectMessage(kBrokerageDone);
+        RunContext run = f.run(EQ, QStringLiteral("E1"), QDate(2008, 3, 3), QDate(2008, 3, 4));
+        QCOMPARE(CalcBrokerage_EQ(run, {}), StepOutcome::Done);
+        QCOMPARE(CalcBrokerage_EQ(run, {}), StepOutcome::Done);
+        QStringList again = kPriced;
+        again[0] = QStringLiteral("1|30|200.2|200|30|0");
+        QCOMPARE(f.tradeState(), again);
+    }
+
     void withoutTradeToTradeSeriesOnlyTheNetIsDelivered() {
         Fixture f;
         makeSettlement(f);
