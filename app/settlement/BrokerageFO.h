@@ -1,0 +1,15 @@
+#pragma once
+// The derivative and commodity brokerage run (NSE-FO, BSE-FO, MCX-FO, MCX,
+// NCDEX, NSE-CD, BSE-CD): day by day over the settlement, the daily first
+// and second side, the square-up of the position held before the day (split
+// where a trade squares up only part of it), the repeat brokerage of carried
+// positions, the open quantities each trade leaves, then the day's charges,
+// commission and margin registers. One transaction for the whole run.
+
+#include "SettlementRun.h"
+
+namespace quillon::settlement {
+
+StepOutcome CalcBrokerage_FO(RunContext& ctx, const DailyRegisters& registers);
+
+} // namespace quillon::settlement

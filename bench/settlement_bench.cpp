@@ -1,0 +1,319 @@
+// The brokerage runs on a large generated settlement, timed.
+// Usage: settlement_bench [trades] [fo|eq|both]   (default 1,000,000 trades, both)
+//
+// Each settlement (a derivative one on NSE-FO, a cash one on NSE-EQ) has
+// 5,000 clients and 20 brokers over five days (the trades of each day one
+// after the other, as the imports save them), 2,000 series (400 products,
+// a future and four options each) or 2,000 cash products, and slab codes
+// with every slab type (daily sides, square-up, delivery, repeat brokerage
+// with and without a day count, fixed rates, per-lot minimums, product and
+// product-type groups, "Next" and "Actual" rounding). The figure is the
+// whole run (brokerage with the daily registers it is given, one
+// transaction) beside one SQL pass over the same trades, measured in the
+// same run through the SQLite C API: SELECT sum(...) grouped by party and
+// series. The goal for brokerage, charges, commission and margin together is
+// within 10 times that pass.
+//
+// The daily registers are a parameter of runOnce: this file passes none;
+// the real charges, commission and margin calculations go in their place.
+
+#include "BrokerageEQ.h"
+#include "BrokerageFO.h"
+#include "Context.h"
+#include "Database.h"
+#include "IniFile.h"
+#include "Schema.h"
+#include "SqliteStatement.h"
+#include "Upgrade.h"
+#include "VB.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+using namespace quillon;
+using namespace quillon::settlement;
+
+namespace {
+
+constexpr int kClients = 5000;
+constexpr int kBrokers = 20;
+constexpr int kProducts = 400;
+constexpr int kCodes = 50;
+constexpr int kDays = 5;
+const QDate kFirst(2008, 3, 3);
+
+QString clientCode(int i) { return QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')); }
+QString brokerCode(int i) { return QStringLiteral("BRK%1").arg(i, 2, 10, QLatin1Char('0')); }
+QString slabCode(int i) { return QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')); }
+QString productCode(int i) { return QStringLiteral("PRD%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+class NullProgress : public Progress {
+public:
+    void start(const QString&, qint64, qint64) override {}
+    void setStatus(const QString&) override {}
+    void setValue(qint64) override {}
+    void finish() override {}
+};
+
+class QuietPrompter : public Prompter {
+public:
+    void message(const QString& text, Icon, const QString&) override { last = text; }
+    Answer yesNo(const QString&, Icon, const QString&) override { return Answer::Yes; }
+    Answer yesNoCancel(const QString&, Icon, const QString&) override { return Answer::Yes; }
+    std::optional<QString> input(const QString&, const QString&, bool, const QString&) override { return {}; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString last;
+};
+
+void slabRows(Database& db, const QString& exchange, bool cash) {
+    SqliteStatement q(db, QStringLiteral(
+                              "INSERT INTO Brokerage (BrkCode, ExCode, TrnType, ScpType, RPFlag, ScpCode, ScpName, "
+                              "RateFrom, RateTo, StartDt, EndDt, BrkType, DCount, SlabType, FixRate, MinRate, Prcnt, "
+                              "RndAmt, RndTo) VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, '01/04/2007', '31/03/2008', ?, ?, "
+                              "'Prcnt', ?, ?, ?, ?, ?)"));
+    const auto add = [&](const QString& code, const char* flag, const char* scpType, const char* rp,
+                         const QString& product, double from, double to, int type, double days, double fix,
+                         double minRate, double prcnt, double rnd, const char* rndTo) {
+        q.bindText(1, code);
+        q.bindText(2, exchange);
+        q.bindText(3, QLatin1String(flag));
+        q.bindText(4, QLatin1String(scpType));
+        q.bindText(5, QLatin1String(rp));
+        q.bindText(6, product);
+        q.bindDouble(7, from);
+        q.bindDouble(8, to);
+        q.bindDouble(9, type);
+        q.bindDouble(10, days);
+        q.bindDouble(11, fix);
+        q.bindDouble(12, minRate);
+        q.bindDouble(13, prcnt);
+        q.bindDouble(14, rnd);
+        q.bindText(15, QLatin1String(rndTo));
+        q.exec();
+    };
+    for (int c = 0; c < kCodes; ++c) {
+        const QString code = slabCode(c);
+        const double p = 0.01 + 0.001 * c;
+        add(code, "T", "", "No", {}, 0, 999999, 1, 0, 0, 0.01, p, 2, "Next");
+        add(code, "T", "", "No", {}, 0, 999999, 2, 0, 0, 0, p / 2, 2, "Actual");
+        if (cash) {
+            add(code, "T", "", "No", {}, 0, 999999, 4, 0, 0, 0.02, p * 10, 2, "Actual");
+            add(code, "T", "", "No", productCode(c % kProducts), 0, 999999, 1, 0, 0, 0, p * 2, 4, "Next");
+            add(code, "T", "", "No", productCode(c % kProducts), 0, 999999, 4, 0, 0, 0, p * 20, 4, "Actual");
+            continue;
+        }
+        add(code, "T", "", "No", {}, 0, 999999, 3, 0, 0, 0, p * 3, 4, "Actual");
+        add(code, "T", "OPT", "No", {}, 0, 999999, 1, 0, 0, 50, p, 2, "Actual");
+        add(code, "T", "OPT", "No", {}, 0, 999999, 2, 0, 100, 0, 0, 2, "Next");
+        add(code, "T", "FUT", "Yes", productCode(c % kProducts), 100, 5000, 1, 0, 0, 0, p * 2, 2, "Next");
+        add(code, "B", "", "No", {}, 0, 999999, 5, c % 5 == 0 ? 0 : 2, 0, 0, p, 2, "Next");
+        add(code, "E", "", "Yes", {}, 0, 999999, 1, 0, 0, 0, p, 2, "Actual");
+    }
+}
+
+void generate(Database& db, const QString& config, const QString& exchange, const QString& settlement, int trades) {
+    const bool cash = exchange.endsWith(QLatin1String("-EQ"));
+    Transaction tx(db);
+    {
+        SqliteStatement party(db, QStringLiteral("INSERT OR IGNORE INTO Party (PtyCode, PtyName, Type, \"Group\", "
+                                                 "BrkCode) VALUES (?, ?, 'CUSTOMER', ?, ?)"));
+        for (int i = 0; i < kClients + kBrokers; ++i) {
+            const bool broker = i >= kClients;
+            party.bindText(1, broker ? brokerCode(i - kClients) : clientCode(i));
+            party.bindText(2, QStringLiteral("Party %1").arg(i));
+            party.bindText(3, broker ? QStringLiteral("BROKER") : QStringLiteral("CLIENT"));
+            party.bindText(4, slabCode(i % kCodes));
+            party.exec();
+        }
+    }
+    slabRows(db, exchange, cash);
+    QRandomGenerator rng(cash ? 2008 : 3008);
+    std::vector<QString> series;
+    std::vector<double> basePrice;
+    if (cash) {
+        SqliteStatement p(db, QStringLiteral("INSERT INTO ScriptEquity (ExCode, ScpCode, ScpName, MktLot, Multiplier, "
+                                             "QuotMultiplier, NseSymbol, NseShort) VALUES (?, ?, ?, 1, 1, 1, ?, ?)"));
+        for (int i = 0; i < kProducts * 5; ++i) {
+            const QString code = productCode(i % kProducts) + QString::number(i / kProducts);
+            p.bindText(1, exchange);
+            p.bindText(2, code);
+            p.bindText(3, code + QStringLiteral(" Ltd"));
+            p.bindText(4, code);
+            p.bindText(5, i % 10 == 0 ? QStringLiteral("BE") : QStringLiteral("EQ"));
+            p.exec();
+            series.push_back(code);
+            basePrice.push_back(10 + rng.bounded(2000));
+        }
+    } else {
+        SqliteStatement s(db, QStringLiteral("INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, ExpiryDate, "
+                                             "MktLot, Multiplier, QuotMultiplier, ScpType, OpType, NseSymbol, "
+                                             "ProductCode) VALUES (?, ?, ?, ?, '27/03/2008', ?, 1, 1, ?, ?, ?, ?)"));
+        for (int i = 0; i < kProducts; ++i) {
+            const double price = 100 + rng.bounded(4000);
+            const double lot = 50 + 50 * rng.bounded(10);
+            for (int k = 0; k < 5; ++k) {
+                const QString code = productCode(i) + (k == 0 ? QStringLiteral("FUT") : QStringLiteral("OPT%1").arg(k));
+                const bool option = k > 0;
+                s.bindText(1, exchange);
+                s.bindText(2, code);
+                s.bindText(3, code);
+                s.bindDouble(4, option ? price + 100 * (k - 2) : 0);
+                s.bindDouble(5, lot);
+                s.bindText(6, option ? QStringLiteral("OPTSTK") : QStringLiteral("FUTSTK"));
+                s.bindText(7, option ? (k % 2 ? QStringLiteral("CE") : QStringLiteral("PE")) : QString(""));
+                s.bindText(8, productCode(i));
+                s.bindText(9, productCode(i));
+                s.exec();
+                series.push_back(code);
+                basePrice.push_back(option ? 1 + rng.bounded(100) : price);
+            }
+        }
+    }
+    if (cash) WriteINI(exchange, QStringLiteral("T2TGrp"), QStringLiteral("BE,"), config);
+    SqliteStatement t(db, QStringLiteral(
+                              "INSERT INTO Trade (ExCode, SettCode, TrdDate, TrdFlag, TrdType, InsType, ScpCode, "
+                              "ScpName, Qty, Price, Multiplier, Buyer, Seller, BuyerPrice, SellerPrice, TrdNo, "
+                              "TrdTime, OrdNo, Ucc, BillFlag, DCount) "
+                              "VALUES (?, ?, ?, ?, ?, '', ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, '10:00:00', ?, '', 0, ?)"));
+    for (int i = 0; i < trades; ++i) {
+        // Trades come in day by day, as the imports write them.
+        const int day = int(qint64(i) * kDays / trades);
+        const int s = int(rng.bounded(int(series.size())));
+        const int client = int(rng.bounded(kClients));
+        const int broker = int(rng.bounded(kBrokers));
+        const bool clientBuys = rng.bounded(2) == 0;
+        QString flag = QStringLiteral("T");
+        if (!cash && day == 0 && i % 10 == 0) flag = QStringLiteral("B");
+        if (!cash && day == kDays - 1 && i % 50 == 0) flag = QStringLiteral("E");
+        const double price = vb::Round(basePrice[size_t(s)] * (0.95 + rng.bounded(100) / 1000.0), 2);
+        const bool option = !cash && s % 5 != 0;
+        t.bindText(1, exchange);
+        t.bindText(2, settlement);
+        t.bindText(3, vb::dateText(kFirst.addDays(day)));
+        t.bindText(4, flag);
+        t.bindText(5, cash ? QStringLiteral("EQ") : option ? QStringLiteral("OPTSTK") : QStringLiteral("FUTSTK"));
+        t.bindText(6, series[size_t(s)]);
+        t.bindText(7, series[size_t(s)]);
+        t.bindDouble(8, double(1 + rng.bounded(20)) * (cash ? 10 : 1));
+        t.bindDouble(9, price);
+        t.bindText(10, clientBuys ? clientCode(client) : brokerCode(broker));
+        t.bindText(11, clientBuys ? brokerCode(broker) : clientCode(client));
+        t.bindDouble(12, price);
+        t.bindDouble(13, price);
+        t.bindText(14, QString::number(100000 + i));
+        t.bindText(15, QString::number(900000 + i));
+        t.bindDouble(16, flag == QLatin1String("B") ? double(1 + i % 4) : 0.0);
+        t.exec();
+    }
+    tx.commit();
+}
+
+sqlite3* handleOf(Database& db) {
+    const QVariant v = db.handle().driver()->handle();
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// The baseline: one pass over the settlement's trades, summed by party and series.
+double sqlPass(Database& db, const QString& exchange, const QString& settlement) {
+    sqlite3* h = handleOf(db);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT Buyer, ScpCode, sum(Qty * Price * Multiplier), sum(Qty) FROM Trade "
+                      "WHERE ExCode = ? AND SettCode = ? GROUP BY Buyer, ScpCode";
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(h));
+    const QByteArray ex = exchange.toUtf8(), se = settlement.toUtf8();
+    sqlite3_bind_text(st, 1, ex.constData(), int(ex.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, se.constData(), int(se.size()), SQLITE_TRANSIENT);
+    double sink = 0;
+    long rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sink += sqlite3_column_double(st, 2);
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    QTextStream(stderr) << "  SQL pass: " << rows << " groups (" << QString::number(sink, 'g', 6) << ")\n";
+    return ms;
+}
+
+// One brokerage run with the daily registers it is given; milliseconds.
+double runOnce(RunContext& run, const DailyRegisters& registers, bool cash) {
+    QElapsedTimer timer;
+    timer.start();
+    const StepOutcome outcome = cash ? CalcBrokerage_EQ(run, registers) : CalcBrokerage_FO(run, registers);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (outcome != StepOutcome::Done)
+        qFatal("the run failed: %s", qPrintable(static_cast<QuietPrompter*>(run.prompter)->last));
+    return ms;
+}
+
+void bench(WorkingContext& ctx, const QString& exchange, int trades, const DailyRegisters& registers) {
+    Database& db = *ctx.vDb;
+    const bool cash = exchange.endsWith(QLatin1String("-EQ"));
+    const QString settlement = cash ? QStringLiteral("E001") : QStringLiteral("F001");
+    QElapsedTimer g;
+    g.start();
+    generate(db, ctx.configPath(), exchange, settlement, trades);
+    db.exec(QStringLiteral("ANALYZE"));
+    QTextStream out(stdout);
+    out << exchange << ": " << trades << " trades generated in " << g.elapsed() << " ms\n";
+
+    QuietPrompter prompter;
+    NullProgress progress;
+    RunContext run;
+    run.db = &db;
+    run.exchange = exchange;
+    run.settlement = settlement;
+    run.dateFrom = kFirst;
+    run.dateTo = kFirst.addDays(kDays - 1);
+    run.settlementFirstDay = kFirst;
+    run.settlementLastDay = run.dateTo;
+    run.configPath = ctx.configPath();
+    run.prompter = &prompter;
+    run.progress = &progress;
+
+    const double base = sqlPass(db, exchange, settlement);
+    const double first = runOnce(run, registers, cash);
+    const double second = runOnce(run, registers, cash);
+    const double again = sqlPass(db, exchange, settlement);
+    const double baseline = std::min(base, again);
+    out << "  brokerage run: " << QString::number(first, 'f', 0) << " ms (first run: every trade written), "
+        << QString::number(second, 'f', 0) << " ms (run again: nothing changes); SQL pass "
+        << QString::number(baseline, 'f', 0) << " ms; ratio " << QString::number(first / baseline, 'f', 1)
+        << " (first), " << QString::number(second / baseline, 'f', 1)
+        << " (again); goal: within 10 with charges, commission and margin\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int trades = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const QString which = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("both");
+    QTemporaryDir dir;
+    WorkingContext ctx;
+    ctx.installFolder = dir.path();
+    ctx.vDatabaseName = dir.filePath(QStringLiteral("F0108-09.db"));
+    ctx.vDb = std::make_unique<Database>();
+    ctx.vDb->open(ctx.vDatabaseName, Database::Mode::Create);
+    createBaseTables(*ctx.vDb);
+    ctx.vYearStart = QStringLiteral("01/04/2007");
+    ctx.vYearEnd = QStringLiteral("31/03/2008");
+    const UpgradeResult up = UpgradeYearDatabase(ctx, false);
+    if (!up.ok) qFatal("upgrade: %s", qPrintable(up.error));
+    const DailyRegisters registers;  // charges, commission and margin: given by the caller
+    if (which != QLatin1String("eq")) bench(ctx, QStringLiteral("NSE-FO"), trades, registers);
+    if (which != QLatin1String("fo")) bench(ctx, QStringLiteral("NSE-EQ"), trades, registers);
+    return 0;
+}

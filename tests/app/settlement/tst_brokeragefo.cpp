@@ -1,0 +1,296 @@
+// The derivative and commodity brokerage run on a small settlement worked by hand.
+
+#include "BrokerageFO.h"
+#include "SettlementFixture.h"
+
+using namespace quillon;
+using namespace quillon::settlement;
+using settlementfixture::Fixture;
+using settlementfixture::RecordingRegisters;
+using settlementfixture::Slab;
+
+namespace {
+
+const QString FO = QStringLiteral("NSE-FO");
+const QString FUT = QStringLiteral("NIFTY08MARFUT");
+const QString CE = QStringLiteral("NIFTY08MAR5000CE");
+const QString ABC = QStringLiteral("ABC08MARFUT");
+
+// Three days, 03/03 to 05/03/2008. C001 and C002 are clients, BRK1 the
+// firm's broker (brokerage with the sign reversed), CF the carry-forward
+// account (a code without slab rows).
+void makeSettlement(Fixture& f) {
+    f.parties({{"C001", "Client One", "CLIENT", "F1"},
+               {"C002", "Client Two", "CLIENT", "F2"},
+               {"BRK1", "Broker", "BROKER", "BR"},
+               {"CF", "Carry Forward", "OTHER", "F0"}});
+    f.insert(QStringLiteral("INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, ExpiryDate, MktLot, Multiplier, "
+                            "QuotMultiplier, ScpType, OpType, NseSymbol, ProductCode) "
+                            "VALUES ('NSE-FO', ?, ?, ?, '27/03/2008', ?, 1, 1, ?, ?, ?, ?)"),
+             {{FUT, "NIFTY 08MAR FUT", 0, 50, "FUTIDX", "", "NIFTY", "NIFTY"},
+              {CE, "NIFTY 08MAR 5000 CE", 5000, 50, "OPTIDX", "CE", "NIFTY", "NIFTY"},
+              {ABC, "ABC 08MAR FUT", 0, 100, "FUTSTK", "", "ABC", "ABC"}});
+    const double top = 999999;
+    f.slabs({
+        // F1: daily sides, square-up; options priced with a per-lot minimum
+        // and a fixed rate; brought-forward rows repeat at every second carry.
+        {"F1", FO, "T", "", "No", "", 0, top, 1, 0, "Prcnt", 0, 0, 0.05, 2, "Next"},
+        {"F1", FO, "T", "", "No", "", 0, top, 2, 0, "Prcnt", 0, 0, 0.02, 2, "Actual"},
+        {"F1", FO, "T", "", "No", "", 0, top, 3, 0, "Prcnt", 0, 0, 0.1, 4, "Actual"},
+        {"F1", FO, "T", "OPT", "No", "", 0, top, 1, 0, "Prcnt", 0, 5, 0.1, 2, "Actual"},
+        {"F1", FO, "T", "OPT", "No", "", 0, top, 2, 0, "Prcnt", 100, 0, 0, 2, "Actual"},
+        {"F1", FO, "B", "", "No", "", 0, top, 5, 2, "Prcnt", 0, 0, 0.01, 2, "Next"},
+        // F2: a fixed rate rounded to whole rupees, a slab type that prices
+        // nothing, and a repeat row with no day count (it repeats nothing).
+        {"F2", FO, "T", "", "No", "", 0, top, 1, 0, "Prcnt", 250, 0, 0, 0, "Actual"},
+        {"F2", FO, "T", "", "No", "", 0, top, 2, 0, "Slab", 0, 0, 1, 2, "Actual"},
+        {"F2", FO, "B", "", "No", "", 0, top, 5, 0, "Prcnt", 0, 0, 1, 2, "Actual"},
+        // BR: the broker's own rates.
+        {"BR", FO, "T", "", "No", "", 0, top, 1, 0, "Prcnt", 0, 0, 0.03, 2, "Next"},
+        {"BR", FO, "T", "", "No", "", 0, top, 2, 0, "Prcnt", 0, 0, 0.01, 2, "Actual"},
+    });
+    const QString d1 = QStringLiteral("03/03/2008"), d2 = QStringLiteral("04/03/2008");
+    f.trades({
+        // 1: C001 long 100 brought forward, tranche carried twice.
+        {FO, "S1", d1, "B", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 100, 5000, 1, "C001", "CF", "", 2},
+        // 2, 3: C001 buys 50, sells 20 with the broker.
+        {FO, "S1", d1, "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 50, 5000, 1, "C001", "BRK1", "", 0},
+        {FO, "S1", d1, "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 20, 5010, 1, "BRK1", "C001", "", 0},
+        // 4: C001 buys a call at a premium of 2.
+        {FO, "S1", d1, "T", "OPTIDX", "CE", CE, "NIFTY 08MAR 5000 CE", 100, 2, 1, "C001", "BRK1", "", 0},
+        // 5, 6: C002 buys 10, sells 4.
+        {FO, "S1", d1, "T", "FUTSTK", "", ABC, "ABC 08MAR FUT", 10, 100, 1, "C002", "BRK1", "", 0},
+        {FO, "S1", d1, "T", "FUTSTK", "", ABC, "ABC 08MAR FUT", 4, 101, 1, "BRK1", "C002", "", 0},
+        // 7: C002 short 5 brought forward, carried three times.
+        {FO, "S1", d1, "B", "FUTSTK", "", ABC, "ABC 08MAR FUT", 5, 100, 1, "CF", "C002", "", 3},
+        // 8, 9, 10: the next day C001 sells 60, 60 and 30.
+        {FO, "S1", d2, "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 60, 5100, 1, "BRK1", "C001", "", 0},
+        {FO, "S1", d2, "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 60, 5100, 1, "BRK1", "C001", "", 0},
+        {FO, "S1", d2, "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 30, 5100, 1, "BRK1", "C001", "", 0},
+    });
+}
+
+// What the run must leave: TradeId|Qty|BuyerPrice|SellerPrice|BOpenPs|SOpenPs.
+const QStringList kPriced = {
+    // Repeat brokerage: DCount 2 / 2 = 1: 0.01 % of 5000 = 0.50. Open: the only purchase, 100.
+    "1|100|5000.5|5000|100|0",
+    // C001 buys first (250000 against 100200): 0.05 % of 5000 = 2.50 ("Next" keeps it).
+    // BRK1 sells first: 0.03 % = 1.50, reversed: 5000 + 1.50. Open 50 - 20 = 30 on both.
+    "2|50|5002.5|5001.5|30|30",
+    // C001's second side: 0.02 % of 5010 = 1.002 -> 1.00. BRK1's: 0.501 -> 0.50, reversed.
+    "3|20|5009.5|5009|0|0",
+    // The option group overrides the all-products one: 0.002 a unit is 0.1 a lot, under the
+    // minimum of 5 a lot: 5 / 50 = 0.10. BRK1: 0.0006 goes up to the next cent, reversed.
+    "4|100|2.1|2.01|100|100",
+    // C002: 250 a lot of 100 = 2.50 -> 2 (half to even, no decimals), written with two.
+    // BRK1 sells first: 0.03, reversed. Open 10 - 4 = 6 on both sides.
+    "5|10|102|100.03|6|6",
+    // C002's second side is a "Slab" row: no price. BRK1: 0.0101 -> 0.01, reversed.
+    "6|4|100.99|101|0|0",
+    // A repeat row with day count 0 prices nothing. Open: the only sale, 5.
+    "7|5|100|100|0|5",
+    // Day 2: C001 was long 130 before the day (100 + 50 - 20). The sales square it up:
+    // 60 and 60 whole at 0.1 % of 5100 = 5.10 (4 decimals), the third split into 10 at the
+    // square-up rate and a new row of 20 that keeps the first-side rate (0.05 % = 2.55).
+    // BRK1 buys all 150: 0.03 % = 1.53, reversed; it marked its purchases before the split,
+    // so the new row copies the mark of 30.
+    "8|60|5098.47|5094.9|60|60",
+    "9|60|5098.47|5094.9|60|60",
+    "10|10|5098.47|5094.9|30|10",
+    "11|20|5098.47|5097.45|30|20",
+};
+
+} // namespace
+
+class TestBrokerageFO : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pricesMarksAndSplitsTheSettlement() {
+        Fixture f;
+        makeSettlement(f);
+        RecordingRegisters regs;
+        // The registers see the day's prices already written.
+        QStringList seen;
+        regs.onCall = [&](const QString& which, const QDate& day) {
+            if (which == QLatin1String("charges"))
+                seen << vb::dateText(day) + QLatin1Char(' ') +
+                            f.rows(QStringLiteral("SELECT BuyerPrice FROM Trade WHERE TradeId = 2")).join(u',') +
+                            QLatin1Char(' ') +
+                            f.rows(QStringLiteral("SELECT count(*) FROM Trade")).join(u',');
+        };
+        f.prompter.expectMessage(kBrokerageDone, Icon::Information);
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 5));
+        QCOMPARE(CalcBrokerage_FO(run, regs.registers()), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QCOMPARE(f.tradeState(), kPriced);
+        // The split row is a copy of its trade with the day count at 0.
+        QCOMPARE(f.rows(QStringLiteral("SELECT ExCode, SettCode, TrdDate, TrdFlag, TrdType, ScpCode, Buyer, Seller, "
+                                       "Multiplier, Price, DCount FROM Trade WHERE TradeId = 11")),
+                 QStringList{"NSE-FO|S1|04/03/2008|T|FUTIDX|NIFTY08MARFUT|BRK1|C001|1|5100|0"});
+        // Every day in order, also the day without trades, each after its prices.
+        QCOMPARE(regs.calls, QStringList({"charges 03/03/2008", "commission 03/03/2008", "margin 03/03/2008",
+                                          "charges 04/03/2008", "commission 04/03/2008", "margin 04/03/2008",
+                                          "charges 05/03/2008", "commission 05/03/2008", "margin 05/03/2008"}));
+        QCOMPARE(seen, QStringList({"03/03/2008 5002.5 10", "04/03/2008 5002.5 11", "05/03/2008 5002.5 11"}));
+        QCOMPARE(f.progress.statuses.first(), QStringLiteral("Calc. Brkg. For '03/03/2008' ..."));
+        QCOMPARE(f.progress.statuses.size(), 2);
+    }
+
+    void aSecondRunPricesTheSameAndSplitsNothingMore() {
+        Fixture f;
+        makeSettlement(f);
+        f.prompter.expectMessage(kBrokerageDone).expectMessage(kBrokerageDone);
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 5));
+        QCOMPARE(CalcBrokerage_FO(run, {}), StepOutcome::Done);
+        QCOMPARE(CalcBrokerage_FO(run, {}), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        // The split trade of 10 now squares up whole; the broker marks the two rows apart.
+        QStringList again = kPriced;
+        again[9] = QStringLiteral("10|10|5098.47|5094.9|10|10");
+        again[10] = QStringLiteral("11|20|5098.47|5097.45|20|20");
+        QCOMPARE(f.tradeState(), again);
+    }
+
+    void tradesOfTheFirstDayAreNoPriorPosition() {
+        // On the first day only brought-forward rows count: a sale larger than the day's
+        // purchases after a same-day purchase squares up nothing.
+        Fixture f;
+        f.parties({{"C001", "Client One", "CLIENT", "F1"}, {"X", "Exchange", "OTHER", "NONE"}});
+        f.insert(QStringLiteral("INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, MktLot, Multiplier, "
+                                "ScpType, OpType, ProductCode) VALUES ('NSE-FO', ?, 'F', 0, 1, 1, 'FUTIDX', '', 'N')"),
+                 {{FUT}});
+        f.slabs({{"F1", FO, "T", "", "No", "", 0, 999999, 1, 0, "Prcnt", 0, 0, 1, 2, "Actual"},
+                 {"F1", FO, "T", "", "No", "", 0, 999999, 3, 0, "Prcnt", 0, 0, 5, 2, "Actual"}});
+        const QString d1 = QStringLiteral("03/03/2008"), d2 = QStringLiteral("04/03/2008");
+        f.trades({{FO, "S1", d1, "T", "FUTIDX", "", FUT, "F", 10, 100, 1, "C001", "X", "", 0},
+                  {FO, "S1", d1, "T", "FUTIDX", "", FUT, "F", 15, 100, 1, "X", "C001", "", 0},
+                  {FO, "S1", d2, "T", "FUTIDX", "", FUT, "F", 8, 100, 1, "C001", "X", "", 0}});
+        f.prompter.expectMessage(kBrokerageDone);
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 4));
+        QCOMPARE(CalcBrokerage_FO(run, {}), StepOutcome::Done);
+        // Day 1: sells first (1500 > 1000): type 1 on the sale only; no type 3.
+        // Day 2: short 5 before the day, the purchase of 8 squares up 5: split 5 / 3.
+        // Then the purchases are all open: each marked with its own quantity.
+        QCOMPARE(f.tradeState(), QStringList({"1|10|100|100|0|0", "2|15|100|99|0|5", "3|5|105|100|5|0",
+                                              "4|3|101|100|3|0"}));
+    }
+
+    void aDayWithoutSlabGroupsIsNamedWhenItIsTheWholeRun() {
+        Fixture f;
+        makeSettlement(f);
+        RecordingRegisters regs;
+        f.prompter.expectMessage(kNoTradesOn + QStringLiteral("\n\n(05/03/2008)"), Icon::Information);
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 5), QDate(2008, 3, 5));
+        QCOMPARE(CalcBrokerage_FO(run, regs.registers()), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QCOMPARE(regs.calls, QStringList({"charges 05/03/2008", "commission 05/03/2008", "margin 05/03/2008"}));
+    }
+
+    void partiesWithoutACodeStopTheRunBeforeAnyWrite() {
+        Fixture f;
+        makeSettlement(f);
+        f.parties({{"Z9", "No Code", "CLIENT", QVariant()}, {"A9", "No Code Either", "BROKER", QVariant()}});
+        f.trades({{FO, "S1", "04/03/2008", "T", "FUTIDX", "", FUT, "F", 1, 5000, 1, "Z9", "A9", "", 0}});
+        const QStringList before = f.everything();
+        RecordingRegisters regs;
+        f.prompter.expectMessage(kNoSlabClients + QStringLiteral("\n\nA9, Z9"), Icon::Critical);
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 5));
+        QCOMPARE(CalcBrokerage_FO(run, regs.registers()), StepOutcome::Failed);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QVERIFY(regs.calls.isEmpty());
+        QCOMPARE(f.everything(), before);
+    }
+
+    void aFailureMidRunLeavesEveryTableAsItWas_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("where");
+        // The split of the second day's third sale fails.
+        QTest::newRow("split") << "CREATE TRIGGER fail BEFORE INSERT ON Trade BEGIN "
+                                  "SELECT RAISE(ABORT, 'forced failure'); END"
+                               << ""
+                               << "Stopped in the brokerage calculation (party C001, series NIFTY08MARFUT, date "
+                                  "04/03/2008). Nothing of this run has been saved.";
+        // The second day's commission register fails after its prices were written.
+        QTest::newRow("register") << "" << "commission 04/03/2008"
+                                  << "Stopped in the commission calculation (date 04/03/2008). Nothing of this run "
+                                     "has been saved.";
+    }
+    void aFailureMidRunLeavesEveryTableAsItWas() {
+        QFETCH(QString, trigger);
+        QFETCH(QString, failing);
+        QFETCH(QString, where);
+        Fixture f;
+        makeSettlement(f);
+        if (!trigger.isEmpty()) f.db().exec(trigger);
+        RecordingRegisters regs;
+        regs.onCall = [&](const QString& which, const QDate& day) {
+            f.db().exec(QStringLiteral("INSERT INTO CmsnReg (ExCode, SettCode, Dt, PtyCode) VALUES ('NSE-FO', 'S1', "
+                                       "?, ?)"),
+                        {vb::dateText(day), which});
+            if (which + QLatin1Char(' ') + vb::dateText(day) == failing) throw DbError(QStringLiteral("forced failure"));
+        };
+        const QStringList before = f.everything();
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 5));
+        QCOMPARE(CalcBrokerage_FO(run, regs.registers()), StepOutcome::Failed);
+        QCOMPARE(f.everything(), before);
+        QCOMPARE(f.db().transactionDepth(), 0);
+        QCOMPARE(f.prompter.shown().size(), 1);
+        const auto shown = f.prompter.shown().first();
+        QCOMPARE(shown.icon, Icon::Critical);
+        QVERIFY2(shown.text.contains(QStringLiteral("forced failure")), qPrintable(shown.text));
+        QVERIFY2(shown.text.endsWith(QStringLiteral("\n\n") + where), qPrintable(shown.text));
+        QCOMPARE(f.progress.running, false);
+    }
+
+    void aFixedRateOverALotOfZeroStopsTheRun() {
+        Fixture f;
+        f.parties({{"C001", "Client One", "CLIENT", "F1"}, {"X", "Exchange", "OTHER", "NONE"}});
+        f.insert(QStringLiteral("INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, MktLot, Multiplier, "
+                                "ScpType, OpType, ProductCode) VALUES ('NSE-FO', ?, 'F', 0, 0, 1, 'FUTIDX', '', 'N')"),
+                 {{FUT}});
+        f.slabs({{"F1", FO, "T", "", "No", "", 0, 999999, 1, 0, "Prcnt", 100, 0, 0, 2, "Actual"}});
+        f.trades({{FO, "S1", "03/03/2008", "T", "FUTIDX", "", FUT, "F", 1, 100, 1, "C001", "X", "", 0}});
+        const QStringList before = f.everything();
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 3));
+        QCOMPARE(CalcBrokerage_FO(run, {}), StepOutcome::Failed);
+        QCOMPARE(f.everything(), before);
+        QVERIFY(f.prompter.shown().first().text.contains(QStringLiteral("market lot")));
+        QVERIFY(f.prompter.shown().first().text.contains(QStringLiteral("party C001, series NIFTY08MARFUT")));
+    }
+
+    void theMoreSpecificGroupWinsAndBandsSelect() {
+        // RP "Yes" compares price + strike with the band and prices on it (an exercised
+        // put on strike - price); a product group comes after the all-products group.
+        Fixture f;
+        f.parties({{"C001", "Client One", "CLIENT", "F1"}, {"X", "Exchange", "OTHER", "NONE"}});
+        f.insert(QStringLiteral("INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, MktLot, Multiplier, "
+                                "ScpType, OpType, ProductCode) VALUES ('NSE-FO', ?, ?, ?, 50, 1, ?, ?, ?)"),
+                 {{"NIFTYPE", "NIFTY PE", 5000, "OPTIDX", "PE", "NIFTY"},
+                  {"NIFTYITFUT", "NIFTYIT FUT", 0, "FUTIDX", "", "NIFTYIT"},
+                  {"BANKFUT", "BANK FUT", 0, "FUTIDX", "", "BANK"}});
+        f.slabs({{"F1", FO, "E", "", "Yes", "", 4000, 6000, 1, 0, "Prcnt", 0, 0, 0.1, 2, "Actual"},
+                 {"F1", FO, "T", "", "No", "", 0, 999999, 1, 0, "Prcnt", 0, 0, 1, 2, "Actual"},
+                 {"F1", FO, "T", "", "No", "NIFTY", 0, 999999, 1, 0, "Prcnt", 0, 0, 2, 2, "Actual"},
+                 {"F1", FO, "T", "FUT", "No", "", 150, 999999, 1, 0, "Prcnt", 0, 0, 3, 2, "Actual"}});
+        const QString d = QStringLiteral("03/03/2008");
+        f.trades({{FO, "S1", d, "E", "OPTIDX", "PE", "NIFTYPE", "NIFTY PE", 50, 20, 1, "X", "C001", "", 0},
+                  {FO, "S1", d, "T", "FUTIDX", "", "NIFTYITFUT", "NIFTYIT FUT", 1, 100, 1, "C001", "X", "", 0},
+                  {FO, "S1", d, "T", "FUTIDX", "", "BANKFUT", "BANK FUT", 1, 100, 1, "C001", "X", "", 0},
+                  {FO, "S1", d, "T", "FUTIDX", "", "BANKFUT", "BANK FUT", 1, 200, 1, "C001", "X", "", 0}});
+        f.prompter.expectMessage(kBrokerageDone);
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 3));
+        QCOMPARE(CalcBrokerage_FO(run, {}), StepOutcome::Done);
+        QCOMPARE(f.rows(QStringLiteral("SELECT TradeId, SellerPrice, BuyerPrice FROM Trade ORDER BY TradeId")),
+                 QStringList({// (5000 - 20) x 0.1 % = 4.98 on the seller side: 20 - 4.98.
+                              "1|15.02|20",
+                              // NIFTYIT belongs to the NIFTY product group: 2 %.
+                              "2|100|102",
+                              // FUT group with its band from 150: only the trade at 200 (3 %).
+                              "3|100|101", "4|200|206"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBrokerageFO)
+#include "tst_brokeragefo.moc"
