@@ -7,31 +7,14 @@ namespace quillon::trades {
 
 namespace {
 
-const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 const QString kZero = QStringLiteral("0");
 const QString kCli = QStringLiteral("CLI");
-
-QDate dateOf(const Line& line, int field, const QString& name) {
-    const std::optional<QDate> d = vb::parseDate(line.at(field));
-    if (!d) throw LineError(fieldError(line, field, name, QStringLiteral("is not a date.")));
-    return *d;
-}
-
-// "03 Mar 2008"
-QString dayMonthYear(const QDate& d) {
-    return QStringLiteral("%1 %2 %3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(kMonthNames[d.month() - 1]))
-        .arg(d.year());
-}
 
 } // namespace
 
 const QString& TradeDateText::written(const Line& line, int field) {
     if (line.at(field) != m_field || m_written.isEmpty()) {
-        m_written = dayMonthYear(dateOf(line, field, QStringLiteral("trade date")));
+        m_written = dayMonthYear(fieldDate(line, field, QStringLiteral("trade date")));
         m_field = line.at(field);
     }
     return m_written;
@@ -141,7 +124,7 @@ void BseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
     auto known = m_expiries.constFind(line.at(8));
     if (known == m_expiries.cend()) {
         if (m_expiries.size() > 4096) m_expiries.clear();
-        known = m_expiries.insert(line.at(8), vb::dateText(dateOf(line, 8, QStringLiteral("expiry date"))));
+        known = m_expiries.insert(line.at(8), vb::dateText(fieldDate(line, 8, QStringLiteral("expiry date"))));
     }
     const QString& expiry = *known;
     // A blank strike (a future's) is 0; any other text must be a number.
@@ -274,7 +257,7 @@ void BseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     row[cSecName] = line.at(5);
     row[cTScpCD] = line.at(5);
     row[cExpDt] = expiry;
-    row[cStrikePrice] = fileNumber(line.at(7)).value_or(0.0);
+    row[cStrikePrice] = strikeOrZero(line.at(7));
     row[cOptType] = line.at(8);
     row[cParticipant] = line.at(sideField(buy, 10));
     row[cBuySell] = buy ? QStringLiteral("B") : QStringLiteral("S");
@@ -297,23 +280,11 @@ void BseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
 }
 
 void BseCdOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
-    row[cTradeNo] = line.at(0);
-    row[cTradeStatus] = line.at(1);
-    row[cInstType] = line.at(2);
-    row[cSymbol] = line.at(3);
+    readOnlineTrade(line, onlineExpiry(line, 4), row);
     row[cTScpCD] = line.at(3);
-    row[cExpDt] = onlineExpiry(line, 4);
-    row[cStrikePrice] = fileNumber(line.at(5)).value_or(0.0);
-    row[cOptType] = line.at(6);
-    row[cSecName] = line.at(7);
-    row[cBookType] = line.at(8);
-    row[cBookTypeName] = line.at(9);
     row[cClientCode] = line.at(11);
     row[cUcc] = line.at(11);
     row[cMktType] = line.at(12);
-    row[cBuySell] = buySellFromCode(line, 13);
-    row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 15, QStringLiteral("price"));
     row[cUserId] = line.at(17);
     row[cBranchNo] = line.at(17);
     row[cParticipant] = line.at(18);

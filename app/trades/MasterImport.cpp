@@ -1,5 +1,6 @@
 #include "MasterImport.h"
 
+#include "TextLines.h"
 #include "VB.h"
 
 #include <QDir>
@@ -30,38 +31,13 @@ struct Refusal {
     QString text;
 };
 
-struct FileLine {
-    int number = 0;        // from 1
-    QString text;          // without its line end
-    qint64 endOffset = 0;  // byte position after the line end
-};
-
-// The lines of a file; CR LF, LF and a lone CR all end a line. The bytes are
-// read as Latin-1, so none is lost.
+// The lines of a file (see readFileLines); a file that cannot be read stops the run.
 QList<FileLine> readLines(const QString& path, qint64* size) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StopError{QStringLiteral("Cannot read the file %1: %2").arg(QDir::toNativeSeparators(path),
-                                                                           file.errorString())};
-    const QByteArray bytes = file.readAll();
-    *size = bytes.size();
-    QList<FileLine> lines;
-    qsizetype start = 0;
-    int number = 0;
-    const qsizetype n = bytes.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        qsizetype next = end;
-        if (next < n && bytes[next] == '\r')
-            ++next;
-        if (next < n && bytes[next] == '\n' && (next == end || bytes[next - 1] == '\r'))
-            ++next;
-        lines.append({++number, QString::fromLatin1(bytes.constData() + start, end - start), next});
-        start = next;
-    }
-    return lines;
+    QString error;
+    auto lines = readFileLines(path, size, &error);
+    if (!lines)
+        throw StopError{error};
+    return *std::move(lines);
 }
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }

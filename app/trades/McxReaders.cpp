@@ -14,9 +14,6 @@ QString setting(const ImportContext& ctx, const QString& section, const char* ke
     return ReadINI(section, ctx.iniPrefix + QLatin1String(key), ctx.configPath);
 }
 
-// 0 when the field is not numeric, as the layouts always took it.
-double strikeOrZero(const QString& text) { return fileNumber(text).value_or(0.0); }
-
 // The fields of the ftp layout, before and from 19/02/2005.
 struct FtpFields {
     int instType, symbol, expiry, strike, optType, name, bookType, bookTypeName, mktType, userId, branchNo, buySell,

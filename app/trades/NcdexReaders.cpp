@@ -16,17 +16,6 @@ QString setting(const ImportContext& ctx, const char* key) {
 
 QString withoutApostrophes(QString text) { return text.remove(u'\''); }
 
-// 0 when the field is not numeric, as the layouts always took it.
-double strikeOrZero(const QString& text) { return fileNumber(text).value_or(0.0); }
-
-// An expiry kept as the file writes it; it must read as a date, or the
-// save could not build the contract's series.
-QString expiryAsWritten(const Line& line, int field) {
-    if (!vb::parseDate(line.at(field)))
-        throw LineError(fieldError(line, field, QStringLiteral("expiry date"), QStringLiteral("is not a date.")));
-    return line.at(field);
-}
-
 const QString& pairField(const Line& line, int first, int second) {
     return line.at(first).isEmpty() ? line.at(second) : line.at(first);
 }
@@ -47,33 +36,17 @@ NcdexOnlineLayout::NcdexOnlineLayout(const ImportContext& ctx)
     : m_prefix(setting(ctx, "ClientCodeAddition")) {}
 
 void NcdexOnlineLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
-    row[cTradeNo] = line.at(0);
-    row[cTradeStatus] = line.at(1);
-    row[cInstType] = line.at(2);
-    row[cSymbol] = line.at(3);
-    row[cExpDt] = onlineExpiry(line, 4);
-    row[cStrikePrice] = strikeOrZero(line.at(5));
-    row[cOptType] = line.at(6);
+    readOnlineTrade(line, onlineExpiry(line, 4), row);
+    readOnlineTail(line, row);
     row[cSecName] = withoutApostrophes(line.at(7));
-    row[cBookType] = line.at(8);
-    row[cBookTypeName] = line.at(9);
     row[cMktType] = line.at(10);
     row[cUserId] = line.at(11);
     row[cBranchNo] = line.at(12);
-    row[cBuySell] = buySellFromCode(line, 13);
-    row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 15, QStringLiteral("price"));
     row[cProCli] = line.at(16);
     const QString client = m_prefix + line.at(17);
     row[cClientCode] = client;
     row[cUcc] = client;
     row[cParticipant] = line.at(18);
-    row[cOpnCloseFlg] = line.at(19);
-    row[cCUFlag] = line.at(20);
-    row[cActivityTime] = line.at(21);
-    row[cLModiTime] = line.at(22);
-    row[cOrdNo] = line.at(23);
-    row[cOppBrkId] = line.at(24);
 }
 
 NcdexFtpLayout::NcdexFtpLayout(const ImportContext& ctx)

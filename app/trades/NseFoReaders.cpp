@@ -6,96 +6,90 @@ namespace quillon::trades {
 
 namespace {
 
-const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-QDate dateOf(const Line& line, int field, const QString& name) {
-    const std::optional<QDate> d = vb::parseDate(line.at(field));
-    if (!d) throw LineError(fieldError(line, field, name, QStringLiteral("is not a date.")));
-    return *d;
-}
-
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-// 0 when the field is not numeric, as the layouts always took it.
-double strikeOrZero(const QString& text) { return fileNumber(text).value_or(0.0); }
-
 QString zeroWhenBlank(const QString& text) { return text.isEmpty() ? QStringLiteral("0") : text; }
 
 } // namespace
 
 QString onlineExpiry(const Line& line, int field) {
-    const QDate d = dateOf(line, field, QStringLiteral("expiry date"));
-    return twoDigits(d.day()) + u' ' + QLatin1String(kMonths[d.month() - 1]) + u' ' + QString::number(d.year());
+    return dayMonthYear(fieldDate(line, field, QStringLiteral("expiry date"))).toUpper();
 }
 
 QString buySellFromCode(const Line& line, int field) {
     return numberField(line, field, QStringLiteral("buy/sell")) == 1 ? QStringLiteral("B") : QStringLiteral("S");
 }
 
-void NseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+void readOnlineTrade(const Line& line, const QString& expiry, StagedRow& row) {
     row[cTradeNo] = line.at(0);
     row[cTradeStatus] = line.at(1);
     row[cInstType] = line.at(2);
     row[cSymbol] = line.at(3);
-    row[cTScpCD] = line.at(3);
-    auto known = m_expiries.constFind(line.at(4));
-    if (known == m_expiries.cend()) {
-        if (m_expiries.size() > 4096) m_expiries.clear();
-        known = m_expiries.insert(line.at(4), onlineExpiry(line, 4));
-    }
-    row[cExpDt] = *known;
+    row[cExpDt] = expiry;
     row[cStrikePrice] = strikeOrZero(line.at(5));
     row[cOptType] = line.at(6);
     row[cSecName] = line.at(7);
     row[cBookType] = line.at(8);
     row[cBookTypeName] = line.at(9);
-    row[cMktType] = line.at(10);
-    row[cUserId] = line.at(11);
-    row[cBranchNo] = zeroWhenBlank(line.at(12));
     row[cBuySell] = buySellFromCode(line, 13);
     row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
     row[cPrice] = numberField(line, 15, QStringLiteral("price"));
-    row[cProCli] = line.at(16);
-    row[cClientCode] = line.at(17);
-    row[cUcc] = line.at(17);
-    row[cParticipant] = zeroWhenBlank(line.at(18));
+}
+
+void readOnlineTail(const Line& line, StagedRow& row) {
     row[cOpnCloseFlg] = line.at(19);
     row[cCUFlag] = line.at(20);
     row[cActivityTime] = line.at(21);
     row[cLModiTime] = line.at(22);
     row[cOrdNo] = line.at(23);
     row[cOppBrkId] = line.at(24);
+}
+
+void NseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+    auto known = m_expiries.constFind(line.at(4));
+    if (known == m_expiries.cend()) {
+        if (m_expiries.size() > 4096) m_expiries.clear();
+        known = m_expiries.insert(line.at(4), onlineExpiry(line, 4));
+    }
+    readOnlineTrade(line, *known, row);
+    readOnlineTail(line, row);
+    row[cTScpCD] = line.at(3);
+    row[cMktType] = line.at(10);
+    row[cUserId] = line.at(11);
+    row[cBranchNo] = zeroWhenBlank(line.at(12));
+    row[cProCli] = line.at(16);
+    row[cClientCode] = line.at(17);
+    row[cUcc] = line.at(17);
+    row[cParticipant] = zeroWhenBlank(line.at(18));
     row[cTExCode] = ctx.formatExchange;
 }
 
-void NseFoFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+void readNseFtpTrade(const Line& line, const QString& expiry, StagedRow& row) {
     row[cTradeNo] = line.at(0);
     row[cTradeStatus] = line.at(1);
     row[cSymbol] = line.at(2);
     row[cTScpCD] = line.at(2);
     row[cInstType] = line.at(3);
-    dateOf(line, 4, QStringLiteral("expiry date"));
-    row[cExpDt] = line.at(4);
+    row[cExpDt] = expiry;
     row[cStrikePrice] = strikeOrZero(line.at(5));
     row[cOptType] = line.at(6);
     row[cSecName] = line.at(7);
     row[cBookType] = line.at(8);
     row[cBookTypeName] = line.at(9);
-    row[cMktType] = line.at(10);
-    row[cBranchNo] = line.at(11);
     row[cBuySell] = buySellFromCode(line, 12);
     row[cTrdQty] = numberField(line, 13, QStringLiteral("quantity"));
     row[cPrice] = numberField(line, 14, QStringLiteral("price"));
+    row[cActivityTime] = line.at(19);
+    row[cLModiTime] = line.at(20);
+    row[cOrdNo] = line.at(21);
+}
+
+void NseFoFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
+    readNseFtpTrade(line, expiryAsWritten(line, 4), row);
+    row[cMktType] = line.at(10);
+    row[cBranchNo] = line.at(11);
     row[cClientCode] = line.at(16);
     row[cUcc] = line.at(16);
     row[cUserId] = line.at(17);
     row[cProCli] = line.at(17);
-    row[cActivityTime] = line.at(19);
-    row[cLModiTime] = line.at(20);
-    row[cOrdNo] = line.at(21);
     row[cOppBrkId] = line.at(22);
     row[cTExCode] = ctx.formatExchange;
 }
@@ -117,7 +111,8 @@ void NseFoOrionWebLayout::read(const Line& line, const ImportContext& /*ctx*/, S
     static const QStringList indices = {QStringLiteral("NIFTY"), QStringLiteral("CNXIT"), QStringLiteral("BANKNIFTY")};
     const QString instType = (kind == QLatin1String("F") ? QStringLiteral("FUT") : QStringLiteral("OPT")) +
                              (indices.contains(symbol) ? QStringLiteral("IDX") : QStringLiteral("STK"));
-    const QString month = QLatin1String(kMonthNames[expiry->month() - 1]);
+    const QString expDt = dayMonthYear(*expiry);
+    const QString month = expDt.mid(3, 3);  // "Mar" of "03 Mar 2008"
 
     const QString buySell = line.at(3);
     if (buySell != QLatin1String("B") && buySell != QLatin1String("S"))
@@ -128,7 +123,7 @@ void NseFoOrionWebLayout::read(const Line& line, const ImportContext& /*ctx*/, S
     row[cInstType] = instType;
     row[cSymbol] = symbol;
     row[cTScpCD] = symbol;
-    row[cExpDt] = twoDigits(expiry->day()) + u' ' + month + u' ' + QString::number(expiry->year());
+    row[cExpDt] = expDt;
     row[cStrikePrice] = 0.0;
     row[cOptType] = QStringLiteral("");
     row[cSecName] = symbol.toUpper() + u' ' + month + QStringLiteral(" FUT");

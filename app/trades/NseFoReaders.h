@@ -50,4 +50,19 @@ QString onlineExpiry(const Line& line, int field);
 // "B" for the number 1, "S" for any other number; LineError for no number.
 QString buySellFromCode(const Line& line, int field);
 
+// The online trade file that NSE-FO, NSE-CD, NCDEX and BSE-CD write keeps
+// these fields in the same places: the trade and its contract (fields 0 to
+// 9, with `expiry` the layout's own text of field 4), the side, quantity and
+// price (13 to 15). Throws LineError (the side, quantity and price in that
+// order).
+void readOnlineTrade(const Line& line, const QString& expiry, StagedRow& row);
+// Its tail where NSE-FO, NSE-CD and NCDEX keep it, fields 19 to 24: the
+// open/close and cover flags, the two times, the order and the opposite broker.
+void readOnlineTail(const Line& line, StagedRow& row);
+// The fields the NSE ftp trade file keeps in the same places for NSE-FO and
+// NSE-CD: the trade and its contract (fields 0 to 9, with `expiry` the
+// layout's own text of field 4), the side, quantity and price (12 to 14),
+// the two times and the order (19 to 21). Throws LineError.
+void readNseFtpTrade(const Line& line, const QString& expiry, StagedRow& row);
+
 } // namespace quillon::trades

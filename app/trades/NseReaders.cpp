@@ -12,9 +12,6 @@ namespace {
 
 const QString kCli = QStringLiteral("CLI");
 
-// 0 when the field is not numeric, as these layouts always took a strike.
-double strikeOrZero(const QString& text) { return fileNumber(text).value_or(0.0); }
-
 // A date with no separator between its parts ("26JUN2009"), which the
 // layouts rewrite with blanks.
 bool runTogether(const QString& text) {
@@ -110,35 +107,17 @@ void NseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     if (runTogether(expiry)) {
         expDt = onlineExpiry(line, 4);
     } else {
-        if (!vb::parseDate(expiry))
-            throw LineError(fieldError(line, 4, QStringLiteral("expiry date"), QStringLiteral("is not a date.")));
-        expDt = expiry;
+        expDt = expiryAsWritten(line, 4);
     }
-    row[cTradeNo] = line.at(0);
-    row[cTradeStatus] = line.at(1);
-    row[cSymbol] = line.at(2);
-    row[cTScpCD] = line.at(2);
-    row[cInstType] = line.at(3);
-    row[cExpDt] = expDt;
-    row[cStrikePrice] = strikeOrZero(line.at(5));
-    row[cOptType] = line.at(6);
-    row[cSecName] = line.at(7);
-    row[cBookType] = line.at(8);
-    row[cBookTypeName] = line.at(9);
+    readNseFtpTrade(line, expDt, row);
     // Field 11 is the terminal the filter compares; the terminal mapping
     // reads the same field.
     row[cUserId] = line.at(11);
     row[cMktType] = line.at(11);
-    row[cBuySell] = buySellFromCode(line, 12);
-    row[cTrdQty] = numberField(line, 13, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 14, QStringLiteral("price"));
     row[cBranchNo] = line.at(15);
     row[cClientCode] = line.at(16);
     row[cUcc] = line.at(16);
     row[cParticipant] = line.at(17);
-    row[cActivityTime] = line.at(19);
-    row[cLModiTime] = line.at(20);
-    row[cOrdNo] = line.at(21);
     row[cOppBrkId] = line.at(23);
     row[cProCli] = kCli;
     row[cOpnCloseFlg] = QStringLiteral("OPEN");
@@ -147,32 +126,15 @@ void NseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
 }
 
 void NseCdOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
-    row[cTradeNo] = line.at(0);
-    row[cTradeStatus] = line.at(1);
-    row[cInstType] = line.at(2);
-    row[cSymbol] = line.at(3);
+    readOnlineTrade(line, onlineExpiry(line, 4), row);
+    readOnlineTail(line, row);
     row[cTScpCD] = line.at(3);
-    row[cExpDt] = onlineExpiry(line, 4);
-    row[cStrikePrice] = strikeOrZero(line.at(5));
-    row[cOptType] = line.at(6);
-    row[cSecName] = line.at(7);
-    row[cBookType] = line.at(8);
-    row[cBookTypeName] = line.at(9);
     row[cUserId] = line.at(11);
     row[cBranchNo] = line.at(11);
     row[cMktType] = line.at(12);
-    row[cBuySell] = buySellFromCode(line, 13);
-    row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 15, QStringLiteral("price"));
     row[cClientCode] = line.at(17);
     row[cUcc] = line.at(17);
     row[cParticipant] = line.at(18);
-    row[cOpnCloseFlg] = line.at(19);
-    row[cCUFlag] = line.at(20);
-    row[cActivityTime] = line.at(21);
-    row[cLModiTime] = line.at(22);
-    row[cOrdNo] = line.at(23);
-    row[cOppBrkId] = line.at(24);
     row[cProCli] = kCli;
     row[cTExCode] = ctx.formatExchange;
 }

@@ -29,20 +29,19 @@ struct ColumnDef {
 // was saved with (a trade whose series is missing still lists).
 const char* const kSeriesName = "COALESCE(S.ScpName, T.ScpName)";
 
-const QList<ColumnDef>& cashColumns() {
+// The columns both sauda registers open and close with; the register rows
+// fill them in one place.
+const QList<ColumnDef>& saudaHeadColumns() {
     static const QList<ColumnDef> list = {
         {{"TradeId", "Check", 0, L, {}}, "T.TradeId"},
         {{"TradeDate", "Date", 750, C, kDate}, "CDate(T.TrdDate)"},
         {{"TrdFlag", "Trade Flag", 540, C, {}}, "T.TrdFlag"},
-        {{"Seller", "Bought From", 1000, R, {}}, "T.Seller"},
-        {{"SellerPrice", "Net Price", 1000, R, kNumber}, "T.SellerPrice"},
-        {{"ScriptCode", "Scrip Code", 1000, L, {}}, "T.ScpCode"},
-        {{"ScriptName", "Scrip Name", 2100, L, {}}, kSeriesName},
-        {{"Qty", "Quantity", 708, R, kNumber}, "T.Qty"},
-        {{"Price", "Mkt. Price", 1000, R, kNumber}, "T.Price"},
-        {{"Amount", "Amount", 0, R, kNumber}, "VBRound(T.Price, 4) * T.Qty * T.Multiplier"},
-        {{"Buyer", "Sold To", 1000, R, {}}, "T.Buyer"},
-        {{"BuyerPrice", "Net Price", 1000, R, kNumber}, "T.BuyerPrice"},
+    };
+    return list;
+}
+
+const QList<ColumnDef>& saudaTailColumns() {
+    static const QList<ColumnDef> list = {
         {{"TrdNo", "Trade No.", 936, C, kNumber}, "CAST(T.TrdNo AS REAL)"},
         {{"TrdTime", "Trade Time", 1044, C, {}}, "T.TrdTime"},
         {{"OrdNo", "Order No.", 1488, C, kNumber}, "CAST(T.OrdNo AS REAL)"},
@@ -53,11 +52,23 @@ const QList<ColumnDef>& cashColumns() {
     return list;
 }
 
+const QList<ColumnDef>& cashColumns() {
+    static const QList<ColumnDef> list = saudaHeadColumns() + QList<ColumnDef>{
+        {{"Seller", "Bought From", 1000, R, {}}, "T.Seller"},
+        {{"SellerPrice", "Net Price", 1000, R, kNumber}, "T.SellerPrice"},
+        {{"ScriptCode", "Scrip Code", 1000, L, {}}, "T.ScpCode"},
+        {{"ScriptName", "Scrip Name", 2100, L, {}}, kSeriesName},
+        {{"Qty", "Quantity", 708, R, kNumber}, "T.Qty"},
+        {{"Price", "Mkt. Price", 1000, R, kNumber}, "T.Price"},
+        {{"Amount", "Amount", 0, R, kNumber}, "VBRound(T.Price, 4) * T.Qty * T.Multiplier"},
+        {{"Buyer", "Sold To", 1000, R, {}}, "T.Buyer"},
+        {{"BuyerPrice", "Net Price", 1000, R, kNumber}, "T.BuyerPrice"},
+    } + saudaTailColumns();
+    return list;
+}
+
 const QList<ColumnDef>& derivativeColumns() {
-    static const QList<ColumnDef> list = {
-        {{"TradeId", "Check", 0, L, {}}, "T.TradeId"},
-        {{"TradeDate", "Date", 750, C, kDate}, "CDate(T.TrdDate)"},
-        {{"TrdFlag", "Trade Flag", 540, C, {}}, "T.TrdFlag"},
+    static const QList<ColumnDef> list = saudaHeadColumns() + QList<ColumnDef>{
         {{"TradeType", "Trade Type", 1000, C, {}}, "T.TrdType"},
         {{"InsType", "Option Type", 576, C, {}}, "T.InsType"},
         {{"Seller", "Bought From", 1000, R, {}}, "T.Seller"},
@@ -70,13 +81,7 @@ const QList<ColumnDef>& derivativeColumns() {
          "(COALESCE(S.StrikePrice, 0) + VBRound(T.Price, 4)) * T.Qty * T.Multiplier"},
         {{"Buyer", "Sold To", 1000, R, {}}, "T.Buyer"},
         {{"BuyerPrice", "Net Price", 1100, R, kNumber}, "T.BuyerPrice"},
-        {{"TrdNo", "Trade No.", 936, C, kNumber}, "CAST(T.TrdNo AS REAL)"},
-        {{"TrdTime", "Trade Time", 1044, C, {}}, "T.TrdTime"},
-        {{"OrdNo", "Order No.", 1488, C, kNumber}, "CAST(T.OrdNo AS REAL)"},
-        {{"Ucc", "Ucc", 1200, L, {}}, "T.Ucc"},
-        {{"Brkg", "Brkg", 1000, C, kNumber},
-         "COALESCE((VBRound(T.BuyerPrice, 4) - VBRound(T.SellerPrice, 4)) * T.Qty * T.Multiplier, 0)"},
-    };
+    } + saudaTailColumns();
     return list;
 }
 

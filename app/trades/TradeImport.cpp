@@ -222,6 +222,28 @@ double numberField(const Line& line, int field, const QString& name) {
     return *v;
 }
 
+double strikeOrZero(const QString& text) { return fileNumber(text).value_or(0.0); }
+
+QDate fieldDate(const Line& line, int field, const QString& name) {
+    const std::optional<QDate> d = vb::parseDate(line.at(field));
+    if (!d) throw LineError(fieldError(line, field, name, QStringLiteral("is not a date.")));
+    return *d;
+}
+
+QString expiryAsWritten(const Line& line, int field) {
+    fieldDate(line, field, QStringLiteral("expiry date"));
+    return line.at(field);
+}
+
+QString dayMonthYear(const QDate& date) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return QStringLiteral("%1 %2 %3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(months[date.month() - 1]))
+        .arg(date.year());
+}
+
 ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
     Prompter& prompter = *ctx.prompter;
     Database& db = *ctx.db;

@@ -13,6 +13,7 @@
 #include "Database.h"
 #include "Seams.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,15 @@ QString fieldError(const Line& line, int field, const QString& name, const QStri
 std::optional<double> fileNumber(const QString& text);
 // A numeric field: its value, or LineError.
 double numberField(const Line& line, int field, const QString& name);
+// A strike price as the layouts take it: 0 when the field holds no number.
+double strikeOrZero(const QString& text);
+// A date field: its date, or LineError "... is not a date.".
+QDate fieldDate(const Line& line, int field, const QString& name);
+// An expiry kept as the file writes it; it must read as a date (LineError),
+// or the save could not build the contract's series.
+QString expiryAsWritten(const Line& line, int field);
+// A date written "03 Mar 2008".
+QString dayMonthYear(const QDate& date);
 
 // How one layout reads a line.
 class TradeLayout {

@@ -211,12 +211,24 @@ bool confirmSave(Prompter& prompter, const QString& question, QWidget* cancelFoc
     return true;
 }
 
+bool refuse(Prompter& prompter, const QString& message, QWidget* box, Icon icon) {
+    prompter.message(message, icon, kAppTitle);
+    if (box)
+        box->setFocus();
+    return false;
+}
+
 bool entryFormKey(QKeyEvent* key, Prompter& prompter, const QString& help, const std::function<void()>& save,
                   const std::function<void()>& exit) {
-    switch (key->key()) {
-    case Qt::Key_F1:
+    if (key->key() == Qt::Key_F1) {
         prompter.message(help, Icon::Information, kAppTitle);
         return true;
+    }
+    return saveExitKey(key, save, exit);
+}
+
+bool saveExitKey(QKeyEvent* key, const std::function<void()>& save, const std::function<void()>& exit) {
+    switch (key->key()) {
     case Qt::Key_F3:
         save();
         return true;

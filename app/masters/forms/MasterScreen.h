@@ -3,6 +3,8 @@
 // the keys F9, F5, F3, Alt+D and Alt+R on those buttons, the screen's own
 // status bar with its legend, and the form seeing keys before its controls.
 
+#include "Seams.h"
+
 #include <QHash>
 #include <QList>
 #include <QMargins>
@@ -119,8 +121,17 @@ QString alreadyInMode(const QString& state);
 bool confirmSave(Prompter& prompter, const QString& question, QWidget* cancelFocus,
                  const std::function<void()>& closeEntry);
 
-// The keys of an entry form: F1 shows help, F3 runs save, Esc runs exit, and
-// Enter presses no default button. True when key was one of them.
+// A check that fails: shows message (titled with the application title) and
+// puts the focus on box when there is one. Always false, for `return
+// refuse(...)` in a check.
+bool refuse(Prompter& prompter, const QString& message, QWidget* box, Icon icon = Icon::Critical);
+
+// The keys of an entry dialog: F3 runs save, Esc runs exit, and Enter
+// presses no default button. True when key was one of them.
+bool saveExitKey(QKeyEvent* key, const std::function<void()>& save, const std::function<void()>& exit);
+
+// The keys of an entry form: F1 shows help, and saveExitKey's keys. True
+// when key was one of them.
 bool entryFormKey(QKeyEvent* key, Prompter& prompter, const QString& help, const std::function<void()>& save,
                   const std::function<void()>& exit);
 

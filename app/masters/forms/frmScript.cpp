@@ -153,10 +153,7 @@ void frmScript::setPickList(PickList pick) { m_pick = std::move(pick); }
 void frmScript::setPickDate(std::function<void(QLineEdit*)> pick) { m_pickDate = std::move(pick); }
 
 bool frmScript::fail(const QString& message, QWidget* box, Icon icon) {
-    m_s.prompter.message(message, icon, kAppTitle);
-    if (box)
-        box->setFocus();
-    return false;
+    return refuse(m_s.prompter, message, box, icon);
 }
 
 void frmScript::fillTypes(const QString& exchange) {

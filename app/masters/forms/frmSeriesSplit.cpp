@@ -119,12 +119,7 @@ frmSeriesSplit::~frmSeriesSplit() { disconnect(qApp, nullptr, this, nullptr); }
 void frmSeriesSplit::setPickList(PickList pick) { m_pick = std::move(pick); }
 void frmSeriesSplit::setPickDate(std::function<void(QLineEdit*)> pick) { m_pickDate = std::move(pick); }
 
-bool frmSeriesSplit::fail(const QString& message, QWidget* box) {
-    m_s.prompter.message(message, Icon::Critical, kAppTitle);
-    if (box)
-        box->setFocus();
-    return false;
-}
+bool frmSeriesSplit::fail(const QString& message, QWidget* box) { return refuse(m_s.prompter, message, box); }
 
 void frmSeriesSplit::fillSettlements() {
     m_settlements.clear();

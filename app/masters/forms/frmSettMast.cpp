@@ -75,10 +75,7 @@ QString frmSettMast::legend() const { return m_panel1->text(); }
 bool frmSettMast::fail(const QString& message, QWidget* focus) {
     if (message.isEmpty())
         return true;
-    m_s.prompter.message(message, Icon::Critical, kAppTitle);
-    if (focus)
-        focus->setFocus();
-    return false;
+    return refuse(m_s.prompter, message, focus);
 }
 
 void frmSettMast::error(const QString& text) { m_s.prompter.message(text, Icon::Critical, kAppTitle); }

@@ -186,21 +186,12 @@ bool TariffEntryDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TariffEntryDialog::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        escape();
-        return;
-    case Qt::Key_F3:
+    const auto save = [this] {
         if (QAction* save = actions.value(QStringLiteral("Save")); save && save->isEnabled())
             Save();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    };
+    if (!masters::saveExitKey(event, save, [this] { escape(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void TariffEntryDialog::showEvent(QShowEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "Installation.h"
 #include "MarginImport.h"
+#include "MasterScreen.h"
 #include "Pickers.h"
 #include "SharedForms.h"
 #include "frmProgressMeter.h"
@@ -144,10 +145,7 @@ void frmMarginImport::setPickDate(std::function<void(QLineEdit*)> pick) { m_pick
 bool frmMarginImport::fail(const QString& message, QWidget* focus) {
     if (message.isEmpty())
         return true;
-    m_s.prompter.message(message, Icon::Critical, kAppTitle);
-    if (focus)
-        focus->setFocus();
-    return false;
+    return masters::refuse(m_s.prompter, message, focus);
 }
 
 bool frmMarginImport::validate(QWidget* control) {

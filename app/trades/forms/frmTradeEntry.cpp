@@ -305,10 +305,7 @@ void frmTradeEntry::loadRow() {
 }
 
 bool frmTradeEntry::fail(const QString& message, QWidget* box, Icon icon) {
-    m_s.prompter.message(message, icon, kAppTitle);
-    if (box)
-        box->setFocus();
-    return false;
+    return masters::refuse(m_s.prompter, message, box, icon);
 }
 
 void frmTradeEntry::showSeries(const SeriesInfo& s) {
@@ -708,20 +705,8 @@ bool frmTradeEntry::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmTradeEntry::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_F3:
-        Save();
-        return;
-    case Qt::Key_Escape:
-        Cancel();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
+    if (!masters::saveExitKey(event, [this] { Save(); }, [this] { Cancel(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void frmTradeEntry::closeEvent(QCloseEvent* event) {

@@ -572,10 +572,7 @@ void frmTradeSumm::takeSettlement(const SettlementInfo& s) {
     m_checked[mskDtTo] = mskDtTo->text();
 }
 
-void frmTradeSumm::fail(const QString& text, QWidget* focus) {
-    m_s.prompter.message(text, Icon::Critical, kAppTitle);
-    if (focus) focus->setFocus();
-}
+void frmTradeSumm::fail(const QString& text, QWidget* focus) { masters::refuse(m_s.prompter, text, focus); }
 
 bool frmTradeSumm::checkExchange() {
     if (exchange().isEmpty()) {

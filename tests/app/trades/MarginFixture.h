@@ -9,6 +9,7 @@
 #include "Schema.h"
 #include "Startup.h"
 #include "TestDoubles.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,13 +143,7 @@ struct Fixture {
     }
 
     // A file written in the test folder.
-    QString file(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
-        return path;
-    }
+    QString file(const QString& name, const QByteArray& bytes) { return testfiles::writeFile(dir, name, bytes); }
 
     void readOnly() {
         ctx.vDb = std::make_unique<quillon::Database>();

@@ -144,27 +144,10 @@ void addTerminals(tradesfixture::Fixture& f) {
                                {"BSE-EQ", "U88", "T1AC", "TERMINAL ONE", "BRK2"}});
 }
 
-void addTableColumns() {
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("acFilter");  // [exchange] AcFilter, when not empty
-    QTest::addColumn<QStringList>("rows");
-}
-
 } // namespace
 
 void TestBseReaders::checkLayout(const QString& exchange, const QString& source) {
-    QFETCH(QStringList, lines);
-    QFETCH(QString, acFilter);
-    QFETCH(QStringList, rows);
-    tradesfixture::Fixture f;
-    addTerminals(f);
-    if (!acFilter.isEmpty()) f.setIni(exchange, QStringLiteral("AcFilter"), acFilter);
-    ImportContext c = readercases::context(f, f.write(QStringLiteral("trades.txt"), lines), exchange, source);
-    const ImportResult r = ImportTrades(c);
-    QCOMPARE(f.prompter.problems(), QString());
-    QCOMPARE(int(r.outcome), int(ImportOutcome::Imported));
-    QCOMPARE(readercases::stagedRows(f), rows);
-    QCOMPARE(r.staged, qint64(rows.size()));
+    readercases::checkLayout(exchange, source, addTerminals);
 }
 
 void TestBseReaders::expiryIsTheLastThursday_data() {
@@ -187,7 +170,7 @@ void TestBseReaders::expiryIsTheLastThursday() {
 }
 
 void TestBseReaders::bseFoFtp_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("JAN2008, symbol cut to three, EF")
         << QStringList{foFtp()} << "" << QStringList{staged(kFoFtpRow)};
     QTest::newRow("FEB2008, IF")
@@ -207,7 +190,7 @@ void TestBseReaders::bseFoFtp_data() {
 }
 
 void TestBseReaders::bseFoOnline_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("buy: the first field of each pair") << QStringList{foOnline()} << ""
                                                        << QStringList{staged(kFoOnlineRow)};
     QTest::newRow("sell: the second field of each pair, P")
@@ -237,7 +220,7 @@ void TestBseReaders::bseFoOnline_data() {
 }
 
 void TestBseReaders::bseEqFtp_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("price in paise, date written out") << QStringList{eqFtp()} << "" << QStringList{staged(kEqFtpRow)};
     QTest::newRow("paise to four decimals, another date form")
         << QStringList{eqFtp({{4, "12345"}, {9, "3/3/2008"}}), eqFtp({{4, "1234.56"}, {13, "S"}})} << ""
@@ -254,7 +237,7 @@ void TestBseReaders::bseEqFtp_data() {
 }
 
 void TestBseReaders::bseEqOnline_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("16 fields: group X, no user id") << QStringList{eqOnline()} << ""
                                                     << QStringList{staged(kEqOnlineRow)};
     QTest::newRow("ISIN in field 14, user id in field 18")
@@ -278,7 +261,7 @@ void TestBseReaders::bseEqOnline_data() {
 }
 
 void TestBseReaders::bseCdFtp_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("buy: expiry's dashes become blanks") << QStringList{cdFtp()} << ""
                                                         << QStringList{staged(kCdFtpRow)};
     QTest::newRow("sell")
@@ -297,7 +280,7 @@ void TestBseReaders::bseCdFtp_data() {
 }
 
 void TestBseReaders::bseCdOnline_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("buy 1, expiry run together") << QStringList{cdOnline()} << ""
                                                 << QStringList{staged(kCdOnlineRow)};
     QTest::newRow("sell 2, strike, expiry with dashes")
@@ -310,13 +293,7 @@ void TestBseReaders::bseCdOnline_data() {
 }
 
 void TestBseReaders::filters_data() {
-    QTest::addColumn<QString>("exchange");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("acFilter");
-    QTest::addColumn<QString>("userId");
-    QTest::addColumn<QString>("party");
-    QTest::addColumn<QStringList>("tradeNos");
+    readercases::addFilterColumns();
     const QStringList foFtpLines = {foFtp({{10, "1"}}), foFtp({{10, "2"}, {7, "C002"}})};
     QTest::newRow("BSE-FO ftp: no terminal filter") << "BSE-FO" << "Ftp" << foFtpLines << "" << "T9" << ""
                                                     << QStringList{"1", "2"};
@@ -355,31 +332,10 @@ void TestBseReaders::filters_data() {
                                          << QStringList{"1"};
 }
 
-void TestBseReaders::filters() {
-    QFETCH(QString, exchange);
-    QFETCH(QString, source);
-    QFETCH(QStringList, lines);
-    QFETCH(QString, acFilter);
-    QFETCH(QString, userId);
-    QFETCH(QString, party);
-    QFETCH(QStringList, tradeNos);
-    tradesfixture::Fixture f;
-    addTerminals(f);
-    if (!acFilter.isEmpty()) f.setIni(exchange, QStringLiteral("AcFilter"), acFilter);
-    ImportContext c = readercases::context(f, f.write(QStringLiteral("trades.txt"), lines), exchange, source);
-    c.userIdFilter = userId;
-    c.partyFilter = party;
-    QCOMPARE(int(ImportTrades(c).outcome), int(ImportOutcome::Imported));
-    QCOMPARE(f.prompter.problems(), QString());
-    QCOMPARE(f.rows(QStringLiteral("SELECT TradeNo FROM vTrdImp WHERE UID = 'WS1' ORDER BY TradeId")), tradeNos);
-}
+void TestBseReaders::filters() { readercases::checkFilters(addTerminals); }
 
 void TestBseReaders::badLines_data() {
-    QTest::addColumn<QString>("exchange");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("acFilter");
-    QTest::addColumn<QString>("message");
+    readercases::addBadLineColumns();
     const QString mismatch = kDateMismatch;
     const QString noMonth = QStringLiteral("does not end in a month and year such as JAN2008.");
     QTest::newRow("BSE-FO ftp contract year first")
@@ -438,24 +394,7 @@ void TestBseReaders::badLines_data() {
         << mismatch;
 }
 
-void TestBseReaders::badLines() {
-    QFETCH(QString, exchange);
-    QFETCH(QString, source);
-    QFETCH(QStringList, lines);
-    QFETCH(QString, acFilter);
-    QFETCH(QString, message);
-    tradesfixture::Fixture f;
-    f.db().exec(QStringLiteral("INSERT INTO vTrdImp (TradeNo, UID) VALUES ('OLD', 'WS1'), ('OTHER', 'WS2')"));
-    if (!acFilter.isEmpty()) f.setIni(exchange, QStringLiteral("AcFilter"), acFilter);
-    ImportContext c = readercases::context(f, f.write(QStringLiteral("bad.txt"), lines), exchange, source);
-    f.prompter.expectMessage(message, Icon::Critical);
-    const ImportResult r = ImportTrades(c);
-    QCOMPARE(f.prompter.problems(), QString());
-    QCOMPARE(int(r.outcome), int(ImportOutcome::Stopped));
-    QCOMPARE(r.staged, qint64(0));
-    QCOMPARE(f.rows(QStringLiteral("SELECT TradeNo || '@' || UID FROM vTrdImp")), QStringList{"OTHER@WS2"});
-    QCOMPARE(f.progress.finished, 1);
-}
+void TestBseReaders::badLines() { readercases::checkBadLine(); }
 
 void TestBseReaders::baseExchangeBooksBseFilesUnderItsProducts() {
     // An NSE-FO book reading a BSE-FO ftp file: the file's REL is the BSE-FO

@@ -8,6 +8,7 @@
 #include "MasterImport.h"
 #include "Schema.h"
 #include "TestDoubles.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -101,13 +102,7 @@ struct Fixture {
                rows(QStringLiteral("SELECT * FROM Script ORDER BY rowid"));
     }
 
-    QString file(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
-        return path;
-    }
+    QString file(const QString& name, const QByteArray& bytes) { return testfiles::writeFile(dir, name, bytes); }
 
     MasterOutcome import(const QString& exCode, const QString& path) {
         MasterImportContext c{*db, prompter, progress, exCode, path};

@@ -3,10 +3,11 @@
 // layout; the client-code rule and the filters; quantities turned from lots
 // into units; the stops on bad lines.
 
-#include "TradesFixture.h"
+#include "ReaderCases.h"
 
 using namespace quillon;
 using namespace quillon::trades;
+using readercases::fields;
 
 class TestMcxReaders : public QObject {
     Q_OBJECT
@@ -28,18 +29,6 @@ namespace {
 
 // "Section/Key" -> value.
 using IniKeys = QMap<QString, QString>;
-
-const char* const kStaged =
-    "SELECT TradeNo, TradeStatus, InstType, Symbol, ExpDt, StrikePrice, OptType, SecName, BookType, BookTypeName, "
-    "MktType, UserId, BranchNo, BuySell, TrdQty, Price, ProCli, ClientCode, Ucc, ClientName, Participant, "
-    "OpnCloseFlg, CUFlag, ActivityTime, LModiTime, OrdNo, OppBrkId, TExCode, TScpCD, ISIN, BrokerCode "
-    "FROM vTrdImp WHERE UID = 'WS1' ORDER BY TradeId";
-
-QString fields(int n, std::initializer_list<std::pair<int, QString>> values) {
-    QStringList f(n);
-    for (const auto& [i, v] : values) f[i] = v;
-    return f.join(u',');
-}
 
 // The ftp layout before 19/02/2005: 28 fields.
 QString ftpNarrow(const QString& no, const QString& symbol, const QString& user, const QString& buySell,
@@ -218,7 +207,7 @@ void TestMcxReaders::readers() {
     QCOMPARE(f.prompter.problems(), QString());
     QCOMPARE(int(r.outcome), int(ImportOutcome::Imported));
     QCOMPARE(r.staged, qint64(rows.size()));
-    QCOMPARE(f.rows(QLatin1String(kStaged)), rows);
+    QCOMPARE(f.rows(QLatin1String(readercases::kStagedSelect)), rows);
 }
 
 void TestMcxReaders::lotMultiplication_data() {

@@ -2,12 +2,13 @@
 // path) and the online layout, their client-code rules and filters, and the
 // stops on bad lines.
 
-#include "TradesFixture.h"
+#include "ReaderCases.h"
 
 #include <QDir>
 
 using namespace quillon;
 using namespace quillon::trades;
+using readercases::fields;
 
 class TestNcdexReaders : public QObject {
     Q_OBJECT
@@ -23,19 +24,6 @@ private slots:
 namespace {
 
 using IniKeys = QMap<QString, QString>;
-
-const char* const kStaged =
-    "SELECT TradeNo, TradeStatus, InstType, Symbol, ExpDt, StrikePrice, OptType, SecName, BookType, BookTypeName, "
-    "MktType, UserId, BranchNo, BuySell, TrdQty, Price, ProCli, ClientCode, Ucc, ClientName, Participant, "
-    "OpnCloseFlg, CUFlag, ActivityTime, LModiTime, OrdNo, OppBrkId, TExCode, TScpCD, ISIN, BrokerCode "
-    "FROM vTrdImp WHERE UID = 'WS1' ORDER BY TradeId";
-
-// A line of n fields, blank but for these.
-QString fields(int n, std::initializer_list<std::pair<int, QString>> values) {
-    QStringList f(n);
-    for (const auto& [i, v] : values) f[i] = v;
-    return f.join(u',');
-}
 
 QString plainLine(const QString& tradeNo, const QString& buySell, const QString& strike, const QString& client) {
     return fields(22, {{0, tradeNo}, {1, "11"}, {2, "GUARSEED"}, {3, "FUTCOM"}, {4, "20-Mar-2008"}, {5, strike},
@@ -169,7 +157,7 @@ void TestNcdexReaders::readers() {
     QCOMPARE(f.prompter.problems(), QString());
     QCOMPARE(int(r.outcome), int(ImportOutcome::Imported));
     QCOMPARE(r.staged, qint64(rows.size()));
-    QCOMPARE(f.rows(QLatin1String(kStaged)), rows);
+    QCOMPARE(f.rows(QLatin1String(readercases::kStagedSelect)), rows);
 }
 
 void TestNcdexReaders::filters_data() {

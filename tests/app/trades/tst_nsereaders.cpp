@@ -97,31 +97,14 @@ void addTerminals(tradesfixture::Fixture& f) {
                                {"NSEL-EQ", "T801", "C001", "ABBOTT LTD", "BRK1"}});
 }
 
-void addTableColumns() {
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("acFilter");  // [exchange] AcFilter, when not empty
-    QTest::addColumn<QStringList>("rows");
-}
-
 } // namespace
 
 void TestNseReaders::checkLayout(const QString& exchange, const QString& source) {
-    QFETCH(QStringList, lines);
-    QFETCH(QString, acFilter);
-    QFETCH(QStringList, rows);
-    tradesfixture::Fixture f;
-    addTerminals(f);
-    if (!acFilter.isEmpty()) f.setIni(exchange, QStringLiteral("AcFilter"), acFilter);
-    ImportContext c = readercases::context(f, f.write(QStringLiteral("trades.txt"), lines), exchange, source);
-    const ImportResult r = ImportTrades(c);
-    QCOMPARE(f.prompter.problems(), QString());
-    QCOMPARE(int(r.outcome), int(ImportOutcome::Imported));
-    QCOMPARE(readercases::stagedRows(f), rows);
-    QCOMPARE(r.staged, qint64(rows.size()));
+    readercases::checkLayout(exchange, source, addTerminals);
 }
 
 void TestNseReaders::nseEq_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("series EQ, apostrophes to blanks") << QStringList{eq()} << "" << QStringList{staged(kNseEqRow)};
     QTest::newRow("series BE") << QStringList{eq({{3, "BE"}})} << ""
                                << QStringList{staged(kNseEqRow, {{"ExpDt", "BE"}})};
@@ -148,7 +131,7 @@ void TestNseReaders::nseEq_data() {
 }
 
 void TestNseReaders::nseCdFtp_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("expiry run together; terminal of field 11")
         << QStringList{cdFtp()} << "" << QStringList{staged(kNseCdFtpRow)};
     QTest::newRow("expiry written as a date stays")
@@ -166,7 +149,7 @@ void TestNseReaders::nseCdFtp_data() {
 }
 
 void TestNseReaders::nseCdOnline_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("expiry run together, blank strike")
         << QStringList{cdOnline()} << "" << QStringList{staged(kNseCdOnlineRow)};
     QTest::newRow("expiry always rewritten")
@@ -182,7 +165,7 @@ void TestNseReaders::nseCdOnline_data() {
 }
 
 void TestNseReaders::nselEq_data() {
-    addTableColumns();
+    readercases::addLayoutColumns();
     QTest::newRow("no file exchange or symbol; price to four decimals")
         << QStringList{nsel()} << "" << QStringList{staged(kNselEqRow)};
     QTest::newRow("AcFilter 2 of the exchange")
@@ -197,13 +180,7 @@ void TestNseReaders::nselEq_data() {
 }
 
 void TestNseReaders::filters_data() {
-    QTest::addColumn<QString>("exchange");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("acFilter");
-    QTest::addColumn<QString>("userId");
-    QTest::addColumn<QString>("party");
-    QTest::addColumn<QStringList>("tradeNos");
+    readercases::addFilterColumns();
     const QStringList eqLines = {eq({{0, "1"}, {14, "AB1234"}}), eq({{0, "2"}, {8, " T501 "}, {14, "AB9999"}})};
     QTest::newRow("NSE-EQ party before the cut") << "NSE-EQ" << "Online" << eqLines << "2" << "" << "AB1234"
                                                  << QStringList{"1"};
@@ -232,31 +209,10 @@ void TestNseReaders::filters_data() {
                                              << QStringList{};
 }
 
-void TestNseReaders::filters() {
-    QFETCH(QString, exchange);
-    QFETCH(QString, source);
-    QFETCH(QStringList, lines);
-    QFETCH(QString, acFilter);
-    QFETCH(QString, userId);
-    QFETCH(QString, party);
-    QFETCH(QStringList, tradeNos);
-    tradesfixture::Fixture f;
-    addTerminals(f);
-    if (!acFilter.isEmpty()) f.setIni(exchange, QStringLiteral("AcFilter"), acFilter);
-    ImportContext c = readercases::context(f, f.write(QStringLiteral("trades.txt"), lines), exchange, source);
-    c.userIdFilter = userId;
-    c.partyFilter = party;
-    QCOMPARE(int(ImportTrades(c).outcome), int(ImportOutcome::Imported));
-    QCOMPARE(f.prompter.problems(), QString());
-    QCOMPARE(f.rows(QStringLiteral("SELECT TradeNo FROM vTrdImp WHERE UID = 'WS1' ORDER BY TradeId")), tradeNos);
-}
+void TestNseReaders::filters() { readercases::checkFilters(addTerminals); }
 
 void TestNseReaders::badLines_data() {
-    QTest::addColumn<QString>("exchange");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("acFilter");
-    QTest::addColumn<QString>("message");
+    readercases::addBadLineColumns();
     const QString mismatch = kDateMismatch;
     QTest::newRow("NSE-EQ too few fields") << "NSE-EQ" << "Online" << QStringList{eq(), "4002,11,RELIANCE"} << ""
                                            << "Line 2: 3 fields; the file's layout has 24.";
@@ -305,24 +261,7 @@ void TestNseReaders::badLines_data() {
         << "Line 1: Config.ini [NSEL-EQ] AcFilter \"-1\" is not a number of characters to cut from the client code.";
 }
 
-void TestNseReaders::badLines() {
-    QFETCH(QString, exchange);
-    QFETCH(QString, source);
-    QFETCH(QStringList, lines);
-    QFETCH(QString, acFilter);
-    QFETCH(QString, message);
-    tradesfixture::Fixture f;
-    f.db().exec(QStringLiteral("INSERT INTO vTrdImp (TradeNo, UID) VALUES ('OLD', 'WS1'), ('OTHER', 'WS2')"));
-    if (!acFilter.isEmpty()) f.setIni(exchange, QStringLiteral("AcFilter"), acFilter);
-    ImportContext c = readercases::context(f, f.write(QStringLiteral("bad.txt"), lines), exchange, source);
-    f.prompter.expectMessage(message, Icon::Critical);
-    const ImportResult r = ImportTrades(c);
-    QCOMPARE(f.prompter.problems(), QString());
-    QCOMPARE(int(r.outcome), int(ImportOutcome::Stopped));
-    QCOMPARE(r.staged, qint64(0));
-    QCOMPARE(f.rows(QStringLiteral("SELECT TradeNo || '@' || UID FROM vTrdImp")), QStringList{"OTHER@WS2"});
-    QCOMPARE(f.progress.finished, 1);
-}
+void TestNseReaders::badLines() { readercases::checkBadLine(); }
 
 void TestNseReaders::acFilterStopsAtTheFirstLineStaged() {
     // The key carries the company prefix; lines left out by a filter never

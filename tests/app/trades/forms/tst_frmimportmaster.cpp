@@ -9,6 +9,7 @@
 #include "Schema.h"
 #include "Startup.h"
 #include "TestDoubles.h"
+#include "../TestFiles.h"
 #include "TradeScreens.h"
 #include "frmImportMaster.h"
 
@@ -79,13 +80,7 @@ struct Fixture {
             ctx.vExchangeFlags[size_t(n - 1)] = ExchangeFlag{QString::number(n), QStringLiteral("T")};
     }
 
-    QString file(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(bytes);
-        return path;
-    }
+    QString file(const QString& name, const QByteArray& bytes) { return testfiles::writeFile(dir, name, bytes); }
     QStringList products() {
         QStringList out;
         QSqlQuery q = ctx.vDb->exec(

@@ -158,6 +158,17 @@ struct Screen : tradesfixture::Fixture {
     }
 };
 
+// A good trade typed into the boxes without Enter: NIFTY March futures,
+// 50 at 10, C001 selling to BRK1.
+void typeGoodTrade(frmTradeEntry& f) {
+    f.cmbTrdType->setCurrentIndex(f.cmbTrdType->findText(QStringLiteral("FUTIDX")));
+    f.mskScpCode->setText(QStringLiteral("NIFTYF080327"));
+    f.mskQty->setText(QStringLiteral("50"));
+    f.mskPrice->setText(QStringLiteral("10"));
+    f.mskSeller->setText(QStringLiteral("C001"));
+    f.mskBuyer->setText(QStringLiteral("BRK1"));
+}
+
 #define PROMPTS_OK(s) QVERIFY2((s).prompter.ok(), qPrintable((s).prompter.problems()))
 
 } // namespace
@@ -444,12 +455,7 @@ void TestFrmTradeEntry::billedSettlementIsRefusedAtSave() {
     QVERIFY(s.run(s.request(QStringLiteral("Add"), 0, QStringLiteral("NSE-FO"), QStringLiteral("S002")),
                   [&](frmTradeEntry& f) {
                       QCOMPARE(f.cmbSettCode->currentText(), QStringLiteral("S002"));
-                      f.cmbTrdType->setCurrentIndex(f.cmbTrdType->findText(QStringLiteral("FUTIDX")));
-                      f.mskScpCode->setText(QStringLiteral("NIFTYF080327"));
-                      f.mskQty->setText(QStringLiteral("50"));
-                      f.mskPrice->setText(QStringLiteral("10"));
-                      f.mskSeller->setText(QStringLiteral("C001"));
-                      f.mskBuyer->setText(QStringLiteral("BRK1"));
+                      typeGoodTrade(f);
                       s.prompter.expectYesNo(QStringLiteral("Are You Sure ?"), Answer::Yes)
                           .expectMessage(QStringLiteral("You can not add trade, it is locked. To add trade first "
                                                         "delete bill process."),
@@ -678,12 +684,7 @@ void TestFrmTradeEntry::databaseErrorKeepsTheEntry() {
     s.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Trade BEGIN "
                                "SELECT RAISE(ABORT, 'trade refused by the test'); END"));
     QVERIFY(s.run(s.request(QStringLiteral("Add")), [&](frmTradeEntry& f) {
-        f.cmbTrdType->setCurrentIndex(f.cmbTrdType->findText(QStringLiteral("FUTIDX")));
-        f.mskScpCode->setText(QStringLiteral("NIFTYF080327"));
-        f.mskQty->setText(QStringLiteral("50"));
-        f.mskPrice->setText(QStringLiteral("10"));
-        f.mskSeller->setText(QStringLiteral("C001"));
-        f.mskBuyer->setText(QStringLiteral("BRK1"));
+        typeGoodTrade(f);
         s.prompter.expectYesNo(QStringLiteral("Are You Sure ?"), Answer::Yes)
             .expectMessage(QStringLiteral("trade refused by the test"), Icon::Critical);
         f.cmdSave->click();
