@@ -1,5 +1,6 @@
 #include "RegisterCalc.h"
 
+#include "BrokerageSlabs.h"
 #include "ChargesCalc.h"
 #include "CommissionCalc.h"
 #include "MarginCalc.h"
@@ -20,36 +21,8 @@ DailyRegisters settlementRegisters() {
 
 namespace registers {
 
-namespace {
-
-bool hasNonZeroDigit(const QString& digits) {
-    for (QChar c : digits)
-        if (c.isDigit() && c != QLatin1Char('0')) return true;
-    return false;
-}
-
-} // namespace
-
 double RoundAmount(double value, int rndAmt, const QString& rndTo) {
-    rndAmt = std::clamp(rndAmt, 0, 10);
-    double result = 0;
-    const QString text = vb::CStr(value);
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    const bool exponent = text.contains(QLatin1Char('E'), Qt::CaseInsensitive);
-    if (rndTo == QLatin1String("Next") && rndAmt == 2 && dot >= 0 && !exponent &&
-        hasNonZeroDigit(text.mid(dot + 1))) {
-        const QString digits = text.mid(dot + 1);
-        if (digits.size() > 2 && hasNonZeroDigit(digits.mid(2))) {
-            const double cut = text.left(dot + 3).toDouble();
-            result = value < 0 ? cut - 0.01 : cut + 0.01;
-        } else {
-            result = value;
-        }
-    } else {
-        result = vb::Round(value, rndAmt);
-    }
-    const QString pattern = rndAmt == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(rndAmt, QLatin1Char('0'));
-    return vb::Format(result, pattern).toDouble();
+    return settlement::RoundAmount(value, double(rndAmt), rndTo);
 }
 
 namespace {

@@ -20,11 +20,8 @@ DailyRegisters settlementRegisters();
 
 namespace registers {
 
-// A tariff row's rounding of a rate or an amount: rndTo other than exactly
-// "Next" rounds to rndAmt decimals, halves to even; "Next" with two decimals
-// moves a value with more than two decimal digits up to the next cent (a
-// negative value down to the next cent); the result is read back from its
-// text with rndAmt decimals.
+// A tariff row's rounding of a rate or an amount: the brokerage slabs'
+// RoundAmount (BrokerageSlabs.h) with a whole count of decimals.
 double RoundAmount(double value, int rndAmt, const QString& rndTo);
 
 // Two decimals, halves away from zero (the "0.00" of the registers).

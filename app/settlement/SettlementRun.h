@@ -46,7 +46,6 @@ struct RunContext {
     Progress* progress = nullptr;
     const Clock* clock = nullptr;
 
-    bool remisierSharing = false;  // the company's RemisierSharingEnabled
     // What the daily registers read once per run (tariff rows, settings);
     // made by their first call, renewed when a new run starts over.
     std::shared_ptr<registers::RegisterCache> registerCache;

@@ -3,6 +3,10 @@
 
 #include "BillDeletion.h"
 #include "BillGeneration.h"
+#include "BrokerageEQ.h"
+#include "BrokerageFO.h"
+#include "CarryForward.h"
+#include "RegisterCalc.h"
 #include "MDIMain.h"
 #include "MainMenu.h"
 #include "frmBrokCalc.h"
@@ -21,6 +25,15 @@ namespace {
 // built yet when its box is ticked.
 settlement::SettlementSteps valanSteps() {
     settlement::SettlementSteps steps;
+    const settlement::DailyRegisters registers = settlement::settlementRegisters();
+    steps.carryForward = settlement::CarryForward;
+    steps.brokerageFO = [registers](settlement::RunContext& run) {
+        return settlement::CalcBrokerage_FO(run, registers);
+    };
+    steps.brokerageEQ = [registers](settlement::RunContext& run) {
+        return settlement::CalcBrokerage_EQ(run, registers);
+    };
+    // The options' open positions are marked by the carry forward, not by the bills.
     steps.generateBills = [](settlement::RunContext& run) { return settlement::GenerateSettlementBills(run); };
     steps.deleteBills = settlement::DeleteSettlementBills;
     return steps;

@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Schema.h"
+#include "Upgrade.h"
 #include "SettlementRun.h"
 #include "Startup.h"
 #include "TestDoubles.h"
@@ -77,6 +78,9 @@ struct Fixture {
         ctx.vDb = std::make_unique<quillon::Database>();
         ctx.vDb->open(ctx.vDatabaseName, quillon::Database::Mode::Create);
         quillon::createBaseTables(*ctx.vDb);
+        // A year file as the program opens it: upgraded (the steps read the upgrade's columns).
+        const quillon::UpgradeResult up = quillon::UpgradeYearDatabase(ctx, false);
+        if (!up.ok) qFatal("upgrade: %s", qPrintable(up.error));
         insertRows(*ctx.vDb,
                    QStringLiteral("INSERT INTO Settlement (ExCode, SettCode, SettDtFrom, SettDtTo, BillDt, BillPrc) "
                                   "VALUES (?, ?, ?, ?, ?, ?)"),

@@ -273,12 +273,12 @@ void TestFrmBrokCalc::menuItemsOpenOneDialog() {
     QVERIFY(dialog());
     QVERIFY(dialog()->chkBrok->isEnabled() && dialog()->chkBill->isEnabled());
 
-    // The steps that are not built yet say so, and the later ones still run.
+    // The menu item runs the real steps, in their order: the brokerage of this
+    // settlement (it has no trades), then the bill deletion (it has no bill posting).
     tick(dialog()->chkBrok);
     tick(dialog()->chkBillDelete);
     f.prompter.expectYesNo(kAreYouSure, Answer::Yes);
-    f.prompter.expectMessage(QStringLiteral("Brokerage Calculation is not built yet."), Icon::Information);
-    // The bill deletion is the real step: this settlement has no bill posting.
+    f.prompter.expectMessage(QStringLiteral("Brokerage Calculated Sucessfully."), Icon::Information);
     f.prompter.expectMessage(QStringLiteral("Bill Posting Not Found."), Icon::Critical);
     dialog()->RunProcess();
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
