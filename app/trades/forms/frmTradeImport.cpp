@@ -8,6 +8,7 @@
 #include "TradeImport.h"
 #include "frmProgressMeter.h"
 #include "frmScriptEq.h"
+#include "GridColumns.h"
 #include "frmTradeSplit.h"
 
 #include <QAction>
@@ -458,6 +459,7 @@ void frmTradeImport::GridLayOut() {
         lvwTrdImp->setColumnHidden(i, false);
         lvwTrdImp->setColumnWidth(i, twips(columns.at(i).twips));
     }
+    fitColumnsToText(lvwTrdImp);
     const QFileInfo file(txtPath->text());
     if (!txtPath->text().isEmpty() && file.isFile() && file.isReadable())
         lblTitle->setText(QStringLiteral("Trade Date : %1, Trade Count : %2")

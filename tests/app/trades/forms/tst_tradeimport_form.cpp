@@ -40,6 +40,7 @@ private slots:
     void loadsAtTheCurrentExchange();
     void enterRunsTheHeaderChecks();
     void importFillsTheGridAndLocksTheHeader();
+    void gridColumnsShowTheirTextWhole();
     void baseExchangeQuestionChoosesTheReader();
     void saveClosesAndASecondImportStagesNothing();
     void existingTradesDeleteOrAppend_data();
@@ -215,6 +216,23 @@ void TestTradeImportForm::importFillsTheGridAndLocksTheHeader() {
     QCOMPARE(s.column(0), (QStringList{"1002", "1001", "1003"}));
     form->SetDataSource(QString());
     QCOMPARE(s.column(0), (QStringList{"1001", "1002", "1003"}));
+}
+
+// The twips widths were made for a narrower font: no heading or shown cell
+// is cut short, and no column is made narrower than its own width.
+void TestTradeImportForm::gridColumnsShowTheirTextWhole() {
+    Screen s;
+    s.importFile(fixture(QStringLiteral("nsefo_online.txt")));
+    QCOMPARE(s.f.prompter.problems(), QString());
+    QTreeView* grid = s.form->lvwTrdImp;
+    const QAbstractItemView* cells = grid;
+    for (int c = 0; c < s.form->model()->columnCount(); ++c) {
+        const QString at = s.form->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QVERIFY2(grid->columnWidth(c) >= cells->sizeHintForColumn(c), qPrintable(at));
+        QVERIFY2(grid->columnWidth(c) >= grid->header()->sectionSizeHint(c), qPrintable(at));
+        QVERIFY2(grid->columnWidth(c) >= s.form->model()->columns().at(c).twips / 15, qPrintable(at));
+    }
+    QVERIFY(grid->columnWidth(2) >= grid->fontMetrics().horizontalAdvance(QStringLiteral("27/03")));
 }
 
 void TestTradeImportForm::baseExchangeQuestionChoosesTheReader() {
