@@ -252,6 +252,9 @@ frmTradeImport::frmTradeImport(WorkingContext& ctx, const Services& services, QW
     lblPtyName = stripLabel(QStringLiteral("lblPtyName"));
     lblTrdDtTime = stripLabel(QStringLiteral("lblTrdDtTime"));
     lblUserId = stripLabel(QStringLiteral("lblUserId"));
+    // The parts take their columns' widths; the rest of the row is left
+    // empty, so that each part stays over its own column.
+    strip->addStretch(1);
     frEntry->hide();
 
     mnuReplace = new QMenu(QStringLiteral("Replace"), this);

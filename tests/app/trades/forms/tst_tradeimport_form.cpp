@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -314,6 +315,7 @@ void TestTradeImportForm::existingTradesDeleteOrAppend() {
 void TestTradeImportForm::inlineCorrection() {
     Screen s;
     frmTradeImport* form = s.form;
+    form->resize(1400, 600);  // wider than the grid's columns, as maximised
     s.importFile(fixture(QStringLiteral("nsefo_online.txt")));
     s.select(2);
     QTest::keyClick(form->lvwTrdImp, Qt::Key_Return);
@@ -321,6 +323,15 @@ void TestTradeImportForm::inlineCorrection() {
     QVERIFY(!form->lvwTrdImp->isEnabled());
     QCOMPARE(form->mskPtyCode->text(), QStringLiteral("c003"));
     QCOMPARE(form->lblTrdNo->text(), QStringLiteral("1003"));
+    // Each part of the strip lies over its own column of the row.
+    form->frEntry->layout()->activate();
+    const QList<QWidget*> parts = {form->lblTrdNo, form->lblSecNm, form->lblExpDt, form->lblBuySell, form->lblQty,
+                                   form->lblPrice, form->mskPtyCode, form->lblPtyName};
+    for (int c = 0; c < parts.size(); ++c) {
+        const int column = form->lvwTrdImp->viewport()->mapTo(form, QPoint(form->lvwTrdImp->columnViewportPosition(c), 0)).x();
+        const int part = parts[c]->mapTo(form, QPoint(0, 0)).x();
+        QVERIFY2(qAbs(part - column) <= 2, qPrintable(QStringLiteral("%1: %2 / %3").arg(c).arg(part).arg(column)));
+    }
     // Esc changes nothing.
     QTest::keyClick(form->mskPtyCode, Qt::Key_Escape);
     QVERIFY(!form->frEntry->isVisible());
