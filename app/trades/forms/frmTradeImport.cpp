@@ -8,6 +8,7 @@
 #include "TradeImport.h"
 #include "frmProgressMeter.h"
 #include "frmScriptEq.h"
+#include "GridColumns.h"
 #include "frmTradeSplit.h"
 
 #include <QAction>
@@ -251,6 +252,9 @@ frmTradeImport::frmTradeImport(WorkingContext& ctx, const Services& services, QW
     lblPtyName = stripLabel(QStringLiteral("lblPtyName"));
     lblTrdDtTime = stripLabel(QStringLiteral("lblTrdDtTime"));
     lblUserId = stripLabel(QStringLiteral("lblUserId"));
+    // The parts take their columns' widths; the rest of the row is left
+    // empty, so that each part stays over its own column.
+    strip->addStretch(1);
     frEntry->hide();
 
     mnuReplace = new QMenu(QStringLiteral("Replace"), this);
@@ -458,6 +462,7 @@ void frmTradeImport::GridLayOut() {
         lvwTrdImp->setColumnHidden(i, false);
         lvwTrdImp->setColumnWidth(i, twips(columns.at(i).twips));
     }
+    fitColumnsToText(lvwTrdImp);
     const QFileInfo file(txtPath->text());
     if (!txtPath->text().isEmpty() && file.isFile() && file.isReadable())
         lblTitle->setText(QStringLiteral("Trade Date : %1, Trade Count : %2")

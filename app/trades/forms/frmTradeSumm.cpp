@@ -1,5 +1,6 @@
 #include "frmTradeSumm.h"
 
+#include "GridColumns.h"
 #include "MDIMain.h"
 #include "MainMenu.h"
 #include "MasterScreen.h"
@@ -808,6 +809,7 @@ void frmTradeSumm::showColumns() {
         lvwDisp->setColumnHidden(i, cols[i].width == 0);
         if (cols[i].width > 0) lvwDisp->setColumnWidth(i, twips(cols[i].width));
     }
+    fitColumnsToText(lvwDisp);
 }
 
 void frmTradeSumm::setRegisterButtons(bool rows) {

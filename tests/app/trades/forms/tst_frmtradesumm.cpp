@@ -214,6 +214,14 @@ void TestFrmTradeSumm::displayFillsTheRegister() {
     QVERIFY(!w.frame->action(MenuAction::SelectAll)->isEnabled());
     QVERIFY(ws->lvwDisp->isColumnHidden(0));
     QVERIFY(ws->lvwDisp->isColumnHidden(11));  // Amount
+    // The widths made for a narrower font never cut a heading or a shown cell short.
+    const QAbstractItemView* cells = ws->lvwDisp;
+    for (int c = 0; c < ws->model()->columnCount(); ++c) {
+        if (ws->lvwDisp->isColumnHidden(c)) continue;
+        QVERIFY2(ws->lvwDisp->columnWidth(c) >= cells->sizeHintForColumn(c), qPrintable(QString::number(c)));
+        QVERIFY2(ws->lvwDisp->columnWidth(c) >= ws->lvwDisp->header()->sectionSizeHint(c),
+                 qPrintable(QString::number(c)));
+    }
 
     // One day less: a red title and the date criterion.
     ws->mskDtTo->setText(QStringLiteral("03/03/2008"));

@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -40,6 +41,7 @@ private slots:
     void loadsAtTheCurrentExchange();
     void enterRunsTheHeaderChecks();
     void importFillsTheGridAndLocksTheHeader();
+    void gridColumnsShowTheirTextWhole();
     void baseExchangeQuestionChoosesTheReader();
     void saveClosesAndASecondImportStagesNothing();
     void existingTradesDeleteOrAppend_data();
@@ -217,6 +219,23 @@ void TestTradeImportForm::importFillsTheGridAndLocksTheHeader() {
     QCOMPARE(s.column(0), (QStringList{"1001", "1002", "1003"}));
 }
 
+// The twips widths were made for a narrower font: no heading or shown cell
+// is cut short, and no column is made narrower than its own width.
+void TestTradeImportForm::gridColumnsShowTheirTextWhole() {
+    Screen s;
+    s.importFile(fixture(QStringLiteral("nsefo_online.txt")));
+    QCOMPARE(s.f.prompter.problems(), QString());
+    QTreeView* grid = s.form->lvwTrdImp;
+    const QAbstractItemView* cells = grid;
+    for (int c = 0; c < s.form->model()->columnCount(); ++c) {
+        const QString at = s.form->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QVERIFY2(grid->columnWidth(c) >= cells->sizeHintForColumn(c), qPrintable(at));
+        QVERIFY2(grid->columnWidth(c) >= grid->header()->sectionSizeHint(c), qPrintable(at));
+        QVERIFY2(grid->columnWidth(c) >= s.form->model()->columns().at(c).twips / 15, qPrintable(at));
+    }
+    QVERIFY(grid->columnWidth(2) >= grid->fontMetrics().horizontalAdvance(QStringLiteral("27/03")));
+}
+
 void TestTradeImportForm::baseExchangeQuestionChoosesTheReader() {
     Screen s;
     frmTradeImport* form = s.form;
@@ -296,6 +315,7 @@ void TestTradeImportForm::existingTradesDeleteOrAppend() {
 void TestTradeImportForm::inlineCorrection() {
     Screen s;
     frmTradeImport* form = s.form;
+    form->resize(1400, 600);  // wider than the grid's columns, as maximised
     s.importFile(fixture(QStringLiteral("nsefo_online.txt")));
     s.select(2);
     QTest::keyClick(form->lvwTrdImp, Qt::Key_Return);
@@ -303,6 +323,15 @@ void TestTradeImportForm::inlineCorrection() {
     QVERIFY(!form->lvwTrdImp->isEnabled());
     QCOMPARE(form->mskPtyCode->text(), QStringLiteral("c003"));
     QCOMPARE(form->lblTrdNo->text(), QStringLiteral("1003"));
+    // Each part of the strip lies over its own column of the row.
+    form->frEntry->layout()->activate();
+    const QList<QWidget*> parts = {form->lblTrdNo, form->lblSecNm, form->lblExpDt, form->lblBuySell, form->lblQty,
+                                   form->lblPrice, form->mskPtyCode, form->lblPtyName};
+    for (int c = 0; c < parts.size(); ++c) {
+        const int column = form->lvwTrdImp->viewport()->mapTo(form, QPoint(form->lvwTrdImp->columnViewportPosition(c), 0)).x();
+        const int part = parts[c]->mapTo(form, QPoint(0, 0)).x();
+        QVERIFY2(qAbs(part - column) <= 2, qPrintable(QStringLiteral("%1: %2 / %3").arg(c).arg(part).arg(column)));
+    }
     // Esc changes nothing.
     QTest::keyClick(form->mskPtyCode, Qt::Key_Escape);
     QVERIFY(!form->frEntry->isVisible());
