@@ -1,5 +1,7 @@
 // The brokerage runs on a large generated settlement, timed.
-// Usage: settlement_bench [trades] [fo|eq|both]   (default 1,000,000 trades, both)
+// Usage: settlement_bench [trades] [fo|eq|both] [--brokerage-only]
+//        (default 1,000,000 trades, both; --brokerage-only runs without the
+//        charges, commission and margin registers)
 //
 // Each settlement (a derivative one on NSE-FO, a cash one on NSE-EQ) has
 // 5,000 clients and 20 brokers over five days (the trades of each day one
@@ -14,8 +16,13 @@
 // series. The goal for brokerage, charges, commission and margin together is
 // within 10 times that pass.
 //
-// The daily registers are a parameter of runOnce: this file passes none;
-// the real charges, commission and margin calculations go in their place.
+// The run is given the real daily registers (settlementRegisters()), each
+// wrapped to time it; the generator gives them work: charge codes with rows
+// on many bases (ChrgMast, the parties' ChrgCode), commission codes of every
+// type with remisier sharing on (CmsnMast, the clients' CmsnCode), a margin
+// rate for every series and day (ScpMrgn) with Config.ini's MrgnMethod
+// ("M2MValue" on NSE-FO, "NetOS" on NSE-EQ), and a closing price
+// (ScriptRate) for every series and day.
 
 #include "BrokerageEQ.h"
 #include "BrokerageFO.h"
@@ -24,6 +31,7 @@
 #include "IniFile.h"
 #include "Schema.h"
 #include "SqliteStatement.h"
+#include "RegisterCalc.h"
 #include "Upgrade.h"
 #include "VB.h"
 
@@ -48,12 +56,17 @@ constexpr int kBrokers = 20;
 constexpr int kProducts = 400;
 constexpr int kCodes = 50;
 constexpr int kDays = 5;
+constexpr int kChargeCodes = 4;
+constexpr int kCommissionCodes = 4;
 const QDate kFirst(2008, 3, 3);
 
 QString clientCode(int i) { return QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')); }
 QString brokerCode(int i) { return QStringLiteral("BRK%1").arg(i, 2, 10, QLatin1Char('0')); }
 QString slabCode(int i) { return QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')); }
 QString productCode(int i) { return QStringLiteral("PRD%1").arg(i, 3, 10, QLatin1Char('0')); }
+QString chargeCode(int i) { return QStringLiteral("CHG%1").arg(i); }
+// Every fifth client has no commission code.
+QString commissionCode(int i) { return i % 5 == 4 ? QString() : QStringLiteral("CM%1").arg(i % kCommissionCodes); }
 
 class NullProgress : public Progress {
 public:
@@ -120,18 +133,142 @@ void slabRows(Database& db, const QString& exchange, bool cash) {
     }
 }
 
+// Charge rows of each charge code on many bases; the codes differ in rates
+// and in which bases they carry.
+void chargeRows(Database& db, const QString& exchange, bool cash) {
+    SqliteStatement q(db, QStringLiteral(
+                              "INSERT INTO ChrgMast (ChrgCd, ExCode, TradeType, GLCode, GLName, ChargeOn, ScpCode, "
+                              "ScpName, MinRate, ChrgAmt, AmtPer, StartDt, EndDt, RndAmt, RndTo, ScpType, RPFlag, "
+                              "ExmpFlag) VALUES (?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, '01/04/2007', '31/03/2008', ?, ?, "
+                              "?, ?, ?)"));
+    struct Row {
+        const char* flag;
+        const char* on;
+        const char* scpCode;
+        double minRate, amount, per;
+        int rnd;
+        const char* rndTo;
+        const char* scpType;
+        const char* rp;
+        const char* exempt;
+    };
+    const std::vector<Row> fo = {
+        {"T", "TTN", "", 0, 0.017, 100, 2, "Actual", "", "No", "Yes"},
+        {"T", "BTN", "", 1, 0.002, 100, 2, "Next", "", "No", "No"},
+        {"T", "STN", "", 0, 0.125, 100, 2, "Actual", "OPT", "Yes", "No"},
+        {"T", "TTQ", "", 0, 1, 10, 2, "Actual", "FUT", "No", "No"},
+        {"T", "TOC", "", 0, 0.5, 1, 2, "Actual", "", "No", "No"},
+        {"T", "BR", "", 0, 12.36, 100, 2, "Next", "", "No", "No"},
+        {"T", "TTA", "PRD0", 5, 0.01, 100, 2, "Actual", "", "No", "No"},
+        {"T", "TSQ", "", 0, 0.005, 100, 2, "Actual", "", "No", "No"},
+        {"T", "FOP", "", 0, 0.01, 100, 2, "Actual", "", "No", "No"},
+        {"B", "TTN", "", 0, 0.001, 100, 2, "Actual", "", "No", "No"},
+        {"E", "STN", "", 0, 0.125, 100, 2, "Actual", "", "Yes", "No"},
+    };
+    const std::vector<Row> eq = {
+        {"T", "TTN", "", 0, 0.017, 100, 2, "Actual", "", "No", "Yes"},
+        {"T", "BTN", "", 1, 0.002, 100, 2, "Next", "", "No", "No"},
+        {"T", "STN", "", 0, 0.025, 100, 2, "Actual", "", "No", "No"},
+        {"T", "TDN", "", 0, 0.1, 100, 2, "Actual", "", "No", "No"},
+        {"T", "TDA", "", 0, 0.1, 100, 2, "Actual", "", "No", "No"},
+        {"T", "TSA", "", 0, 0.025, 100, 2, "Actual", "", "No", "No"},
+        {"T", "TSQ", "G:BE,EQ", 0, 0.005, 100, 2, "Actual", "", "No", "No"},
+        {"T", "BR", "", 0, 12.36, 100, 2, "Next", "", "No", "No"},
+        {"T", "TOC", "", 0, 0.5, 1, 2, "Actual", "", "No", "No"},
+        {"T", "DSC", "", 0, 10, 1, 0, "Actual", "", "No", "No"},
+        {"T", "TTA", "PRD00", 5, 0.01, 100, 2, "Actual", "", "No", "No"},
+    };
+    const std::vector<Row>& rows = cash ? eq : fo;
+    for (int c = 0; c < kChargeCodes; ++c)
+        for (size_t k = 0; k < rows.size(); ++k) {
+            if (c == kChargeCodes - 1 && k % 3 == 2) continue;  // the last code carries fewer bases
+            const Row& r = rows[k];
+            q.bindText(1, chargeCode(c));
+            q.bindText(2, exchange);
+            q.bindText(3, QLatin1String(r.flag));
+            q.bindText(4, QStringLiteral("GL%1").arg(k));
+            q.bindText(5, QStringLiteral("Charge %1").arg(QLatin1String(r.on)));
+            q.bindText(6, QLatin1String(r.on));
+            q.bindText(7, QLatin1String(r.scpCode));
+            q.bindDouble(8, r.minRate);
+            q.bindDouble(9, r.amount * (1 + 0.1 * c));
+            q.bindDouble(10, r.per);
+            q.bindDouble(11, r.rnd);
+            q.bindText(12, QLatin1String(r.rndTo));
+            q.bindText(13, QLatin1String(r.scpType));
+            q.bindText(14, QLatin1String(r.rp));
+            q.bindText(15, QLatin1String(r.exempt));
+            q.exec();
+        }
+}
+
+// Commission codes of every type; the remisier types on three of them.
+void commissionRows(Database& db, const QString& exchange) {
+    SqliteStatement q(db, QStringLiteral("INSERT INTO CmsnMast (ExCode, CmsnCode, CmsnType, AcCode, AcName, "
+                                         "CmsnPrcnt, StartDt, EndDt) VALUES (?, ?, ?, ?, ?, ?, '01/04/2007', "
+                                         "'31/03/2008')"));
+    const std::vector<std::pair<int, std::pair<const char*, const char*>>> rows = {
+        {0, {"Net", "10"}},   {1, {"Gross", "5"}}, {1, {"NetR", "2.5"}}, {2, {"Slab", "S05"}},
+        {2, {"SlabR", "S07"}}, {3, {"Gross", "3"}}, {3, {"GrossR", "1"}},
+    };
+    int n = 0;
+    for (const auto& [code, row] : rows) {
+        q.bindText(1, exchange);
+        q.bindText(2, QStringLiteral("CM%1").arg(code));
+        q.bindText(3, QLatin1String(row.first));
+        q.bindText(4, QStringLiteral("SUB%1").arg(n));
+        q.bindText(5, QStringLiteral("Sub-broker %1").arg(n++));
+        q.bindText(6, QLatin1String(row.second));
+        q.exec();
+    }
+}
+
+// A margin rate (derivatives) and a closing price for every series and day.
+void dailyRates(Database& db, const QString& exchange, const QString& settlement, bool cash,
+                const std::vector<QString>& series, const std::vector<double>& basePrice) {
+    SqliteStatement rate(db, QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) "
+                                            "VALUES (?, ?, ?, ?, ?)"));
+    SqliteStatement margin(db, QStringLiteral("INSERT INTO ScpMrgn (ExCode, SettCode, TrdDate, ScpCode, ScpName, "
+                                              "ScpMrgn) VALUES (?, ?, ?, ?, ?, ?)"));
+    for (int day = 0; day < kDays; ++day) {
+        const QString date = vb::dateText(kFirst.addDays(day));
+        for (size_t s = 0; s < series.size(); ++s) {
+            rate.bindText(1, exchange);
+            rate.bindText(2, series[s]);
+            rate.bindText(3, series[s]);
+            rate.bindDouble(4, vb::Round(basePrice[s] * (1 + 0.01 * (day - 2)), 2));
+            rate.bindText(5, date);
+            rate.exec();
+            if (cash || s % 7 == 3) continue;  // a few series take the fallback percent
+            margin.bindText(1, exchange);
+            margin.bindText(2, settlement);
+            margin.bindText(3, date);
+            margin.bindText(4, series[s]);
+            margin.bindText(5, series[s]);
+            margin.bindDouble(6, 10 + double(s % 5));
+            margin.exec();
+        }
+    }
+}
+
 void generate(Database& db, const QString& config, const QString& exchange, const QString& settlement, int trades) {
     const bool cash = exchange.endsWith(QLatin1String("-EQ"));
     Transaction tx(db);
     {
         SqliteStatement party(db, QStringLiteral("INSERT OR IGNORE INTO Party (PtyCode, PtyName, Type, \"Group\", "
-                                                 "BrkCode) VALUES (?, ?, 'CUSTOMER', ?, ?)"));
+                                                 "BrkCode, ChrgCode, CmsnCode) VALUES (?, ?, 'CUSTOMER', ?, ?, ?, ?)"));
         for (int i = 0; i < kClients + kBrokers; ++i) {
             const bool broker = i >= kClients;
             party.bindText(1, broker ? brokerCode(i - kClients) : clientCode(i));
             party.bindText(2, QStringLiteral("Party %1").arg(i));
             party.bindText(3, broker ? QStringLiteral("BROKER") : QStringLiteral("CLIENT"));
             party.bindText(4, slabCode(i % kCodes));
+            party.bindText(5, chargeCode(i % kChargeCodes));
+            const QString cmsn = broker ? QString() : commissionCode(i);
+            if (cmsn.isEmpty())
+                party.bindNull(6);
+            else
+                party.bindText(6, cmsn);
             party.exec();
         }
     }
@@ -179,6 +316,14 @@ void generate(Database& db, const QString& config, const QString& exchange, cons
         }
     }
     if (cash) WriteINI(exchange, QStringLiteral("T2TGrp"), QStringLiteral("BE,"), config);
+    chargeRows(db, exchange, cash);
+    commissionRows(db, exchange);
+    dailyRates(db, exchange, settlement, cash, series, basePrice);
+    WriteINI(exchange, QStringLiteral("ExmpScp"), productCode(1) + QStringLiteral(",") + productCode(2), config);
+    WriteINI(exchange, QStringLiteral("MrgnMethod"), cash ? QStringLiteral("NetOS") : QStringLiteral("M2MValue"),
+             config);
+    WriteINI(exchange, QStringLiteral("MrgnUcc"), QStringLiteral("No"), config);
+    WriteINI(exchange, QStringLiteral("MrgnPrcnt"), QStringLiteral("15"), config);
     SqliteStatement t(db, QStringLiteral(
                               "INSERT INTO Trade (ExCode, SettCode, TrdDate, TrdFlag, TrdType, InsType, ScpCode, "
                               "ScpName, Qty, Price, Multiplier, Buyer, Seller, BuyerPrice, SellerPrice, TrdNo, "
@@ -246,15 +391,66 @@ double sqlPass(Database& db, const QString& exchange, const QString& settlement)
     return ms;
 }
 
-// One brokerage run with the daily registers it is given; milliseconds.
-double runOnce(RunContext& run, const DailyRegisters& registers, bool cash) {
+// The time spent in each daily register, summed over a run.
+struct RegisterTimes {
+    double charges = 0, commission = 0, margin = 0;
+    double total() const { return charges + commission + margin; }
+};
+
+// The registers given, each wrapped to add its time to `times`.
+DailyRegisters timed(const DailyRegisters& real, RegisterTimes& times) {
+    const auto wrap = [](const std::function<void(RunContext&, const QDate&)>& f, double& sum) {
+        std::function<void(RunContext&, const QDate&)> out;
+        if (f)
+            out = [f, &sum](RunContext& ctx, const QDate& day) {
+                QElapsedTimer t;
+                t.start();
+                f(ctx, day);
+                sum += double(t.nsecsElapsed()) / 1e6;
+            };
+        return out;
+    };
+    DailyRegisters r;
+    r.charges = wrap(real.charges, times.charges);
+    r.commission = wrap(real.commission, times.commission);
+    r.margin = wrap(real.margin, times.margin);
+    return r;
+}
+
+struct RunTimes {
+    double whole = 0;
+    RegisterTimes registers;
+    double brokerage() const { return whole - registers.total(); }
+};
+
+// One brokerage run with the daily registers it is given.
+RunTimes runOnce(RunContext& run, const DailyRegisters& registers, bool cash) {
+    RunTimes times;
+    const DailyRegisters wrapped = timed(registers, times.registers);
     QElapsedTimer timer;
     timer.start();
-    const StepOutcome outcome = cash ? CalcBrokerage_EQ(run, registers) : CalcBrokerage_FO(run, registers);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const StepOutcome outcome = cash ? CalcBrokerage_EQ(run, wrapped) : CalcBrokerage_FO(run, wrapped);
+    times.whole = double(timer.nsecsElapsed()) / 1e6;
     if (outcome != StepOutcome::Done)
         qFatal("the run failed: %s", qPrintable(static_cast<QuietPrompter*>(run.prompter)->last));
-    return ms;
+    return times;
+}
+
+QString ms(double v) { return QString::number(v, 'f', 0) + QStringLiteral(" ms"); }
+
+void report(QTextStream& out, const char* label, const RunTimes& t, double baseline, bool withRegisters) {
+    out << "  " << label << ": whole " << ms(t.whole) << " = brokerage " << ms(t.brokerage());
+    if (withRegisters)
+        out << " + charges " << ms(t.registers.charges) << " + commission " << ms(t.registers.commission)
+            << " + margin " << ms(t.registers.margin);
+    out << "; ratio " << QString::number(t.whole / baseline, 'f', 1) << " (brokerage alone "
+        << QString::number(t.brokerage() / baseline, 'f', 1) << ")\n";
+}
+
+long count(Database& db, const char* table, const QString& exchange) {
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE ExCode = ?").arg(QLatin1String(table)),
+                     {exchange})
+        .toLongLong();
 }
 
 void bench(WorkingContext& ctx, const QString& exchange, int trades, const DailyRegisters& registers) {
@@ -279,19 +475,23 @@ void bench(WorkingContext& ctx, const QString& exchange, int trades, const Daily
     run.settlementFirstDay = kFirst;
     run.settlementLastDay = run.dateTo;
     run.configPath = ctx.configPath();
+    run.remisierSharing = true;
     run.prompter = &prompter;
     run.progress = &progress;
 
     const double base = sqlPass(db, exchange, settlement);
-    const double first = runOnce(run, registers, cash);
-    const double second = runOnce(run, registers, cash);
+    const RunTimes first = runOnce(run, registers, cash);
+    const RunTimes second = runOnce(run, registers, cash);
     const double again = sqlPass(db, exchange, settlement);
     const double baseline = std::min(base, again);
-    out << "  brokerage run: " << QString::number(first, 'f', 0) << " ms (first run: every trade written), "
-        << QString::number(second, 'f', 0) << " ms (run again: nothing changes); SQL pass "
-        << QString::number(baseline, 'f', 0) << " ms; ratio " << QString::number(first / baseline, 'f', 1)
-        << " (first), " << QString::number(second / baseline, 'f', 1)
-        << " (again); goal: within 10 with charges, commission and margin\n";
+    const bool withRegisters = bool(registers.charges);
+    out << "  SQL pass " << ms(baseline) << "\n";
+    report(out, "first run (every trade written)", first, baseline, withRegisters);
+    report(out, "run again (nothing changes)     ", second, baseline, withRegisters);
+    if (withRegisters)
+        out << "  rows: ChrgReg " << count(db, "ChrgReg", exchange) << ", CmsnReg " << count(db, "CmsnReg", exchange)
+            << ", MrgnReg " << count(db, "MrgnReg", exchange) << "\n";
+    out << "  goal: brokerage, charges, commission and margin together within 10 times the SQL pass\n";
     out.flush();
 }
 
@@ -299,8 +499,11 @@ void bench(WorkingContext& ctx, const QString& exchange, int trades, const Daily
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int trades = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    const QString which = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("both");
+    QStringList args = app.arguments().mid(1);
+    const bool brokerageOnly = args.removeAll(QStringLiteral("--brokerage-only")) > 0;
+    const int trades = args.size() > 0 ? args[0].toInt() : 1000000;
+    const QString which = args.size() > 1 ? args[1] : QStringLiteral("both");
+    if (trades <= 0) qFatal("usage: settlement_bench [trades] [fo|eq|both] [--brokerage-only]");
     QTemporaryDir dir;
     WorkingContext ctx;
     ctx.installFolder = dir.path();
@@ -312,7 +515,7 @@ int main(int argc, char* argv[]) {
     ctx.vYearEnd = QStringLiteral("31/03/2008");
     const UpgradeResult up = UpgradeYearDatabase(ctx, false);
     if (!up.ok) qFatal("upgrade: %s", qPrintable(up.error));
-    const DailyRegisters registers;  // charges, commission and margin: given by the caller
+    const DailyRegisters registers = brokerageOnly ? DailyRegisters() : settlementRegisters();
     if (which != QLatin1String("eq")) bench(ctx, QStringLiteral("NSE-FO"), trades, registers);
     if (which != QLatin1String("fo")) bench(ctx, QStringLiteral("NSE-EQ"), trades, registers);
     return 0;

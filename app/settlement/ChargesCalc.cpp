@@ -336,38 +336,66 @@ private:
         return 0;  // a base of another name charges only its minimum
     }
 
-    // The party's average trade price of a product that day (trades "T" and
-    // "E" whose code contains the product's): the value rounded to two
-    // decimals over the quantity, four decimals.
-    double averageTradePrice(const PartyInfo& p, const QString& product) const {
-        double value = 0, qty = 0;
+    // The party's average trade price of each product that day (trades "T"
+    // and "E" whose code contains the product's): the value rounded to two
+    // decimals over the quantity, four decimals; times the quantity of each
+    // of the party's sides whose code contains the product's. A product is
+    // each series of the filtered sides (first seen, letter case ignored).
+    //
+    // One pass over the party's trades and one over its sides: each trade
+    // adds to every product its code contains, in trade order, so each
+    // product's sums are added up in the same order as a pass per product.
+    double averageRateBase(const PartyInfo& p, const ChargeRow& row, const QList<Side>& sx,
+                           const QList<Side>& all) const {
+        (void)row;
+        QStringList products;                // as first seen
+        QHash<QString, int> productOf;       // case-folded code -> index
+        QList<qsizetype> lengths;            // the products' distinct lengths
+        for (const Side& s : sx) {
+            const QString folded = s.t->scpCode.toCaseFolded();
+            if (productOf.contains(folded)) continue;
+            productOf.insert(folded, int(products.size()));
+            products.append(s.t->scpCode);
+            if (!lengths.contains(folded.size())) lengths.append(folded.size());
+        }
+        if (products.isEmpty()) return 0;
+
+        // The products a code contains, letter case ignored, once each.
+        QHash<QString, QList<int>> containedIn;  // by the code as stored
+        auto productsIn = [&](const QString& code) -> const QList<int>& {
+            auto it = containedIn.find(code);
+            if (it != containedIn.end()) return *it;
+            QList<int> found;
+            const QString folded = code.toCaseFolded();
+            for (qsizetype len : lengths) {
+                if (len > folded.size()) continue;
+                for (qsizetype at = 0; at + len <= folded.size(); ++at) {
+                    const auto hit = productOf.constFind(folded.mid(at, len));
+                    if (hit != productOf.cend() && !found.contains(*hit)) found.append(*hit);
+                    if (len == 0) break;
+                }
+            }
+            return *containedIn.insert(code, found);
+        };
+
+        std::vector<double> value(size_t(products.size()), 0.0), qty(size_t(products.size()), 0.0);
         for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
             const DayTrade& t = m_trades[i];
             if (!t.inMaster) continue;
             if (!sameText(t.flag, QStringLiteral("T")) && !sameText(t.flag, QStringLiteral("E"))) continue;
             if (!sameText(t.buyer, p.code) && !sameText(t.seller, p.code)) continue;
-            if (!t.scpCode.contains(product, Qt::CaseInsensitive)) continue;
-            value += ((m_cash ? 0.0 : t.strike) + t.price) * t.qty;
-            qty += t.qty;
+            for (int k : productsIn(t.scpCode)) {
+                value[size_t(k)] += ((m_cash ? 0.0 : t.strike) + t.price) * t.qty;
+                qty[size_t(k)] += t.qty;
+            }
         }
-        if (qty == 0) return 0;
-        return round4(money2(value) / qty);
-    }
-
-    double averageRateBase(const PartyInfo& p, const ChargeRow& row, const QList<Side>& sx,
-                           const QList<Side>& all) const {
-        QStringList products;
-        for (const Side& s : sx)
-            if (!inList(products, s.t->scpCode)) products.append(s.t->scpCode);
+        std::vector<double> average(size_t(products.size()), 0.0), sum(size_t(products.size()), 0.0);
+        for (size_t k = 0; k < average.size(); ++k)
+            average[k] = qty[k] == 0 ? 0 : round4(money2(value[k]) / qty[k]);
+        for (const Side& s : all)
+            for (int k : productsIn(s.t->scpCode)) sum[size_t(k)] += average[size_t(k)] * s.t->qty * mult(*s.t);
         double base = 0;
-        for (const QString& product : products) {
-            const double avg = averageTradePrice(p, product);
-            double sum = 0;
-            for (const Side& s : all)
-                if (s.t->scpCode.contains(product, Qt::CaseInsensitive)) sum += avg * s.t->qty * mult(*s.t);
-            base += std::abs(sum);
-        }
-        (void)row;
+        for (double x : sum) base += std::abs(x);
         return base;
     }
 

@@ -83,12 +83,28 @@ struct CopyTrade {
     double open() const { return buys ? bOpen : sOpen; }
 };
 
+// A trade of the party before the day, for its square-up position.
+struct Prior {
+    QString scpCode;
+    double qty = 0, price = 0, strike = 0;
+    bool sells = false, buys = false;
+};
+
+// What a day's re-pricings read, kept for the day: a client with both
+// "Slab" and "SlabR" rows has its trades read once, and the two reads go
+// through statements prepared once per day.
+struct DayReads {
+    std::optional<QSqlQuery> copyQuery, priorQuery;
+    QHash<QString, QList<CopyTrade>> copies;  // by party as given
+    QHash<QString, QList<Prior>> priors;
+};
+
 class SlabRepricing {
 public:
     SlabRepricing(RunContext& ctx, RegisterCache::Commission& cache, const QDate& day, const QString& party,
-                  const QString& slabCode)
+                  const QString& slabCode, DayReads* reads = nullptr)
         : m_ctx(ctx), m_cache(cache), m_day(day), m_dayText(vb::dateText(day)), m_party(party), m_slab(slabCode),
-          m_cash(isCash(ctx.exchange)) {}
+          m_cash(isCash(ctx.exchange)), m_reads(reads ? reads : &m_ownReads) {}
 
     double run() {
         const QList<Group> groups = groupsOf();
@@ -153,19 +169,24 @@ private:
     }
 
     void readCopy() {
+        if (const auto it = m_reads->copies.constFind(m_party); it != m_reads->copies.cend()) {
+            m_copy = *it;
+            return;
+        }
         const QString master = m_cash
             ? QStringLiteral("LEFT JOIN ScriptEquity s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode")
             : QStringLiteral("LEFT JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode");
         const QString seriesColumns = m_cash ? QStringLiteral("0, s.MktLot, NULL, NULL, NULL, s.NseShort")
                                              : QStringLiteral("s.StrikePrice, s.MktLot, s.OpType, s.ProductCode, "
                                                               "s.ScpType, NULL");
-        QSqlQuery q = m_ctx.db->exec(
-            QStringLiteral("SELECT t.TradeId, t.TrdFlag, t.ScpCode, t.ScpName, t.TrdType, t.Qty, t.Price, "
+        if (!m_reads->copyQuery)
+            m_reads->copyQuery = m_ctx.db->prepare(QStringLiteral("SELECT t.TradeId, t.TrdFlag, t.ScpCode, t.ScpName, t.TrdType, t.Qty, t.Price, "
                            "t.Multiplier, t.BOpenPs, t.SOpenPs, t.Buyer = ?, s.ScpCode IS NOT NULL, ") +
                 seriesColumns + QStringLiteral(" FROM Trade t ") + master +
                 QStringLiteral(" WHERE t.ExCode = ? AND t.SettCode = ? AND t.TrdDate = ? AND "
-                               "(t.Buyer = ? OR t.Seller = ?) ORDER BY t.TradeId"),
-            {m_party, m_ctx.exchange, m_ctx.settlement, m_dayText, m_party, m_party});
+                               "(t.Buyer = ? OR t.Seller = ?) ORDER BY t.TradeId"));
+        QSqlQuery& q = *m_reads->copyQuery;
+        Database::execPrepared(q, {m_party, m_ctx.exchange, m_ctx.settlement, m_dayText, m_party, m_party});
         while (q.next()) {
             CopyTrade t;
             t.id = q.value(0).toLongLong();
@@ -189,6 +210,8 @@ private:
             t.nseShort = textOf(q.value(17));
             m_copy.append(t);
         }
+        q.finish();
+        m_reads->copies.insert(m_party, m_copy);
     }
 
     double rangeValue(double price, double strike) const { return m_cash ? price : price + strike; }
@@ -253,29 +276,38 @@ private:
         return false;
     }
 
+    void loadPrior() {
+        const QDate first = m_ctx.settlementFirstDay.isValid() ? m_ctx.settlementFirstDay : m_ctx.dateFrom;
+        const QString master = m_cash
+            ? QStringLiteral("LEFT JOIN ScriptEquity s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode")
+            : QStringLiteral("LEFT JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode");
+        const QString when = m_day == first ? QStringLiteral("t.TrdFlag = 'B'")
+                                            : QStringLiteral("CDate(t.TrdDate) < ?");
+        QVariantList values = {m_party, m_party, m_ctx.exchange, m_ctx.settlement, m_party, m_party};
+        if (m_day != first) values << m_day.toString(Qt::ISODate);
+        if (!m_reads->priorQuery)
+            m_reads->priorQuery = m_ctx.db->prepare(
+            QStringLiteral("SELECT t.ScpCode, t.Qty, t.Price, COALESCE(s.StrikePrice, 0), t.Seller = ?, "
+                           "t.Buyer = ? FROM Trade t ") +
+                master +
+                QStringLiteral(" WHERE t.ExCode = ? AND t.SettCode = ? AND (t.Buyer = ? OR t.Seller = ?) AND ") +
+                when);
+        QSqlQuery& q = *m_reads->priorQuery;
+        Database::execPrepared(q, values);
+        while (q.next())
+            m_prior.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(),
+                            q.value(3).toDouble(), q.value(4).toInt() != 0, q.value(5).toInt() != 0});
+        q.finish();
+        m_reads->priors.insert(m_party, m_prior);
+    }
+
     // The party's position in a series before the day: on the settlement's
     // first day its brought-forward rows, later its rows of earlier days.
     double priorPosition(const Group& g, const QString& scpCode) {
         if (!m_priorLoaded) {
             m_priorLoaded = true;
-            const QDate first = m_ctx.settlementFirstDay.isValid() ? m_ctx.settlementFirstDay : m_ctx.dateFrom;
-            const QString master = m_cash
-                ? QStringLiteral("LEFT JOIN ScriptEquity s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode")
-                : QStringLiteral("LEFT JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode");
-            const QString when = m_day == first ? QStringLiteral("t.TrdFlag = 'B'")
-                                                : QStringLiteral("CDate(t.TrdDate) < ?");
-            QVariantList values = {m_party, m_party, m_ctx.exchange, m_ctx.settlement, m_party, m_party};
-            if (m_day != first) values << m_day.toString(Qt::ISODate);
-            QSqlQuery q = m_ctx.db->exec(
-                QStringLiteral("SELECT t.ScpCode, t.Qty, t.Price, COALESCE(s.StrikePrice, 0), t.Seller = ?, "
-                               "t.Buyer = ? FROM Trade t ") +
-                    master +
-                    QStringLiteral(" WHERE t.ExCode = ? AND t.SettCode = ? AND (t.Buyer = ? OR t.Seller = ?) AND ") +
-                    when,
-                values);
-            while (q.next())
-                m_prior.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(),
-                                q.value(3).toDouble(), q.value(4).toInt() != 0, q.value(5).toInt() != 0});
+            if (const auto it = m_reads->priors.constFind(m_party); it != m_reads->priors.cend()) m_prior = *it;
+            else loadPrior();
         }
         double net = 0;
         for (const Prior& p : m_prior) {
@@ -379,12 +411,6 @@ private:
         m_copy.append(splits);
     }
 
-    struct Prior {
-        QString scpCode;
-        double qty = 0, price = 0, strike = 0;
-        bool sells = false, buys = false;
-    };
-
     RunContext& m_ctx;
     RegisterCache::Commission& m_cache;
     QDate m_day;
@@ -394,6 +420,8 @@ private:
     QList<CopyTrade> m_copy;
     QList<Prior> m_prior;
     bool m_priorLoaded = false;
+    DayReads m_ownReads;
+    DayReads* m_reads;
 };
 
 struct Brokerage {
@@ -448,6 +476,7 @@ void calculate(RunContext& ctx, RegisterCache::Commission& cache, const QDate& d
     QList<Client> clients;
     while (parties.next()) clients.append({parties.value(0).toString(), parties.value(1).toString()});
 
+    DayReads reads;
     for (const Client& c : clients) {
         const Brokerage b = brokerage.value(c.code.toUpper());
         if (b.own == 0 || !std::isfinite(b.own)) continue;
@@ -486,7 +515,7 @@ void calculate(RunContext& ctx, RegisterCache::Commission& cache, const QDate& d
                 amount = money2(percent() * base / 100);
             } else if (type == QLatin1String("Slab") || type == QLatin1String("SlabR")) {
                 base = money2(std::abs(b.own));
-                const double slab = SlabRepricing(ctx, cache, day, c.code, row.percent.trimmed()).run();
+                const double slab = SlabRepricing(ctx, cache, day, c.code, row.percent.trimmed(), &reads).run();
                 amount = type == QLatin1String("Slab") ? money2(base - slab) : slab;
             } else {
                 continue;

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "RegisterCalc.h"
+#include "SqliteStatement.h"
 #include "VB.h"
 
 #include <QSqlQuery>
@@ -107,12 +108,17 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
             "GROUP BY p.PtyCode, p.\"Group\", t.ScpCode, t.ScpName, TType, UccKey "
             "ORDER BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey")
             .arg(ucc, sellPrice, buyPrice, m2m ? price : QStringLiteral("1"), legs);
-    QVariantList values;
-    for (int leg = 0; leg < 2; ++leg) {
-        values << ctx.exchange << ctx.settlement;
-        if (!lastDay) values << day.toString(Qt::ISODate);
+    // Read through SQLite's own interface: a settlement holds many
+    // positions, and QtSql's conversions cost more than the rows.
+    SqliteStatement q(db, sql);
+    {
+        int at = 1;
+        for (int leg = 0; leg < 2; ++leg) {
+            q.bindText(at++, ctx.exchange);
+            q.bindText(at++, ctx.settlement);
+            if (!lastDay) q.bindText(at++, day.toString(Qt::ISODate));
+        }
     }
-    QSqlQuery q = db.exec(sql, values);
 
     // The day's rate of each series (the first stored when there are several).
     QHash<QString, double> rates;
@@ -128,12 +134,13 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
 
     QList<Entry> entries;
     while (q.next()) {
-        const QString party = q.value(0).toString();
-        const bool broker = sameText(q.value(1).toString(), QStringLiteral("BROKER"));
-        const QString scpCode = q.value(2).toString();
-        const QString scpName = q.value(3).toString();
-        const QString type = q.value(4).toString();
-        const double netQty = q.value(6).toDouble();
+        const auto textOf = [&q](int column) { return q.isNull(column) ? QString() : q.text(column); };
+        const QString party = textOf(0);
+        const bool broker = sameText(textOf(1), QStringLiteral("BROKER"));
+        const QString scpCode = textOf(2);
+        const QString scpName = textOf(3);
+        const QString type = textOf(4);
+        const double netQty = q.number(6);
         if (netQty == 0) continue;
         if (beginsWith(type, QStringLiteral("OPT")) && ((!broker && netQty < 0) || (broker && netQty > 0))) continue;
         if (entries.isEmpty() || !sameText(entries.last().party, party) || !sameText(entries.last().scpCode, scpCode))
@@ -142,49 +149,64 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         double percent = rates.value(scpCode.toUpper(), 0.0);
         if (percent == 0) percent = fallback;
         if (percent == 0) continue;
-        if (m2m && q.value(8).toInt() == 0)
+        if (m2m && q.number(8) == 0)
             fail(QStringLiteral("Margin process incomplete.\nClosing rate not found for series : '%1', date : '%2'")
                      .arg(scpName, dayText));
-        e.margin = money2(e.margin + money2(std::abs(q.value(7).toDouble() * percent / 100)));
+        e.margin = money2(e.margin + money2(std::abs(q.number(7) * percent / 100)));
         e.percent = percent;
     }
 
     // The date's rows left (those with a credit) and the next date's rows.
     auto rowsOf = [&](const QString& date) {
         QHash<QString, qint64> ids;
-        QSqlQuery r = db.exec(QStringLiteral("SELECT rowid, PtyCode, ScpCode FROM MrgnReg WHERE ExCode = ? AND "
-                                             "SettCode = ? AND TrdDate = ? ORDER BY rowid"),
-                              {ctx.exchange, ctx.settlement, date});
+        SqliteStatement r(db, QStringLiteral("SELECT rowid, PtyCode, ScpCode FROM MrgnReg WHERE ExCode = ? AND "
+                                             "SettCode = ? AND TrdDate = ? ORDER BY rowid"));
+        r.bindText(1, ctx.exchange);
+        r.bindText(2, ctx.settlement);
+        r.bindText(3, date);
         while (r.next()) {
-            const QString key = r.value(1).toString().toUpper() + QLatin1Char('\x1f') + r.value(2).toString().toUpper();
-            if (!ids.contains(key)) ids.insert(key, r.value(0).toLongLong());
+            const QString key = r.text(1).toUpper() + QLatin1Char('\x1f') + r.text(2).toUpper();
+            if (!ids.contains(key)) ids.insert(key, qint64(r.value(0).toLongLong()));
         }
         return ids;
     };
     QHash<QString, qint64> today = rowsOf(dayText);
     QHash<QString, qint64> next = credits ? rowsOf(nextText) : QHash<QString, qint64>();
-    QSqlQuery setDr = db.prepare(QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, DrAmt = ? WHERE rowid = ?"));
-    QSqlQuery setCr = db.prepare(QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, CrAmt = ? WHERE rowid = ?"));
-    QSqlQuery insert = db.prepare(QStringLiteral(
+    SqliteStatement setDr(db, QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, DrAmt = ? WHERE rowid = ?"));
+    SqliteStatement setCr(db, QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, CrAmt = ? WHERE rowid = ?"));
+    SqliteStatement insert(db, QStringLiteral(
         "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const auto set = [](SqliteStatement& st, double percent, double amount, qint64 rowid) {
+        st.bindDouble(1, percent);
+        st.bindDouble(2, amount);
+        st.bind(3, QVariant(rowid));
+        st.exec();
+    };
+    SqliteStatement lastRow(db, QStringLiteral("SELECT last_insert_rowid()"));
+    const auto add = [&](const QString& date, const Entry& e, double dr, double cr) {
+        const QVariantList values = {ctx.exchange, ctx.settlement, date, e.party, e.scpCode, e.scpName,
+                                     e.percent, dr, cr};
+        for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);
+        insert.exec();
+        if (!lastRow.next()) throw DbError(QStringLiteral("no row was inserted"));
+        const qint64 id = lastRow.value(0).toLongLong();
+        lastRow.reset();
+        return id;
+    };
     for (const Entry& e : entries) {
         doing = QStringLiteral(", party %1, series %2").arg(e.party, e.scpCode);
         const QString key = e.party.toUpper() + QLatin1Char('\x1f') + e.scpCode.toUpper();
         if (const auto it = today.constFind(key); it != today.cend()) {
-            Database::execPrepared(setDr, {e.percent, e.margin, *it});
+            set(setDr, e.percent, e.margin, *it);
         } else if (e.margin != 0) {
-            Database::execPrepared(insert, {ctx.exchange, ctx.settlement, dayText, e.party, e.scpCode, e.scpName,
-                                            e.percent, e.margin, 0.0});
-            today.insert(key, insert.lastInsertId().toLongLong());
+            today.insert(key, add(dayText, e, e.margin, 0.0));
         }
         if (!credits) continue;
         if (const auto it = next.constFind(key); it != next.cend()) {
-            Database::execPrepared(setCr, {e.percent, e.margin, *it});
+            set(setCr, e.percent, e.margin, *it);
         } else if (e.margin != 0) {
-            Database::execPrepared(insert, {ctx.exchange, ctx.settlement, nextText, e.party, e.scpCode, e.scpName,
-                                            e.percent, 0.0, e.margin});
-            next.insert(key, insert.lastInsertId().toLongLong());
+            next.insert(key, add(nextText, e, 0.0, e.margin));
         }
     }
     tx.commit();
