@@ -8,6 +8,7 @@
 #include "engine/PositionReports.h"
 #include "engine/SaudaReports.h"
 #include "engine/TradeRegisters.h"
+#include "finance/Ledgers.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
 #include "preprinted/Commodity.h"
@@ -61,7 +62,7 @@ RoutineTable makeBuiltInRoutines() {
         always("VchrReg", "VchrReg_Detail"),
         byStyle("Finance_PNL", "", "PNL_NEW"),
         byStyle("Finance_BS", "", "BalanceSheet_NEW"),
-        byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW"),
+        byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW", finance::PartyLedger_Detail),
         byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW"),
         always("CashBook:1", "CashBook_Detail"),
         always("CashBook:*", "CashBook_Detail2"),
