@@ -9,6 +9,7 @@
 #include "engine/SaudaReports.h"
 #include "engine/TradeRegisters.h"
 #include "finance/Ledgers.h"
+#include "finance/TrialBalance.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
 #include "preprinted/Commodity.h"
@@ -63,7 +64,7 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("Finance_PNL", "", "PNL_NEW"),
         byStyle("Finance_BS", "", "BalanceSheet_NEW"),
         byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW", finance::PartyLedger_Detail),
-        byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW"),
+        byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW", finance::TrialBal_Detail),
         always("CashBook:1", "CashBook_Detail"),
         always("CashBook:*", "CashBook_Detail2"),
         byStyle("cumu_SaudaRegister", "Cumulative_SaudaRegister", "SaudaRegister_Cumm_NEW",
