@@ -8,6 +8,7 @@
 #include "engine/PositionReports.h"
 #include "engine/SaudaReports.h"
 #include "engine/TradeRegisters.h"
+#include "finance/CashBook.h"
 #include "finance/Ledgers.h"
 #include "finance/TrialBalance.h"
 #include "preprinted/Bills.h"
@@ -65,8 +66,8 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("Finance_BS", "", "BalanceSheet_NEW"),
         byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW", finance::PartyLedger_Detail),
         byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW", finance::TrialBal_Detail),
-        always("CashBook:1", "CashBook_Detail"),
-        always("CashBook:*", "CashBook_Detail2"),
+        always("CashBook:1", "CashBook_Detail", finance::CashBook_Detail),
+        always("CashBook:*", "CashBook_Detail2", finance::CashBook_Detail2),
         byStyle("cumu_SaudaRegister", "Cumulative_SaudaRegister", "SaudaRegister_Cumm_NEW",
                 trades::Cumulative_SaudaRegister),
         byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New),

@@ -88,6 +88,7 @@ struct LedgerWriter {
     void heading() { PartyLedger_Header(run, QStringLiteral("Client"), code + u'|' + name); }
 
     void opening(double balance) {
+        balance = paise(balance);
         boldLine(run, QStringLiteral("OPENING BALANCE") + blanks(20)
                           + amountField(std::abs(balance), balance > 0 ? 25 : 12));
         run.line();
@@ -113,23 +114,6 @@ struct LedgerWriter {
         }
     }
 
-    void totals(double debit, double credit, double closing) {
-        run.line(blanks(35) + QString(12, u'-') + u' ' + QString(12, u'-'));
-        run.line(QStringLiteral("TOTAL") + blanks(30) + amountField(std::abs(debit), 12) + u' '
-                 + amountField(std::abs(credit), 12));
-        run.line();
-        if (closing > 0) {
-            run.line(blanks(48) + QString(15, u'-'));
-            boldLine(run, QStringLiteral("CLOSING BALANCE") + blanks(33) + amountField(std::abs(closing), 12)
-                              + QStringLiteral(" CR"));
-            run.line(blanks(48) + QString(15, u'='));
-        } else {
-            run.line(blanks(35) + QString(15, u'-'));
-            boldLine(run, QStringLiteral("CLOSING BALANCE") + blanks(20) + amountField(std::abs(closing), 12)
-                              + QStringLiteral(" DR"));
-            run.line(blanks(35) + QString(15, u'='));
-        }
-    }
 };
 
 } // namespace
@@ -154,6 +138,25 @@ void PartyLedger_Header(ReportRun& run, const QString& kind, const QString& text
         run.out().print(fieldLeft(text.mid(bar + 1), 30)).code(PrinterCode::BoldOff);
         endLine(run);
         run.line();
+    }
+}
+
+void writeAccountTotals(ReportRun& run, double debit, double credit, double closing) {
+    closing = paise(closing);   // no "0.00 CR" out of float noise
+    run.line(blanks(35) + QString(12, u'-') + u' ' + QString(12, u'-'));
+    run.line(QStringLiteral("TOTAL") + blanks(30) + amountField(std::abs(debit), 12) + u' '
+             + amountField(std::abs(credit), 12));
+    run.line();
+    if (closing > 0) {
+        run.line(blanks(48) + QString(15, u'-'));
+        boldLine(run, QStringLiteral("CLOSING BALANCE") + blanks(33) + amountField(std::abs(closing), 12)
+                          + QStringLiteral(" CR"));
+        run.line(blanks(48) + QString(15, u'='));
+    } else {
+        run.line(blanks(35) + QString(15, u'-'));
+        boldLine(run, QStringLiteral("CLOSING BALANCE") + blanks(20) + amountField(std::abs(closing), 12)
+                          + QStringLiteral(" DR"));
+        run.line(blanks(35) + QString(15, u'='));
     }
 }
 
@@ -197,7 +200,7 @@ void PartyLedger_Detail(Print& engine, const QVariantList&) {
                         w.newPage();
                         w.heading();
                     }
-                    w.totals(debit, credit, closing);
+                    writeAccountTotals(run, debit, credit, closing);
                     if (i < rows.size() && (run.settings().newPagePerParty() || run.PageLines - run.LineNo < 5))
                         w.newPage();
                 }

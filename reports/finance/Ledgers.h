@@ -21,4 +21,8 @@ void PartyLedger_Detail(Print& engine, const QVariantList& arguments);
 // code "|" name) of the ledger.
 void PartyLedger_Header(ReportRun& run, const QString& kind, const QString& text = {});
 
+// An account's totals (6 lines): the debit and credit totals, and the
+// closing balance with " CR" under CREDIT or " DR" under DEBIT.
+void writeAccountTotals(ReportRun& run, double debit, double credit, double closing);
+
 } // namespace quillon::reports::finance
