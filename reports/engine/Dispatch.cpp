@@ -11,6 +11,7 @@
 #include "finance/CashBook.h"
 #include "finance/Ledgers.h"
 #include "finance/TrialBalance.h"
+#include "finance/VoucherPrint.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
 #include "preprinted/Commodity.h"
@@ -60,7 +61,7 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
 //   Report_ARB*, Report_MarginFunding   the party filter
 RoutineTable makeBuiltInRoutines() {
     return {
-        always("VchrPrn", "VchrPrn_Detail"),
+        always("VchrPrn", "VchrPrn_Detail", finance::VchrPrn_Detail),
         always("VchrReg", "VchrReg_Detail"),
         byStyle("Finance_PNL", "", "PNL_NEW"),
         byStyle("Finance_BS", "", "BalanceSheet_NEW"),
