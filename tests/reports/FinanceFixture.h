@@ -81,3 +81,26 @@ inline void makeFinanceFixture(const QString& path) {
 }
 
 } // namespace financefixture
+
+namespace financefixture {
+
+// A second customer named as A01 ("Asha Traders", code A02) whose postings
+// fall between A01's by date, one of them under another spelling of the
+// name, and a journal voucher of A02 whose serial 0430010 has two lines with
+// the serial 0430011 stored between them.
+inline void addNamesakeAccount(const QString& path) {
+    quillon::Database db;
+    db.open(path);
+    db.exec(QStringLiteral("INSERT INTO Party (PtyCode, PtyName, Type, AcShort, \"Group\", City) "
+                           "VALUES ('A02', 'Asha Traders', 'CUSTOMER', NULL, 'CLIENT', 'Thane')"));
+    const QVariant none;
+    addPostings(db, {
+        {"Rcpt", "CASH", none, "08/04/2008", "0408010", "A02", "Asha Traders", none, none, none, 0.0, 40.0, none},
+        {"Rcpt", "CASH", none, "16/04/2008", "0416010", "A02", "Asha Trdrs", none, none, none, 0.0, 60.0, none},
+        {"Jrnl", "JRNL", none, "30/04/2008", "0430010", "A02", "Asha Traders", none, none, none, 100.0, 0.0, "One"},
+        {"Jrnl", "JRNL", none, "30/04/2008", "0430011", "A02", "Asha Traders", none, none, none, 50.0, 0.0, "Two"},
+        {"Jrnl", "JRNL", none, "30/04/2008", "0430010", "A02", "Asha Traders", none, none, none, 25.0, 0.0, "Three"},
+    });
+}
+
+} // namespace financefixture
