@@ -8,6 +8,10 @@
 #include "engine/PositionReports.h"
 #include "engine/SaudaReports.h"
 #include "engine/TradeRegisters.h"
+#include "finance/CashBook.h"
+#include "finance/Ledgers.h"
+#include "finance/TrialBalance.h"
+#include "finance/VoucherPrint.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
 #include "preprinted/Commodity.h"
@@ -57,14 +61,14 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
 //   Report_ARB*, Report_MarginFunding   the party filter
 RoutineTable makeBuiltInRoutines() {
     return {
-        always("VchrPrn", "VchrPrn_Detail"),
+        always("VchrPrn", "VchrPrn_Detail", finance::VchrPrn_Detail),
         always("VchrReg", "VchrReg_Detail"),
         byStyle("Finance_PNL", "", "PNL_NEW"),
         byStyle("Finance_BS", "", "BalanceSheet_NEW"),
-        byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW"),
-        byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW"),
-        always("CashBook:1", "CashBook_Detail"),
-        always("CashBook:*", "CashBook_Detail2"),
+        byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW", finance::PartyLedger_Detail),
+        byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW", finance::TrialBal_Detail),
+        always("CashBook:1", "CashBook_Detail", finance::CashBook_Detail),
+        always("CashBook:*", "CashBook_Detail2", finance::CashBook_Detail2),
         byStyle("cumu_SaudaRegister", "Cumulative_SaudaRegister", "SaudaRegister_Cumm_NEW",
                 trades::Cumulative_SaudaRegister),
         byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New),
