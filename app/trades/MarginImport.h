@@ -6,6 +6,7 @@
 // screen's fields and the seams), never the screen.
 
 #include "Database.h"
+#include "MarginFile.h"
 #include "Seams.h"
 
 #include <QString>
@@ -97,9 +98,12 @@ MarginOutcome Import_BseCd_MarginFile(MarginImportContext& c);
 
 // --- export -------------------------------------------------------------------
 
-// NseCd: eight fields a line. Clearing: twelve fields with the clearing and
-// trading member numbers (the layout BSE-CD's own margin file has).
-enum class MarginExportLayout { None, NseCd, Clearing };
+// The margin file layouts and the writer (common/MarginFile.h), shared
+// with the report engine's margin export.
+using quillon::MarginExportLayout;
+using quillon::marginExportLines;
+using quillon::marginExportTarget;
+
 // NSE-CD: NseCd; BSE-CD: Clearing; any other exchange: None.
 MarginExportLayout marginExportLayoutFor(const QString& exCode);
 
@@ -113,18 +117,6 @@ struct MarginExportContext {
     QString date;  // the margin date text, as the register rows carry it
     QString path;  // the file to write: a name in the Export folder
 };
-
-// The file path an export writes: a bare file name is taken in the Export
-// folder; a path in any other folder, or one that is a symbolic link, is
-// refused (nothing, with the reason in *why).
-std::optional<QString> marginExportTarget(const QString& exportFolder, const QString& path, QString* why);
-
-// The lines of the export (each without its CR LF), from the margin register
-// rows of the exchange, settlement and date with an initial margin; the
-// clearing and trading member numbers are used by the Clearing layout only.
-QStringList marginExportLines(Database& db, MarginExportLayout layout, const QString& exCode,
-                              const QString& settCode, const QString& date, const QString& clearingNo = {},
-                              const QString& tradingNo = {});
 
 // Writes the margin file of the exchange: "No Records Found." when the date
 // has no register row with an initial margin; otherwise the Export folder is

@@ -18,6 +18,9 @@
 #include "preprinted/ContractCumBill.h"
 #include "preprinted/Contracts.h"
 #include "registers/Lists.h"
+#include "registers/MarginExport.h"
+#include "registers/OpenPositionExport.h"
+#include "registers/TradeExport.h"
 
 #include <QHash>
 
@@ -40,9 +43,8 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
 // Routines not built yet are the rows without code (they run nothing): the
 // finance reports (VchrPrn, VchrReg, Finance_PNL, Finance_BS, PartyLedger,
 // TrailBalance, CashBook, IntrestCalc, Depreciation_Calc), the registers,
-// statements and exports (ClMTMStatus, SaudaSummary format 2, Exp_OpenPosition,
-// Brok_Turn, TradeExport, MarginSummary, CmsnRegister, BrokerateRegister,
-// TurnoverReport, Margin_Export, RptARB, RptMarginFunding) and every template
+// statements (ClMTMStatus, SaudaSummary format 2, Brok_Turn, MarginSummary,
+// CmsnRegister, BrokerateRegister, TurnoverReport, RptARB, RptMarginFunding) and every template
 // ("New") routine. The members of pre-printed stationery run the routines of
 // reports/preprinted.
 //
@@ -87,21 +89,21 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW", trades::BrokReg_Detail),
         always("PreContract_KDW", "Contract_Detail_BSE_KDW", preprinted::Contract_Detail_BSE_KDW),
         byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW"),
-        always("Exp_OpenPosition", "Export_OPosition"),
+        always("Exp_OpenPosition", "Export_OPosition", registers::Export_OPosition),
         always("Brok_Turn", "Brok_Turn_Rpt"),
-        always("TradeExport:NSE-EQ", "ExportTrade_NSE"),
-        always("TradeExport:BSE-EQ", "ExportTrade_BSE"),
-        always("TradeExport:NSE-FO", "ExportTrade_NSEFO"),
-        always("TradeExport:MCX", "ExportTrade_MCX"),
-        always("TradeExport:NCDEX", "ExportTrade_NCDEX"),
+        always("TradeExport:NSE-EQ", "ExportTrade_NSE", registers::ExportTrade_NSE),
+        always("TradeExport:BSE-EQ", "ExportTrade_BSE", registers::ExportTrade_BSE),
+        always("TradeExport:NSE-FO", "ExportTrade_NSEFO", registers::ExportTrade_NSEFO),
+        always("TradeExport:MCX", "ExportTrade_MCX", registers::ExportTrade_MCX),
+        always("TradeExport:NCDEX", "ExportTrade_NCDEX", registers::ExportTrade_NCDEX),
         always("MarginSummary", "MrgnSumm_Detail"),
         always("CmsnRegister", "CmsnReg_Detail"),
         byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT"),
         byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW", trades::Charges_Register),
         always("TurnoverReport", "Turnover_Report"),
         byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail),
-        always("Margin_Export:NSE-CD", "NSECD_Margin_Export"),
-        always("Margin_Export:MCX-CD", "MCXCD_Margin_Export"),
+        always("Margin_Export:NSE-CD", "NSECD_Margin_Export", registers::NSECD_Margin_Export),
+        always("Margin_Export:MCX-CD", "MCXCD_Margin_Export", registers::MCXCD_Margin_Export),
         always("GenerateContract", "Contract_Detail", preprinted::Contract_Detail),
         always("GenerateContract_Qel", "Contract_Detail_Qel", preprinted::Contract_Detail_Qel),
         always("PreCntrct_Dorrane", "PreCntrct_Dorrane_Detail", preprinted::PreCntrct_Dorrane_Detail),
