@@ -8,12 +8,16 @@
 #include "engine/PositionReports.h"
 #include "engine/SaudaReports.h"
 #include "engine/TradeRegisters.h"
+#include "finance/Interest.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
 #include "preprinted/Commodity.h"
 #include "preprinted/ContractCumBill.h"
 #include "preprinted/Contracts.h"
+#include "registers/BrokerageRegister.h"
+#include "registers/CommissionRegister.h"
 #include "registers/Lists.h"
+#include "registers/MarginSummary.h"
 
 #include <QHash>
 
@@ -82,7 +86,7 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New", trades::OpenPs_ScpWs_Detail),
         byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW", trades::BrokReg_Detail),
         always("PreContract_KDW", "Contract_Detail_BSE_KDW", preprinted::Contract_Detail_BSE_KDW),
-        byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW"),
+        byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW", finance::Interest_Calculation2),
         always("Exp_OpenPosition", "Export_OPosition"),
         always("Brok_Turn", "Brok_Turn_Rpt"),
         always("TradeExport:NSE-EQ", "ExportTrade_NSE"),
@@ -90,9 +94,9 @@ RoutineTable makeBuiltInRoutines() {
         always("TradeExport:NSE-FO", "ExportTrade_NSEFO"),
         always("TradeExport:MCX", "ExportTrade_MCX"),
         always("TradeExport:NCDEX", "ExportTrade_NCDEX"),
-        always("MarginSummary", "MrgnSumm_Detail"),
-        always("CmsnRegister", "CmsnReg_Detail"),
-        byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT"),
+        always("MarginSummary", "MrgnSumm_Detail", registers::MrgnSumm_Detail),
+        always("CmsnRegister", "CmsnReg_Detail", registers::CmsnReg_Detail),
+        byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT", registers::Brokreg_Register),
         byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW", trades::Charges_Register),
         always("TurnoverReport", "Turnover_Report"),
         byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail),
