@@ -8,6 +8,7 @@
 #include "engine/PositionReports.h"
 #include "engine/SaudaReports.h"
 #include "engine/TradeRegisters.h"
+#include "finance/Depreciation.h"
 #include "finance/Interest.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
@@ -74,7 +75,7 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New),
         always("SaudaSummary:Format 2", "SaudaSummary2"),
         byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW"),
-        always("Depreciation_Calc", "Dep_calc"),
+        always("Depreciation_Calc", "Dep_calc", finance::Dep_calc),
         byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New", trades::Contract_DetailF1),
         always("Contract:FORMAT 2", "Contract_DetailF2", trades::Contract_DetailF2),
         byStyle("Detail_Bill:FORMAT 1", "DetailBill_DetailF1", "DetailBill_New", trades::DetailBill_DetailF1),
