@@ -13,6 +13,8 @@
 //   CmsnReg          two commission accounts SUB1 and SUB2: SUB1 with three
 //                    rows over two exchanges (one brokerage amount that is
 //                    not a number), SUB2 with one row whose date is no date.
+//   MrgnReg          FO0906 rows of C03 stored as "c03" (two dates) and of
+//                    C01: an account code in another case than its Party row.
 
 #include "SettlementFixture.h"
 
@@ -51,6 +53,16 @@ inline void addRegisterRows(const QString& path) {
         db.exec(QStringLiteral("INSERT INTO CmsnReg (ExCode, SettCode, Dt, PtyCode, PtyName, RefCode, BrkgAmt, Amount) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 c);
+    const QVariantList margins[] = {
+        // ExCode, SettCode, TrdDate, PtyCode, DrAmt, CrAmt
+        {"NSE-FO", "FO0906", "04/05/2009", "c03", 500, 0},
+        {"NSE-FO", "FO0906", "05/05/2009", "c03", 250, 500},
+        {"NSE-FO", "FO0906", "04/05/2009", "C01", 100, 0},
+    };
+    for (const QVariantList& m : margins)
+        db.exec(QStringLiteral("INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, DrAmt, CrAmt) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                m);
     tx.commit();
 }
 

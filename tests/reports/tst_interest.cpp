@@ -11,6 +11,7 @@
 //   C04  only an opening-book debit of 700 dated 01/07, after the period: an
 //        opening row and no closing row.
 //   C05  a receipt of 250 on 01/06: it stays an account of its own after C04.
+//   C06  two equal receipts of 100 on 01/06: two movements, closing 200.00 CR.
 
 #include "ReportCase.h"
 
@@ -41,6 +42,7 @@ void makeInterestYear(const QString& path) {
         {"C03", "Chetan Shah", "CUSTOMER", ""},
         {"C04", "Deepa Mehta", "CUSTOMER", ""},
         {"C05", "Esha Rao", "CUSTOMER", ""},
+        {"C06", "Farah Khan", "CUSTOMER", ""},
     };
     for (const QVariantList& p : parties)
         db.exec(QStringLiteral("INSERT INTO Party (PtyCode, PtyName, Type, AcShort) VALUES (?, ?, ?, ?)"), p);
@@ -54,6 +56,8 @@ void makeInterestYear(const QString& path) {
         {"Rcpt", "CASH", "15/03/2008", "4", "C03", 0, 500},
         {"Jrnl", "OPB", "01/07/2008", "5", "C04", 700, 0},
         {"Rcpt", "CASH", "01/06/2008", "6", "C05", 0, 250},
+        {"Rcpt", "CASH", "01/06/2008", "7", "C06", 0, 100},
+        {"Rcpt", "CASH", "01/06/2008", "7", "C06", 0, 100},
     };
     for (const QVariantList& l : ledger)
         db.exec(QStringLiteral("INSERT INTO Ledger (Type, BookCode, Dt, SrNo, PtyCode, DAmt, CAmt) "
