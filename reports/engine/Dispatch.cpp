@@ -12,15 +12,20 @@
 #include "finance/Ledgers.h"
 #include "finance/TrialBalance.h"
 #include "finance/VoucherPrint.h"
+#include "finance/Depreciation.h"
+#include "finance/Interest.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
 #include "preprinted/Commodity.h"
 #include "preprinted/ContractCumBill.h"
 #include "preprinted/Contracts.h"
+#include "registers/BrokerageRegister.h"
+#include "registers/CommissionRegister.h"
 #include "registers/Lists.h"
 #include "registers/MarginExport.h"
 #include "registers/OpenPositionExport.h"
 #include "registers/TradeExport.h"
+#include "registers/MarginSummary.h"
 
 #include <QHash>
 
@@ -76,7 +81,7 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New),
         always("SaudaSummary:Format 2", "SaudaSummary2"),
         byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW"),
-        always("Depreciation_Calc", "Dep_calc"),
+        always("Depreciation_Calc", "Dep_calc", finance::Dep_calc),
         byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New", trades::Contract_DetailF1),
         always("Contract:FORMAT 2", "Contract_DetailF2", trades::Contract_DetailF2),
         byStyle("Detail_Bill:FORMAT 1", "DetailBill_DetailF1", "DetailBill_New", trades::DetailBill_DetailF1),
@@ -88,7 +93,7 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New", trades::OpenPs_ScpWs_Detail),
         byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW", trades::BrokReg_Detail),
         always("PreContract_KDW", "Contract_Detail_BSE_KDW", preprinted::Contract_Detail_BSE_KDW),
-        byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW"),
+        byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW", finance::Interest_Calculation2),
         always("Exp_OpenPosition", "Export_OPosition", registers::Export_OPosition),
         always("Brok_Turn", "Brok_Turn_Rpt"),
         always("TradeExport:NSE-EQ", "ExportTrade_NSE", registers::ExportTrade_NSE),
@@ -96,9 +101,9 @@ RoutineTable makeBuiltInRoutines() {
         always("TradeExport:NSE-FO", "ExportTrade_NSEFO", registers::ExportTrade_NSEFO),
         always("TradeExport:MCX", "ExportTrade_MCX", registers::ExportTrade_MCX),
         always("TradeExport:NCDEX", "ExportTrade_NCDEX", registers::ExportTrade_NCDEX),
-        always("MarginSummary", "MrgnSumm_Detail"),
-        always("CmsnRegister", "CmsnReg_Detail"),
-        byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT"),
+        always("MarginSummary", "MrgnSumm_Detail", registers::MrgnSumm_Detail),
+        always("CmsnRegister", "CmsnReg_Detail", registers::CmsnReg_Detail),
+        byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT", registers::Brokreg_Register),
         byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW", trades::Charges_Register),
         always("TurnoverReport", "Turnover_Report"),
         byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail),
