@@ -1,6 +1,7 @@
 // Quillon, the main program.
 
 #include "Context.h"
+#include "CoreScreens.h"
 #include "Installation.h"
 #include "MDIMain.h"
 #include "MasterScreens.h"
@@ -10,6 +11,7 @@
 #include "Termination.h"
 #include "SettlementScreens.h"
 #include "TradeScreens.h"
+#include "Upgrade.h"
 #include "FinanceScreens.h"
 #include "frmCmpSelect.h"
 
@@ -35,6 +37,27 @@ int main(int argc, char* argv[]) {
     quillon::registerSettlementScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerFinanceScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
+    quillon::registerCoreScreens(frame, ctx, {prompter, host, clock, commands}, [&] {
+        // Another year chosen in the options: its databases, brought up to date.
+        if (!module.OpenCompanyYear(ctx.vCompanyCode)) {
+            QApplication::exit(1);  // reported, and the program has ended its work
+            return false;
+        }
+        QString error;
+        try {
+            error = quillon::bringYearDatabaseUpToDate(ctx).error;
+        } catch (const quillon::DbError& e) {
+            error = e.text();
+        }
+        if (!error.isEmpty()) {
+            prompter.message(error, quillon::Icon::Critical, QString());
+            module.ExitApplication();
+            QApplication::exit(1);
+            return false;
+        }
+        quillon::RefreshMainLabels(ctx, frame);
+        return true;
+    });
 
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {
         module.ExitApplication();
