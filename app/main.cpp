@@ -11,6 +11,7 @@
 #include "SettlementScreens.h"
 #include "TradeScreens.h"
 #include "FinanceScreens.h"
+#include "FinanceStatements.h"
 #include "frmCmpSelect.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     quillon::registerTradeScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerSettlementScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerFinanceScreens(frame, ctx, {prompter, host, clock, commands});
+    frame.setFinanceStatements(quillon::financeStatementFactory(ctx, {prompter, host, clock, commands}));
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
 
     QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {

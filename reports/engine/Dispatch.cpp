@@ -8,6 +8,7 @@
 #include "engine/PositionReports.h"
 #include "engine/SaudaReports.h"
 #include "engine/TradeRegisters.h"
+#include "finance/VoucherRegister.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
 #include "preprinted/Commodity.h"
@@ -34,7 +35,7 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
 }
 
 // Routines not built yet are the rows without code (they run nothing): the
-// finance reports (VchrPrn, VchrReg, Finance_PNL, Finance_BS, PartyLedger,
+// finance reports (VchrPrn, Finance_PNL, Finance_BS, PartyLedger,
 // TrailBalance, CashBook, IntrestCalc, Depreciation_Calc), the registers,
 // statements and exports (ClMTMStatus, SaudaSummary format 2, Exp_OpenPosition,
 // Brok_Turn, TradeExport, MarginSummary, CmsnRegister, BrokerateRegister,
@@ -58,7 +59,7 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
 RoutineTable makeBuiltInRoutines() {
     return {
         always("VchrPrn", "VchrPrn_Detail"),
-        always("VchrReg", "VchrReg_Detail"),
+        always("VchrReg", "VchrReg_Detail", finance::VchrReg_Detail),
         byStyle("Finance_PNL", "", "PNL_NEW"),
         byStyle("Finance_BS", "", "BalanceSheet_NEW"),
         byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW"),
