@@ -294,15 +294,20 @@ void TestStatements::textReports_data() {
     QTest::addColumn<bool>("schedules");
     QTest::addColumn<bool>("comparative");
     QTest::addColumn<int>("size");
+    QTest::addColumn<QDate>("asOf");
+    const QDate yearEnd(2009, 3, 31);
     // Concise with the schedules of every labelled group, half pages of 36.
-    QTest::newRow("bs-concise") << true << 1 << true << false << 2;
+    QTest::newRow("bs-concise") << true << 1 << true << false << 2 << yearEnd;
     // Detailed: every ledger under its top group; sub-groups take a line.
-    QTest::newRow("bs-detailed") << true << 2 << false << false << 2;
+    QTest::newRow("bs-detailed") << true << 2 << false << false << 2 << yearEnd;
     // Comparative against the previous year file, with schedules.
-    QTest::newRow("bs-comparative") << true << 1 << true << true << 1;
-    QTest::newRow("pnl-concise") << false << 1 << true << false << 2;
-    QTest::newRow("pnl-detailed") << false << 2 << false << false << 2;
-    QTest::newRow("pnl-comparative") << false << 1 << false << true << 2;
+    QTest::newRow("bs-comparative") << true << 1 << true << true << 1 << yearEnd;
+    QTest::newRow("pnl-concise") << false << 1 << true << false << 2 << yearEnd;
+    QTest::newRow("pnl-detailed") << false << 2 << false << false << 2 << yearEnd;
+    // Before the first posting: every row is left out with the zero
+    // balances; the page still has its total and result lines at 0.00.
+    QTest::newRow("pnl-empty") << false << 1 << false << false << 2 << QDate(2008, 3, 31);
+    QTest::newRow("pnl-comparative") << false << 1 << false << true << 2 << yearEnd;
 }
 
 void TestStatements::textReports() {
@@ -311,6 +316,7 @@ void TestStatements::textReports() {
     QFETCH(bool, schedules);
     QFETCH(bool, comparative);
     QFETCH(int, size);
+    QFETCH(QDate, asOf);
     Company c;
     const QByteArray before = digest(c.previousPath());
     Settings s = programSettings(balanceSheet, format, schedules, comparative);
@@ -320,12 +326,12 @@ void TestStatements::textReports() {
         BalanceSheet bs(c.host());
         bs.SetDBConnection(c.db);
         bs.setSettings(s);
-        QCOMPARE(bs.intGetBS(QDate(2009, 3, 31), file), 0);
+        QCOMPARE(bs.intGetBS(asOf, file), 0);
     } else {
         ProfitLossAccount pnl(c.host());
         pnl.SetDBConnection(c.db);
         pnl.setSettings(s);
-        QCOMPARE(pnl.intGetPNLAC(QDate(2009, 3, 31), file), 0);
+        QCOMPARE(pnl.intGetPNLAC(asOf, file), 0);
     }
     QVERIFY2(c.prompter.ok(), qPrintable(c.prompter.problems()));
     compareWithExpected(file, QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".txt"));
