@@ -13,6 +13,7 @@
 #include "TradeScreens.h"
 #include "Upgrade.h"
 #include "FinanceScreens.h"
+#include "FinanceStatements.h"
 #include "frmCmpSelect.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
     quillon::registerTradeScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerSettlementScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerFinanceScreens(frame, ctx, {prompter, host, clock, commands});
+    frame.setFinanceStatements(quillon::financeStatementFactory(ctx, {prompter, host, clock, commands}));
     quillon::ProgramModule module(ctx, {prompter, host, clock, commands}, frame);
     quillon::registerCoreScreens(frame, ctx, {prompter, host, clock, commands}, [&] {
         // Another year chosen in the options: its databases, brought up to date.

@@ -14,6 +14,7 @@
 #include "finance/VoucherPrint.h"
 #include "finance/Depreciation.h"
 #include "finance/Interest.h"
+#include "finance/VoucherRegister.h"
 #include "preprinted/Bills.h"
 #include "preprinted/CashNote.h"
 #include "preprinted/Commodity.h"
@@ -45,13 +46,11 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
     return {QLatin1String(slot), Runs::Always, QLatin1String(routine), std::move(run), QString(), Routine()};
 }
 
-// Routines not built yet are the rows without code (they run nothing): the
-// finance reports (VchrPrn, VchrReg, Finance_PNL, Finance_BS, PartyLedger,
-// TrailBalance, CashBook, IntrestCalc, Depreciation_Calc), the registers,
-// statements (ClMTMStatus, SaudaSummary format 2, Brok_Turn, MarginSummary,
-// CmsnRegister, BrokerateRegister, TurnoverReport, RptARB, RptMarginFunding) and every template
-// ("New") routine. The members of pre-printed stationery run the routines of
-// reports/preprinted.
+// Routines not built yet are the rows without code (they run nothing):
+// ClMTMStatus, the spreadsheet reports still to come and every template
+// ("New") routine. Finance_PNL and Finance_BS have no text routine here: in
+// the "Old" style the main program writes those statements itself. The
+// members of pre-printed stationery run the routines of reports/preprinted.
 //
 // What each routine is handed (its arguments), where it is handed anything:
 //   VchrPrn_Detail, VchrReg_Detail      the voucher kind (vc_State after "~")
@@ -69,7 +68,7 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
 RoutineTable makeBuiltInRoutines() {
     return {
         always("VchrPrn", "VchrPrn_Detail", finance::VchrPrn_Detail),
-        always("VchrReg", "VchrReg_Detail"),
+        always("VchrReg", "VchrReg_Detail", finance::VchrReg_Detail),
         byStyle("Finance_PNL", "", "PNL_NEW"),
         byStyle("Finance_BS", "", "BalanceSheet_NEW"),
         byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW", finance::PartyLedger_Detail),
