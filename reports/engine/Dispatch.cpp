@@ -14,6 +14,9 @@
 #include "preprinted/ContractCumBill.h"
 #include "preprinted/Contracts.h"
 #include "registers/Lists.h"
+#include "sheets/BrokTurn.h"
+#include "sheets/SaudaSummary2.h"
+#include "sheets/Turnover.h"
 
 #include <QHash>
 
@@ -36,9 +39,9 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
 // Routines not built yet are the rows without code (they run nothing): the
 // finance reports (VchrPrn, VchrReg, Finance_PNL, Finance_BS, PartyLedger,
 // TrailBalance, CashBook, IntrestCalc, Depreciation_Calc), the registers,
-// statements and exports (ClMTMStatus, SaudaSummary format 2, Exp_OpenPosition,
-// Brok_Turn, TradeExport, MarginSummary, CmsnRegister, BrokerateRegister,
-// TurnoverReport, Margin_Export, RptARB, RptMarginFunding) and every template
+// statements and exports (ClMTMStatus, Exp_OpenPosition, TradeExport,
+// MarginSummary, CmsnRegister, BrokerateRegister, Margin_Export, RptARB,
+// RptMarginFunding) and every template
 // ("New") routine. The members of pre-printed stationery run the routines of
 // reports/preprinted.
 //
@@ -68,7 +71,7 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("cumu_SaudaRegister", "Cumulative_SaudaRegister", "SaudaRegister_Cumm_NEW",
                 trades::Cumulative_SaudaRegister),
         byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New),
-        always("SaudaSummary:Format 2", "SaudaSummary2"),
+        always("SaudaSummary:Format 2", "SaudaSummary2", sheetreports::SaudaSummary2),
         byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW"),
         always("Depreciation_Calc", "Dep_calc"),
         byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New", trades::Contract_DetailF1),
@@ -84,7 +87,7 @@ RoutineTable makeBuiltInRoutines() {
         always("PreContract_KDW", "Contract_Detail_BSE_KDW", preprinted::Contract_Detail_BSE_KDW),
         byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW"),
         always("Exp_OpenPosition", "Export_OPosition"),
-        always("Brok_Turn", "Brok_Turn_Rpt"),
+        always("Brok_Turn", "Brok_Turn_Rpt", sheetreports::Brok_Turn_Rpt),
         always("TradeExport:NSE-EQ", "ExportTrade_NSE"),
         always("TradeExport:BSE-EQ", "ExportTrade_BSE"),
         always("TradeExport:NSE-FO", "ExportTrade_NSEFO"),
@@ -94,7 +97,7 @@ RoutineTable makeBuiltInRoutines() {
         always("CmsnRegister", "CmsnReg_Detail"),
         byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT"),
         byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW", trades::Charges_Register),
-        always("TurnoverReport", "Turnover_Report"),
+        always("TurnoverReport", "Turnover_Report", sheetreports::Turnover_Report),
         byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail),
         always("Margin_Export:NSE-CD", "NSECD_Margin_Export"),
         always("Margin_Export:MCX-CD", "MCXCD_Margin_Export"),

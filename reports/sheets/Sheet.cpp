@@ -325,6 +325,21 @@ int Sheet::lastColumn() const {
     return last;
 }
 
+int Sheet::lastValueRow() const {
+    for (auto it = m_cells.cend(); it != m_cells.cbegin();) {
+        --it;
+        if (it->value.kind != CellValue::Kind::Empty) return static_cast<int>(it.key() >> 16);
+    }
+    return 0;
+}
+
+int Sheet::lastValueColumn() const {
+    int last = 0;
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        if (it->value.kind != CellValue::Kind::Empty) last = std::max(last, static_cast<int>(it.key() & 0xFFFF));
+    return last;
+}
+
 // --- writing ----------------------------------------------------------------
 
 namespace {

@@ -179,6 +179,9 @@ public:
     // The last row / column holding a value or a format (0 when none).
     int lastRow() const;
     int lastColumn() const;
+    // The last row / column holding a value (0 when none).
+    int lastValueRow() const;
+    int lastValueColumn() const;
     bool hasCell(int row, int column) const { return m_cells.contains(key(row, column)); }
 
 private:
