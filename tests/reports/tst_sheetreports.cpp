@@ -65,6 +65,7 @@ private slots:
     void turnoverErrors();
     void saudaSummary2Losses();
     void saudaSummary2NoParty();
+    void saudaSummary2ProfitAndOpen();
     void brokTurn();
     void brokTurnNoRecords();
 
@@ -212,6 +213,40 @@ void TestSheetReports::saudaSummary2NoParty() {
     e.engine.request().RptPtyFilt = QStringLiteral("ZZ*");
     const Sheet s = reports::sheetreports::saudaSummary2Sheet(e.engine);
     QCOMPARE(s.lastValueRow(), 2);
+}
+
+// The settlement's period closes the carried positions into profit; a
+// shorter period leaves the futures bought open (outside every total).
+void TestSheetReports::saudaSummary2ProfitAndOpen() {
+    Engine e(m_db, m_dir.filePath(QStringLiteral("Report8")), 1);
+    reports::ReportRequest& rq = e.engine.request();
+    rq.RptExCode = QStringLiteral("NSE-FO");
+    rq.RptSettCode = QStringLiteral("FO0904");
+    rq.RptFromDate = QStringLiteral("01/04/2009");
+    rq.RptToDate = QStringLiteral("03/04/2009");
+    rq.RptPtyFilt = QStringLiteral("C01");
+    Sheet s = reports::sheetreports::saudaSummary2Sheet(e.engine);
+    QCOMPARE(s.text(11, 1), QStringLiteral("PROFIT"));
+    QCOMPARE(s.style(11, 1).fontColor, Rgb(0x00FF00));
+    QCOMPARE(rowOf(s, 12, 11), (QStringList{"FUTIDX NIFTY 30APR2009", "150", "437550", "2917", "150", "441150",
+                                            "2941", "0", "3600", "", "FUTIDX  NIFTY  30Apr2009  "}));
+    QCOMPARE(rowOf(s, 13, 10), (QStringList{"FUTSTK TATASTEEL 30APR2009", "200", "102300", "255.75", "200",
+                                            "104000", "260", "0", "1700", ""}));
+    QCOMPARE(rowOf(s, 14, 9), (QStringList{"SUB TOTAL", "", "", "", "", "", "", "", "5300"}));
+    QCOMPARE(rowOf(s, 16, 9), (QStringList{"GRAND TOTAL", "", "", "", "", "", "", "", "5300"}));
+    QCOMPARE(s.lastValueRow(), 16);
+
+    rq.RptToDate = QStringLiteral("02/04/2009");
+    s = reports::sheetreports::saudaSummary2Sheet(e.engine);
+    QCOMPARE(s.text(10, 1), QStringLiteral("O/S POSITION"));
+    QCOMPARE(rowOf(s, 11, 10), (QStringList{"FUTSTK TATASTEEL 30APR2009", "200", "102300", "255.75", "0", "0", "",
+                                            "-200", "-102300", "255.75"}));
+    QCOMPARE(s.style(12, 10).bottom, Line::Thin);
+    QCOMPARE(s.text(14, 1), QStringLiteral("PROFIT"));
+    QCOMPARE(rowOf(s, 15, 9), (QStringList{"FUTIDX NIFTY 30APR2009", "50", "147550", "2951", "50", "147950", "2959",
+                                           "0", "400"}));
+    QCOMPARE(rowOf(s, 16, 9), (QStringList{"SUB TOTAL", "", "", "", "", "", "", "", "400"}));
+    QCOMPARE(rowOf(s, 18, 9), (QStringList{"GRAND TOTAL", "", "", "", "", "", "", "", "400"}));
 }
 
 void TestSheetReports::brokTurn() {
