@@ -1,13 +1,13 @@
 #include "SpreadsheetExport.h"
 
 #include "Installation.h"
+#include "Sheet.h"
 #include "VB.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <vector>
@@ -27,8 +27,6 @@ qsizetype textWidth(const QString& text) {
     return widest;
 }
 
-QString errorText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
-
 } // namespace
 
 std::optional<double> spreadsheetNumber(const QString& text) {
@@ -38,59 +36,42 @@ std::optional<double> spreadsheetNumber(const QString& text) {
 }
 
 QString writeSpreadsheet(const QString& path, const QStringList& headers, const QList<QStringList>& rows) {
-    const QByteArray fileName = QFile::encodeName(path);
-    lxw_workbook* book = workbook_new(fileName.constData());
-    if (!book) return QStringLiteral("Cannot create the workbook %1.").arg(path);
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* text = workbook_add_format(book);
-    format_set_num_format_index(text, 49);  // the built-in text format "@"
-
+    using namespace sheets;
+    Sheet sheet;
     std::vector<double> widths;
     auto widen = [&widths](std::size_t column, double width) {
         if (widths.size() <= column) widths.resize(column + 1, 0.0);
         widths[column] = std::max(widths[column], width);
     };
-    QString failure;
-    auto check = [&failure](lxw_error e) {
-        if (e != LXW_NO_ERROR && failure.isEmpty()) failure = errorText(e);
-    };
-    auto writeText = [&](lxw_row_t row, lxw_col_t column, const QString& value, lxw_format* format) {
-        const QByteArray utf8 = value.left(kMaxCellText).toUtf8();
-        check(worksheet_write_string(sheet, row, column, utf8.constData(), format));
-    };
 
-    const qsizetype columns = std::min<qsizetype>(headers.size(), LXW_COL_MAX);
+    const qsizetype columns = std::min<qsizetype>(headers.size(), kMaxColumn);
     for (qsizetype c = 0; c < columns; ++c) {
-        writeText(0, static_cast<lxw_col_t>(c), headers.at(c), bold);
+        const int column = static_cast<int>(c + 1);
+        sheet.setText(1, column, headers.at(c));
+        sheet.setBold({1, column, 1, column});
         widen(static_cast<std::size_t>(c), static_cast<double>(textWidth(headers.at(c))) * kBoldFactor);
     }
-    const qsizetype lastRow = std::min<qsizetype>(rows.size(), LXW_ROW_MAX - 1);
+    const qsizetype lastRow = std::min<qsizetype>(rows.size(), kMaxRow - 1);
     for (qsizetype r = 0; r < lastRow; ++r) {
         const QStringList& cells = rows.at(r);
-        const auto row = static_cast<lxw_row_t>(r + 1);
-        const qsizetype count = std::min<qsizetype>(cells.size(), LXW_COL_MAX);
+        const int row = static_cast<int>(r + 2);
+        const qsizetype count = std::min<qsizetype>(cells.size(), kMaxColumn);
         for (qsizetype c = 0; c < count; ++c) {
             const QString& value = cells.at(c);
             if (value.isEmpty()) continue;
-            const auto column = static_cast<lxw_col_t>(c);
-            if (const auto number = spreadsheetNumber(value))
-                check(worksheet_write_number(sheet, row, column, *number, nullptr));
-            else
-                writeText(row, column, value, text);
+            const int column = static_cast<int>(c + 1);
+            if (const auto number = spreadsheetNumber(value)) {
+                sheet.setNumber(row, column, *number);
+            } else {
+                sheet.setText(row, column, value);
+                sheet.setNumberFormat({row, column, row, column}, sheets::kText);
+            }
             widen(static_cast<std::size_t>(c), static_cast<double>(textWidth(value.left(kMaxCellText))));
         }
     }
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-        if (widths[c] <= 0) continue;
-        const double width = std::min(widths[c] + 1.0, kMaxColumnWidth);
-        check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr));
-    }
-
-    const lxw_error closed = workbook_close(book);
-    if (closed != LXW_NO_ERROR) return QStringLiteral("%1: %2").arg(path, errorText(closed));
-    return failure;
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        if (widths[c] > 0) sheet.setColumnWidth(static_cast<int>(c + 1), std::min(widths[c] + 1.0, kMaxColumnWidth));
+    return writeSheet(sheet, path);
 }
 
 QString nextSpreadsheetPath(const QString& folder) {

@@ -27,6 +27,9 @@
 #include "registers/OpenPositionExport.h"
 #include "registers/TradeExport.h"
 #include "registers/MarginSummary.h"
+#include "sheets/BrokTurn.h"
+#include "sheets/SaudaSummary2.h"
+#include "sheets/Turnover.h"
 
 #include <QHash>
 
@@ -78,7 +81,7 @@ RoutineTable makeBuiltInRoutines() {
         byStyle("cumu_SaudaRegister", "Cumulative_SaudaRegister", "SaudaRegister_Cumm_NEW",
                 trades::Cumulative_SaudaRegister),
         byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New),
-        always("SaudaSummary:Format 2", "SaudaSummary2"),
+        always("SaudaSummary:Format 2", "SaudaSummary2", sheetreports::SaudaSummary2),
         byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW"),
         always("Depreciation_Calc", "Dep_calc", finance::Dep_calc),
         byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New", trades::Contract_DetailF1),
@@ -94,7 +97,7 @@ RoutineTable makeBuiltInRoutines() {
         always("PreContract_KDW", "Contract_Detail_BSE_KDW", preprinted::Contract_Detail_BSE_KDW),
         byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW", finance::Interest_Calculation2),
         always("Exp_OpenPosition", "Export_OPosition", registers::Export_OPosition),
-        always("Brok_Turn", "Brok_Turn_Rpt"),
+        always("Brok_Turn", "Brok_Turn_Rpt", sheetreports::Brok_Turn_Rpt),
         always("TradeExport:NSE-EQ", "ExportTrade_NSE", registers::ExportTrade_NSE),
         always("TradeExport:BSE-EQ", "ExportTrade_BSE", registers::ExportTrade_BSE),
         always("TradeExport:NSE-FO", "ExportTrade_NSEFO", registers::ExportTrade_NSEFO),
@@ -104,7 +107,7 @@ RoutineTable makeBuiltInRoutines() {
         always("CmsnRegister", "CmsnReg_Detail", registers::CmsnReg_Detail),
         byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT", registers::Brokreg_Register),
         byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW", trades::Charges_Register),
-        always("TurnoverReport", "Turnover_Report"),
+        always("TurnoverReport", "Turnover_Report", sheetreports::Turnover_Report),
         byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail),
         always("Margin_Export:NSE-CD", "NSECD_Margin_Export", registers::NSECD_Margin_Export),
         always("Margin_Export:MCX-CD", "MCXCD_Margin_Export", registers::MCXCD_Margin_Export),
