@@ -6,6 +6,9 @@
 #include "ArbitrageFixture.h"
 #include "SettlementFixture.h"
 #include "SheetGridText.h"
+#include "TestDoubles.h"
+#include "engine/Output.h"
+#include "engine/Print.h"
 #include "sheets/Arbitrage.h"
 
 #include <QtTest>
@@ -28,6 +31,9 @@ private slots:
     void partyFilterAndSettlementAreCriteria();
     void requestLine_data();
     void requestLine();
+    void reportsThroughTheEngine_data();
+    void reportsThroughTheEngine();
+    void failureIsShownAndNothingOpened();
 
 private:
     ArbitrageCriteria window() const {
@@ -210,6 +216,58 @@ void TestArbitrage::requestLine() {
     QFETCH(QString, party);
     QFETCH(QString, line);
     QCOMPARE(arbitrageRequestLine({ex, sett, arbitrage_fixture::kFrom, arbitrage_fixture::kTo, party}), line);
+}
+
+// The member runs the report by its format, writes the workbook into the
+// installation's Export folder, opens it and says so.
+void TestArbitrage::reportsThroughTheEngine_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("combined") << "" << "Arbitrage";
+    QTest::newRow("cash") << "Cash" << "ArbitrageCash";
+    QTest::newRow("fo") << "FO" << "ArbitrageFO";
+}
+
+void TestArbitrage::reportsThroughTheEngine() {
+    QFETCH(QString, format);
+    QFETCH(QString, file);
+    QTemporaryDir home;
+    qputenv("QUILLON_HOME", home.path().toLocal8Bit());
+    ScriptedPrompter prompter;
+    RecordingCommands commands;
+    FixedClock clock;
+    FakeHost host;
+    host.user = QStringLiteral("tester");
+    quillon::reports::Print engine;
+    engine.setHost(ComponentHost{&prompter, &commands, &clock, &host});
+    engine.SetProperties(QStringLiteral("Half"), QStringLiteral("36/72"), 1, m_path, 1, 1, QStringLiteral("LPT1"), 0,
+                         QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, 0, QStringLiteral("Old"));
+    prompter.expectMessage(quillon::reports::kReportDone, Icon::Information);
+    QVariantList args = {QString(), QString(), QString(), arbitrage_fixture::kFrom, arbitrage_fixture::kTo, format};
+    QVERIFY(engine.invoke(QStringLiteral("RptARB"), args));
+    QCOMPARE(prompter.problems(), QString());
+    const QString path = home.path() + QStringLiteral("/Export/") + file + QStringLiteral("-tester.xlsx");
+    QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
+    QCOMPARE(commands.opened, QStringList{path});
+    qunsetenv("QUILLON_HOME");
+}
+
+// A database that cannot be read ends the report with its description in a
+// plain box; no workbook is opened.
+void TestArbitrage::failureIsShownAndNothingOpened() {
+    QTemporaryDir home;
+    qputenv("QUILLON_HOME", home.path().toLocal8Bit());
+    ScriptedPrompter prompter;
+    RecordingCommands commands;
+    quillon::reports::Print engine;
+    engine.setHost(ComponentHost{&prompter, &commands, nullptr, nullptr});
+    QVariantList args = {QString(), QString(), QString(), arbitrage_fixture::kFrom, arbitrage_fixture::kTo, QString()};
+    engine.invoke(QStringLiteral("RptARB"), args);
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.shown().at(0).icon, Icon::None);
+    QVERIFY(!prompter.shown().at(0).text.isEmpty());
+    QVERIFY(commands.opened.isEmpty());
+    qunsetenv("QUILLON_HOME");
 }
 
 QTEST_GUILESS_MAIN(TestArbitrage)

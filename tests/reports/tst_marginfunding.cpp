@@ -7,6 +7,8 @@
 #include "SheetGridText.h"
 #include "TestDoubles.h"
 #include "VB.h"
+#include "engine/Output.h"
+#include "engine/Print.h"
 #include "sheets/MarginFunding.h"
 
 #include <QtTest>
@@ -33,12 +35,15 @@ private slots:
     void rowsByName();
     void noHolding();
     void requestLine();
+    void reportThroughTheEngine_data();
+    void reportThroughTheEngine();
 
 private:
     ArbitrageCriteria window() const {
         return {QString(), QString(), arbitrage_fixture::kFrom, arbitrage_fixture::kFundingTo, QString()};
     }
     QTemporaryDir m_dir;
+    QString m_path;
     Database m_db;
 };
 
@@ -48,6 +53,7 @@ void TestMarginFunding::initTestCase() {
     settlement_fixture::makeSettlementFixture(path);
     arbitrage_fixture::addArbitrageRows(path);
     m_db.open(path);
+    m_path = path;
 }
 
 // Answers given in turn (null: Cancel); the haircut and order they give,
@@ -182,6 +188,43 @@ void TestMarginFunding::requestLine() {
     QCOMPARE(fundingRequestLine(window()), QStringLiteral(" AS ON DATE : 17/04/2009"));
     QCOMPARE(fundingRequestLine({"NSE-EQ", "ARB01", "15/04/2009", "17/04/2009", "C0*"}),
              QStringLiteral("SETTELEMENT : ARB01 EXCODE : NSE-EQ A/C CODE : C0* AS ON DATE : 17/04/2009"));
+}
+
+// Answered, the member writes Export/Funding-<user>.xlsx, opens it and says
+// so; cancelled, it writes, opens and says nothing.
+void TestMarginFunding::reportThroughTheEngine_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("answered") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestMarginFunding::reportThroughTheEngine() {
+    QFETCH(bool, cancel);
+    QTemporaryDir home;
+    qputenv("QUILLON_HOME", home.path().toLocal8Bit());
+    ScriptedPrompter prompter;
+    RecordingCommands commands;
+    FixedClock clock;
+    FakeHost host;
+    host.user = QStringLiteral("tester");
+    quillon::reports::Print engine;
+    engine.setHost(ComponentHost{&prompter, &commands, &clock, &host});
+    engine.SetProperties(QStringLiteral("Half"), QStringLiteral("36/72"), 1, m_path, 1, 1, QStringLiteral("LPT1"), 0,
+                         QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, 0, QStringLiteral("Old"));
+    prompter.expectInput(kHaircut, QStringLiteral("10"));
+    if (cancel) {
+        prompter.expectInput(kSort, std::nullopt);
+    } else {
+        prompter.expectInput(kSort, QStringLiteral("1"));
+        prompter.expectMessage(quillon::reports::kReportDone, Icon::Information);
+    }
+    QVariantList args = {QString(), QString(), QString(), arbitrage_fixture::kFrom, arbitrage_fixture::kFundingTo};
+    QVERIFY(engine.invoke(QStringLiteral("RptMarginFunding"), args));
+    QCOMPARE(prompter.problems(), QString());
+    const QString path = home.path() + QStringLiteral("/Export/Funding-tester.xlsx");
+    QCOMPARE(QFileInfo::exists(path), !cancel);
+    QCOMPARE(commands.opened, cancel ? QStringList() : QStringList{path});
+    qunsetenv("QUILLON_HOME");
 }
 
 QTEST_GUILESS_MAIN(TestMarginFunding)
