@@ -143,29 +143,32 @@ void oneSegmentReport(Print& engine, const QVariantList& arguments, bool fo) {
 
 } // namespace
 
+quillon::sheets::Sheet arbitrageSheet(const SheetGrid& grid, const ArbitrageCriteria& criteria) {
+    Sheet sheet;
+    heading(sheet, 1, 1, QStringLiteral("ARBITRAGE REPORT FOR CASH AND F & O"), 17, 14);
+    heading(sheet, 2, 1, arbitrageRequestLine(criteria), 17);
+    heading(sheet, 3, 5, QStringLiteral("Equity Segment"), 9);
+    heading(sheet, 3, 10, QStringLiteral("Derivatives Segment"), 14);
+    heading(sheet, 3, 15, QStringLiteral("Net Positions"), 17);
+    captions(sheet, 4,
+             {QStringLiteral("Group"), QStringLiteral("PtyCode"), QStringLiteral("PtyName"),
+              QStringLiteral("ScriptName"), QStringLiteral("NetQty"), QStringLiteral("NetAmt"),
+              QStringLiteral("AvgPrice"), QStringLiteral("Cl. Rate"), QStringLiteral("Cl. Amount"),
+              QStringLiteral("NetQty"), QStringLiteral("NetAmt"), QStringLiteral("AvgPrice"),
+              QStringLiteral("Cl. Rate"), QStringLiteral("Cl. Amount"), QStringLiteral("NetQty"),
+              QStringLiteral("NetAmount"), QStringLiteral("AvgPrice")});
+    copyGrid(grid, sheet);
+    finish(sheet, 17, std::max(grid.lastRow(), 4), {6, 8, 10, 11, 13, 15, 17});
+    return sheet;
+}
+
 void Report_ARB(Print& engine, const QVariantList& arguments) {
     guarded(engine, [&] {
         Database& db = engine.database();
         const ArbitrageCriteria criteria = criteriaOf(engine, arguments);
         FillDerivativeProductIsin(db);
         QCoreApplication::processEvents();
-        const SheetGrid grid = arbitrageRows(db, criteria);
-        Sheet sheet;
-        heading(sheet, 1, 1, QStringLiteral("ARBITRAGE REPORT FOR CASH AND F & O"), 17, 14);
-        heading(sheet, 2, 1, arbitrageRequestLine(criteria), 17);
-        heading(sheet, 3, 5, QStringLiteral("Equity Segment"), 9);
-        heading(sheet, 3, 10, QStringLiteral("Derivatives Segment"), 14);
-        heading(sheet, 3, 15, QStringLiteral("Net Positions"), 17);
-        captions(sheet, 4,
-                 {QStringLiteral("Group"), QStringLiteral("PtyCode"), QStringLiteral("PtyName"),
-                  QStringLiteral("ScriptName"), QStringLiteral("NetQty"), QStringLiteral("NetAmt"),
-                  QStringLiteral("AvgPrice"), QStringLiteral("Cl. Rate"), QStringLiteral("Cl. Amount"),
-                  QStringLiteral("NetQty"), QStringLiteral("NetAmt"), QStringLiteral("AvgPrice"),
-                  QStringLiteral("Cl. Rate"), QStringLiteral("Cl. Amount"), QStringLiteral("NetQty"),
-                  QStringLiteral("NetAmount"), QStringLiteral("AvgPrice")});
-        copyGrid(grid, sheet);
-        finish(sheet, 17, std::max(grid.lastRow(), 4), {6, 8, 10, 11, 13, 15, 17});
-        deliver(engine, sheet, QStringLiteral("Arbitrage"));
+        deliver(engine, arbitrageSheet(arbitrageRows(db, criteria), criteria), QStringLiteral("Arbitrage"));
     });
 }
 

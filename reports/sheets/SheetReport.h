@@ -2,6 +2,8 @@
 // Rules the spreadsheet reports share for the values they put in cells.
 
 #include "VB.h"
+#include "sheets/Arbitrage.h"
+#include "sheets/Sheet.h"
 #include "sheets/SheetGrid.h"
 
 #include <QVariant>
@@ -27,5 +29,9 @@ inline void colourBy(SheetGrid& grid, int row, int column, double value) {
     if (value < 0) grid.setColour(row, column, kRed);
     else if (value > 0) grid.setColour(row, column, kBlue);
 }
+
+// The combined arbitrage report's sheet: headings, the grid's cells, fonts,
+// widths, number formats and the thin grid over A1:Q to the last row.
+quillon::sheets::Sheet arbitrageSheet(const SheetGrid& grid, const ArbitrageCriteria& criteria);
 
 } // namespace quillon::reports::sheets

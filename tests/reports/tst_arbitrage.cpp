@@ -10,6 +10,7 @@
 #include "engine/Output.h"
 #include "engine/Print.h"
 #include "sheets/Arbitrage.h"
+#include "sheets/SheetReport.h"
 
 #include <QtTest>
 
@@ -34,6 +35,7 @@ private slots:
     void reportsThroughTheEngine_data();
     void reportsThroughTheEngine();
     void failureIsShownAndNothingOpened();
+    void combinedSheetLayout();
 
 private:
     ArbitrageCriteria window() const {
@@ -268,6 +270,43 @@ void TestArbitrage::failureIsShownAndNothingOpened() {
     QVERIFY(!prompter.shown().at(0).text.isEmpty());
     QVERIFY(commands.opened.isEmpty());
     qunsetenv("QUILLON_HOME");
+}
+
+// Headings, captions, merges, formats, colours and the grid of the
+// combined report's sheet.
+void TestArbitrage::combinedSheetLayout() {
+    using namespace quillon::sheets;
+    const SheetGrid grid = arbitrageRows(m_db, window());
+    const Sheet sheet = arbitrageSheet(grid, window());
+    QCOMPARE(sheet.text(1, 1), QStringLiteral("ARBITRAGE REPORT FOR CASH AND F & O"));
+    QVERIFY(sheet.style(1, 1).bold);
+    QCOMPARE(sheet.style(1, 1).fontSize, 14.0);
+    QCOMPARE(sheet.text(2, 1), QStringLiteral(" Date : 15/04/2009 To 16/04/2009"));
+    QCOMPARE(sheet.text(3, 5), QStringLiteral("Equity Segment"));
+    QCOMPARE(sheet.text(3, 10), QStringLiteral("Derivatives Segment"));
+    QCOMPARE(sheet.text(3, 15), QStringLiteral("Net Positions"));
+    QCOMPARE(sheet.text(4, 8), QStringLiteral("Cl. Rate"));
+    QCOMPARE(sheet.text(4, 16), QStringLiteral("NetAmount"));
+    QCOMPARE(sheet.style(4, 16).fill, std::optional<Rgb>(paletteColor(40)));
+    QCOMPARE(sheet.merges().size(), 5);
+    QCOMPARE(sheet.mergeAt(3, 12)->firstColumn, 10);
+    QCOMPARE(sheet.mergeAt(3, 12)->lastColumn, 14);
+    QCOMPARE(sheet.style(3, 10).hAlign, HAlign::Center);
+    // Values and colours of the first row; "0.00" on F, H, J, K, M, O, Q only.
+    QCOMPARE(sheet.number(5, 6), 10000.0);
+    QCOMPARE(sheet.style(5, 6).fontColor, paletteColor(5));
+    QCOMPARE(sheet.style(5, 5).fontColor, paletteColor(3));
+    QCOMPARE(sheet.style(5, 6).numberFormat, kTwoPlaces);
+    QCOMPARE(sheet.style(5, 5).numberFormat, kGeneral);
+    QCOMPARE(sheet.style(5, 17).numberFormat, kTwoPlaces);
+    QCOMPARE(sheet.style(5, 16).numberFormat, kGeneral);
+    QCOMPARE(sheet.style(9, 1).fontName, QStringLiteral("Verdana"));
+    // The grid reaches the last row written, and no further.
+    QCOMPARE(sheet.style(19, 17).bottom, Line::Thin);
+    QCOMPARE(sheet.style(1, 1).top, Line::Thin);
+    QCOMPARE(sheet.style(20, 1).bottom, Line::None);
+    // Codes stay texts.
+    QCOMPARE(sheet.value(5, 2).kind, CellValue::Kind::Text);
 }
 
 QTEST_GUILESS_MAIN(TestArbitrage)
