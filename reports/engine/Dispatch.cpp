@@ -30,6 +30,8 @@
 #include "sheets/BrokTurn.h"
 #include "sheets/SaudaSummary2.h"
 #include "sheets/Turnover.h"
+#include "sheets/Arbitrage.h"
+#include "sheets/MarginFunding.h"
 
 #include <QHash>
 
@@ -124,10 +126,10 @@ RoutineTable makeBuiltInRoutines() {
         always("PreCntrct_Corvast", "PreCntrct_Corvast_Detail", preprinted::PreCntrct_Corvast_Detail),
         always("GenerateBillHalvet", "GenerateBill_Halvet", preprinted::GenerateBill_Halvet),
         always("GenerateBillTWB", "GenerateBillTWB", preprinted::GenerateBillTWB),
-        always("RptARB:Cash", "Report_ARBCash"),
-        always("RptARB:FO", "Report_ARBFO"),
-        always("RptARB:*", "Report_ARB"),
-        always("RptMarginFunding", "Report_MarginFunding"),
+        always("RptARB:Cash", "Report_ARBCash", sheets::Report_ARBCash),
+        always("RptARB:FO", "Report_ARBFO", sheets::Report_ARBFO),
+        always("RptARB:*", "Report_ARB", sheets::Report_ARB),
+        always("RptMarginFunding", "Report_MarginFunding", sheets::Report_MarginFunding),
         // The two lists have a text form only; it runs whatever the style.
         always("ScripReport", "Scrip_Report", registers::Scrip_Report),
         always("ClientRegister", "Client_Report", registers::Client_Report),
