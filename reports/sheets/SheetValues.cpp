@@ -1,6 +1,6 @@
 // The engine's spreadsheet reports: the grids their rules compute, written
 // onto a sheet with the reports' fixed headings and finishing, and handed to
-// the desktop as a workbook in the installation's Export folder.
+// the desktop as a workbook in the installation's Report folder.
 
 #include "sheets/SheetValues.h"
 
@@ -92,10 +92,10 @@ void finish(Sheet& sheet, int lastColumn, int gridLastRow, const QList<int>& two
     sheet.fitToPages(1, 1);
 }
 
-// The workbook to Export/<name>-<user>.xlsx, opened on the desktop, then the
-// success message.
+// The workbook to Report/<name>-<user>.xlsx (where every spreadsheet report
+// goes), opened on the desktop, then the success message.
 void deliver(Print& engine, const Sheet& sheet, const QString& name) {
-    quillon::sheets::deliverSheet(sheet, exportFolder(installationFolder()),
+    quillon::sheets::deliverSheet(sheet, engine.frameContext().reportFolder,
                                   quillon::sheets::sheetFileName(name, engine.userName()), engine.host().commands);
     if (Prompter* prompter = engine.host().prompter) prompter->message(kReportDone, Icon::Information);
 }

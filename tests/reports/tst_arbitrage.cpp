@@ -221,7 +221,7 @@ void TestArbitrage::requestLine() {
 }
 
 // The member runs the report by its format, writes the workbook into the
-// installation's Export folder, opens it and says so.
+// installation's Report folder, opens it and says so.
 void TestArbitrage::reportsThroughTheEngine_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("file");
@@ -248,7 +248,7 @@ void TestArbitrage::reportsThroughTheEngine() {
     QVariantList args = {QString(), QString(), QString(), arbitrage_fixture::kFrom, arbitrage_fixture::kTo, format};
     QVERIFY(engine.invoke(QStringLiteral("RptARB"), args));
     QCOMPARE(prompter.problems(), QString());
-    const QString path = home.path() + QStringLiteral("/Export/") + file + QStringLiteral("-tester.xlsx");
+    const QString path = home.path() + QStringLiteral("/Report/") + file + QStringLiteral("-tester.xlsx");
     QVERIFY2(QFileInfo(path).size() > 0, qPrintable(path));
     QCOMPARE(commands.opened, QStringList{path});
     qunsetenv("QUILLON_HOME");

@@ -190,7 +190,7 @@ void TestMarginFunding::requestLine() {
              QStringLiteral("SETTELEMENT : ARB01 EXCODE : NSE-EQ A/C CODE : C0* AS ON DATE : 17/04/2009"));
 }
 
-// Answered, the member writes Export/Funding-<user>.xlsx, opens it and says
+// Answered, the member writes Report/Funding-<user>.xlsx, opens it and says
 // so; cancelled, it writes, opens and says nothing.
 void TestMarginFunding::reportThroughTheEngine_data() {
     QTest::addColumn<bool>("cancel");
@@ -221,7 +221,7 @@ void TestMarginFunding::reportThroughTheEngine() {
     QVariantList args = {QString(), QString(), QString(), arbitrage_fixture::kFrom, arbitrage_fixture::kFundingTo};
     QVERIFY(engine.invoke(QStringLiteral("RptMarginFunding"), args));
     QCOMPARE(prompter.problems(), QString());
-    const QString path = home.path() + QStringLiteral("/Export/Funding-tester.xlsx");
+    const QString path = home.path() + QStringLiteral("/Report/Funding-tester.xlsx");
     QCOMPARE(QFileInfo::exists(path), !cancel);
     QCOMPARE(commands.opened, cancel ? QStringList() : QStringList{path});
     qunsetenv("QUILLON_HOME");
