@@ -21,27 +21,36 @@ QString text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
 
-// The conditions every trade selection shares, on "Trade t" and "Party p".
-SqlCondition tradeCriteria(const ArbitrageCriteria& c) {
+} // namespace
+
+SqlCondition criteriaCondition(const ArbitrageCriteria& c, const QString& alias, const QString& dateColumn,
+                               const QString& partyColumn, const QStringList& fixed) {
     SqlCondition cond;
-    QStringList parts;
-    parts << QStringLiteral("CDate(t.TrdDate) BETWEEN ? AND ?");
+    QStringList parts = fixed;
+    parts << QStringLiteral("CDate(%1.%2) BETWEEN ? AND ?").arg(alias, dateColumn);
     cond.values << vb::toIsoDate(c.fromDate) << vb::toIsoDate(c.toDate);
-    const SqlCondition party = partyFilterCondition(QStringLiteral("p.PtyCode"), c.partyFilter);
+    const SqlCondition party = partyFilterCondition(partyColumn, c.partyFilter);
     if (!party.isEmpty()) {
         parts << party.sql;
         cond.values += party.values;
     }
     if (!c.exCode.isEmpty()) {
-        parts << QStringLiteral("t.ExCode = ?");
+        parts << alias + QStringLiteral(".ExCode = ?");
         cond.values << c.exCode;
     }
     if (!c.settCode.isEmpty()) {
-        parts << QStringLiteral("t.SettCode = ?");
+        parts << alias + QStringLiteral(".SettCode = ?");
         cond.values << c.settCode;
     }
     cond.sql = parts.join(QStringLiteral(" AND "));
     return cond;
+}
+
+namespace {
+
+// The conditions every trade selection shares, on "Trade t" and "Party p".
+SqlCondition tradeCriteria(const ArbitrageCriteria& c) {
+    return criteriaCondition(c, QStringLiteral("t"), QStringLiteral("TrdDate"), QStringLiteral("p.PtyCode"));
 }
 
 // Bought and sold quantities and values of a party's trades (client prices
@@ -141,28 +150,13 @@ struct Charge {
 // Each party's charges of the period by ledger account: positive for the
 // firm's own side ("BROKER"), negative for everyone else.
 std::vector<Charge> charges(Database& db, const ArbitrageCriteria& c) {
-    SqlCondition cond;
-    QStringList parts;
-    parts << QStringLiteral("CDate(r.ChrgDate) BETWEEN ? AND ?");
-    cond.values << vb::toIsoDate(c.fromDate) << vb::toIsoDate(c.toDate);
-    const SqlCondition party = partyFilterCondition(QStringLiteral("r.PtyCode"), c.partyFilter);
-    if (!party.isEmpty()) {
-        parts << party.sql;
-        cond.values += party.values;
-    }
-    if (!c.exCode.isEmpty()) {
-        parts << QStringLiteral("r.ExCode = ?");
-        cond.values << c.exCode;
-    }
-    if (!c.settCode.isEmpty()) {
-        parts << QStringLiteral("r.SettCode = ?");
-        cond.values << c.settCode;
-    }
+    const SqlCondition cond =
+        criteriaCondition(c, QStringLiteral("r"), QStringLiteral("ChrgDate"), QStringLiteral("r.PtyCode"));
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT p.\"Group\", r.PtyCode, p.PtyName, r.GlName, "
                        "SUM(r.ChrgAmt) * CASE WHEN upper(p.\"Group\") = 'BROKER' THEN 1 ELSE -1 END "
                        "FROM ChrgReg r JOIN Party p ON p.PtyCode = r.PtyCode WHERE ")
-            + parts.join(QStringLiteral(" AND "))
+            + cond.sql
             + QStringLiteral(" GROUP BY p.\"Group\", r.PtyCode, p.PtyName, r.GlName "
                              "ORDER BY p.\"Group\", r.PtyCode, p.PtyName, r.GlName"),
         cond.values);

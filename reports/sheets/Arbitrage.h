@@ -1,4 +1,6 @@
 #pragma once
+
+#include "SqlText.h"
 // The arbitrage reports: the combined cash and derivative report
 // (Report_ARB), the cash report (Report_ARBCash) and the F&O report
 // (Report_ARBFO). Their rules fill a SheetGrid from set-based queries on
@@ -28,6 +30,12 @@ struct ArbitrageCriteria {
     QString toDate;
     QString partyFilter;
 };
+
+// The request's conditions, bound, after the given fixed ones: the date
+// column between the two dates, the party filter on the party column, and
+// the exchange and settlement of the alias's table when they are given.
+SqlCondition criteriaCondition(const ArbitrageCriteria& c, const QString& alias, const QString& dateColumn,
+                               const QString& partyColumn, const QStringList& fixed = {});
 
 // Gives every NSE-FO product without an ISIN the ISIN of the NSE-EQ product
 // of the same NSE symbol (the first such product, by its row order). The

@@ -26,24 +26,9 @@ struct Holding {
 // Holdings by party group, party, ISIN and trade type whose net quantity
 // is not 0; code and name are those of the group's first trade.
 std::vector<Holding> holdings(Database& db, const ArbitrageCriteria& c, FundingSort sort) {
-    SqlCondition cond;
-    QStringList parts;
-    parts << QStringLiteral("upper(t.ExCode) GLOB '*-EQ'") << QStringLiteral("t.TrdFlag <> 'C'")
-          << QStringLiteral("CDate(t.TrdDate) BETWEEN ? AND ?");
-    cond.values << vb::toIsoDate(c.fromDate) << vb::toIsoDate(c.toDate);
-    const SqlCondition party = partyFilterCondition(QStringLiteral("p.PtyCode"), c.partyFilter);
-    if (!party.isEmpty()) {
-        parts << party.sql;
-        cond.values += party.values;
-    }
-    if (!c.exCode.isEmpty()) {
-        parts << QStringLiteral("t.ExCode = ?");
-        cond.values << c.exCode;
-    }
-    if (!c.settCode.isEmpty()) {
-        parts << QStringLiteral("t.SettCode = ?");
-        cond.values << c.settCode;
-    }
+    const SqlCondition cond = criteriaCondition(
+        c, QStringLiteral("t"), QStringLiteral("TrdDate"), QStringLiteral("p.PtyCode"),
+        {QStringLiteral("upper(t.ExCode) GLOB '*-EQ'"), QStringLiteral("t.TrdFlag <> 'C'")});
     const QString order = sort == FundingSort::ByName ? QStringLiteral("p.PtyName, p.PtyCode")
                                                       : QStringLiteral("p.PtyCode, p.PtyName");
     QSqlQuery q = db.exec(
@@ -51,7 +36,7 @@ std::vector<Holding> holdings(Database& db, const ArbitrageCriteria& c, FundingS
                        "SUM(CASE WHEN t.Seller = p.PtyCode THEN -t.Qty ELSE t.Qty END), MIN(t.TradeId) "
                        "FROM Trade t JOIN ScriptEquity se ON se.ExCode = t.ExCode AND se.ScpCode = t.ScpCode "
                        "JOIN Party p ON (p.PtyCode = t.Buyer OR p.PtyCode = t.Seller) WHERE ")
-            + parts.join(QStringLiteral(" AND "))
+            + cond.sql
             + QStringLiteral(" GROUP BY p.\"Group\", p.PtyName, p.PtyCode, COALESCE(se.ISIN, ''), t.TrdType "
                              "ORDER BY p.\"Group\", ")
             + order + QStringLiteral(", 4, t.TrdType"),
