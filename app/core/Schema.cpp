@@ -103,7 +103,7 @@ const QList<IndexDef> kBaseIndexes = {
     {"Trade", "Seller"},
     {"Ledger", "PtyCode"},
     {"Ledger", "BookCode"},
-    {"MrgnReg", "ExCode SettCode"},
+    {"MrgnReg", "ExCode SettCode TrdDate"},
     {"ChrgReg", "ExCode SettCode"},
     {"CmsnReg", "ExCode SettCode"},
 };

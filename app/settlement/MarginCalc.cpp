@@ -71,43 +71,44 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     const QString nextText = vb::dateText(day.addDays(1));
 
     Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE MrgnReg SET DrAmt = 0 WHERE ExCode = ? AND SettCode = ? AND TrdDate = ?"),
-            {ctx.exchange, ctx.settlement, dayText});
-    if (credits)
-        db.exec(QStringLiteral("UPDATE MrgnReg SET CrAmt = 0 WHERE ExCode = ? AND SettCode = ? AND TrdDate = ?"),
-                {ctx.exchange, ctx.settlement, nextText});
+    // The day's debits are worked out again: a row of the day without a
+    // credit goes; the rows left and the next date's credits are compared
+    // below with what they hold, and written only where that changes.
     db.exec(QStringLiteral("DELETE FROM MrgnReg WHERE ExCode = ? AND SettCode = ? AND TrdDate = ? AND "
-                           "COALESCE(DrAmt, 0) = 0 AND COALESCE(CrAmt, 0) = 0"),
+                           "COALESCE(CrAmt, 0) = 0"),
             {ctx.exchange, ctx.settlement, dayText});
 
     // Position rows: each trade once for its buyer and, when another party,
-    // once for its seller; a party on both sides of a row nets it out.
-    const QString price = m2m ? QStringLiteral("(SELECT r.ScpRate FROM ScriptRate r WHERE r.ExCode = t.ExCode AND "
-                                               "r.ScpCode = t.ScpCode AND r.ScpDate = t.TrdDate ORDER BY r.rowid "
-                                               "LIMIT 1)")
-                              : QString();
-    const QString sellPrice = m2m ? price : QStringLiteral("t.SellerPrice");
-    const QString buyPrice = m2m ? price : QStringLiteral("t.BuyerPrice");
+    // once for its seller; a party on both sides of a row nets it out. Each
+    // leg carries its price (the closing rate is looked up once per leg, not
+    // once per use), and the groups are formed in the order they are listed
+    // in, so one sort serves both.
+    const QString rate = QStringLiteral("(SELECT r.ScpRate FROM ScriptRate r WHERE r.ExCode = t.ExCode AND "
+                                        "r.ScpCode = t.ScpCode AND r.ScpDate = t.TrdDate ORDER BY r.rowid LIMIT 1)");
     const QString ucc = byUcc ? QStringLiteral("COALESCE(t.Ucc, '')") : QStringLiteral("''");
     const QString legs = QStringLiteral(
-        "SELECT t.Buyer AS P, t.TradeId AS Id FROM Trade t WHERE t.ExCode = ? AND t.SettCode = ? AND "
-        "t.TrdFlag IN ('B', 'T', 'E', 'S')%1 "
-        "UNION ALL SELECT t.Seller, t.TradeId FROM Trade t WHERE t.ExCode = ? AND t.SettCode = ? AND "
+        "SELECT t.Buyer AS P, t.TradeId AS Id, %2 AS SellPr, %3 AS BuyPr FROM Trade t WHERE t.ExCode = ? AND "
+        "t.SettCode = ? AND t.TrdFlag IN ('B', 'T', 'E', 'S')%1 "
+        "UNION ALL SELECT t.Seller, t.TradeId, %2, %3 FROM Trade t WHERE t.ExCode = ? AND t.SettCode = ? AND "
         "t.TrdFlag IN ('B', 'T', 'E', 'S') AND t.Seller <> t.Buyer%1")
-                             .arg(lastDay ? QString() : QStringLiteral(" AND CDate(t.TrdDate) <= ?"));
+                             .arg(lastDay ? QString() : QStringLiteral(" AND CDate(t.TrdDate) <= ?"),
+                                  m2m ? rate : QStringLiteral("t.SellerPrice"),
+                                  m2m ? QStringLiteral("NULL") : QStringLiteral("t.BuyerPrice"));
+    // On M2M both sides use the one rate: the buyer's price is the seller's.
+    const QString buyPrice = m2m ? QStringLiteral("l.SellPr") : QStringLiteral("l.BuyPr");
     const QString sql =
         QStringLiteral(
             "SELECT p.PtyCode, p.\"Group\", t.ScpCode, t.ScpName, substr(t.TrdType, 1, 3) AS TType, %1 AS UccKey, "
             "SUM(CASE WHEN t.Seller = l.P THEN t.Qty ELSE 0 END) - SUM(CASE WHEN t.Buyer = l.P THEN t.Qty ELSE 0 END), "
-            "SUM(CASE WHEN t.Seller = l.P THEN t.Qty * (%2 + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END) - "
-            "SUM(CASE WHEN t.Buyer = l.P THEN t.Qty * (%3 + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END), "
-            "COUNT(%4) "
-            "FROM (%5) l JOIN Trade t ON t.TradeId = l.Id "
+            "SUM(CASE WHEN t.Seller = l.P THEN t.Qty * (l.SellPr + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END) - "
+            "SUM(CASE WHEN t.Buyer = l.P THEN t.Qty * (%2 + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END), "
+            "COUNT(%3) "
+            "FROM (%4) l JOIN Trade t ON t.TradeId = l.Id "
             "JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
             "JOIN Party p ON p.PtyCode = l.P "
-            "GROUP BY p.PtyCode, p.\"Group\", t.ScpCode, t.ScpName, TType, UccKey "
+            "GROUP BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey "
             "ORDER BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey")
-            .arg(ucc, sellPrice, buyPrice, m2m ? price : QStringLiteral("1"), legs);
+            .arg(ucc, buyPrice, m2m ? QStringLiteral("l.SellPr") : QStringLiteral("1"), legs);
     // Read through SQLite's own interface: a settlement holds many
     // positions, and QtSql's conversions cost more than the rows.
     SqliteStatement q(db, sql);
@@ -156,24 +157,45 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         e.percent = percent;
     }
 
-    // The date's rows left (those with a credit) and the next date's rows.
-    auto rowsOf = [&](const QString& date) {
-        QHash<QString, qint64> ids;
-        SqliteStatement r(db, QStringLiteral("SELECT rowid, PtyCode, ScpCode FROM MrgnReg WHERE ExCode = ? AND "
-                                             "SettCode = ? AND TrdDate = ? ORDER BY rowid"));
+    // The date's rows left (those with a credit) and the next date's rows,
+    // with the figures they hold. The first row of a party and series takes
+    // its figures; any other row of the date keeps no debit (no credit on
+    // the next date).
+    struct Stored {
+        qint64 rowid = 0;
+        QVariant percent, amount;  // as stored
+        bool matched = false;
+        QString party, scpCode;    // of the position that matched it
+        double newPercent = 0, newAmount = 0;
+    };
+    struct Rows {
+        QList<Stored> stored;
+        QHash<QString, qint64> ids;         // first row of each party and series, upper case
+        QHash<qint64, qsizetype> storedAt;  // place of a stored row in `stored`
+    };
+    const auto rowsOf = [&](const QString& date, const QString& amountColumn) {
+        Rows rows;
+        SqliteStatement r(db, QStringLiteral("SELECT rowid, PtyCode, ScpCode, ScpMrgn, %1 FROM MrgnReg WHERE "
+                                             "ExCode = ? AND SettCode = ? AND TrdDate = ? ORDER BY rowid")
+                                  .arg(amountColumn));
         r.bindText(1, ctx.exchange);
         r.bindText(2, ctx.settlement);
         r.bindText(3, date);
         while (r.next()) {
+            const qint64 id = r.value(0).toLongLong();
+            rows.storedAt.insert(id, rows.stored.size());
+            rows.stored.append({id, r.value(3), r.value(4)});
             const QString key = r.text(1).toUpper() + QLatin1Char('\x1f') + r.text(2).toUpper();
-            if (!ids.contains(key)) ids.insert(key, qint64(r.value(0).toLongLong()));
+            if (!rows.ids.contains(key)) rows.ids.insert(key, id);
         }
-        return ids;
+        return rows;
     };
-    QHash<QString, qint64> today = rowsOf(dayText);
-    QHash<QString, qint64> next = credits ? rowsOf(nextText) : QHash<QString, qint64>();
+    Rows today = rowsOf(dayText, QStringLiteral("DrAmt"));
+    Rows next = credits ? rowsOf(nextText, QStringLiteral("CrAmt")) : Rows();
     SqliteStatement setDr(db, QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, DrAmt = ? WHERE rowid = ?"));
     SqliteStatement setCr(db, QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, CrAmt = ? WHERE rowid = ?"));
+    SqliteStatement zeroDr(db, QStringLiteral("UPDATE MrgnReg SET DrAmt = 0 WHERE rowid = ?"));
+    SqliteStatement zeroCr(db, QStringLiteral("UPDATE MrgnReg SET CrAmt = 0 WHERE rowid = ?"));
     SqliteStatement insert(db, QStringLiteral(
         "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -194,21 +216,54 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         lastRow.reset();
         return id;
     };
+    // Gives a position's figures to its row of the date: noted for a stored
+    // row, written at once to a row inserted by this calculation. False when
+    // the date has no row for it.
+    const auto give = [&](Rows& rows, SqliteStatement& st, const QString& key, const Entry& e) {
+        const auto it = rows.ids.constFind(key);
+        if (it == rows.ids.cend()) return false;
+        if (const auto at = rows.storedAt.constFind(*it); at != rows.storedAt.cend()) {
+            Stored& s = rows.stored[*at];
+            s.matched = true;
+            s.party = e.party;
+            s.scpCode = e.scpCode;
+            s.newPercent = e.percent;
+            s.newAmount = e.margin;
+        } else {
+            set(st, e.percent, e.margin, *it);
+        }
+        return true;
+    };
     for (const Entry& e : entries) {
         doing = QStringLiteral(", party %1, series %2").arg(e.party, e.scpCode);
         const QString key = e.party.toUpper() + QLatin1Char('\x1f') + e.scpCode.toUpper();
-        if (const auto it = today.constFind(key); it != today.cend()) {
-            set(setDr, e.percent, e.margin, *it);
-        } else if (e.margin != 0) {
-            today.insert(key, add(dayText, e, e.margin, 0.0));
-        }
+        if (!give(today, setDr, key, e) && e.margin != 0) today.ids.insert(key, add(dayText, e, e.margin, 0.0));
         if (!credits) continue;
-        if (const auto it = next.constFind(key); it != next.cend()) {
-            set(setCr, e.percent, e.margin, *it);
-        } else if (e.margin != 0) {
-            next.insert(key, add(nextText, e, 0.0, e.margin));
-        }
+        if (!give(next, setCr, key, e) && e.margin != 0) next.ids.insert(key, add(nextText, e, 0.0, e.margin));
     }
+    // A stored figure is left alone when it already holds the number to be
+    // written (a text or Null is always written).
+    const auto holds = [](const QVariant& stored, double value) {
+        const int type = stored.typeId();
+        if (type != QMetaType::Double && type != QMetaType::LongLong) return false;
+        const double v = stored.toDouble();
+        return v == value && std::signbit(v) == std::signbit(value);
+    };
+    const auto write = [&](const Rows& rows, SqliteStatement& st, SqliteStatement& zero) {
+        for (const Stored& s : rows.stored) {
+            if (s.matched) {
+                if (holds(s.percent, s.newPercent) && holds(s.amount, s.newAmount)) continue;
+                doing = QStringLiteral(", party %1, series %2").arg(s.party, s.scpCode);
+                set(st, s.newPercent, s.newAmount, s.rowid);
+            } else if (!holds(s.amount, 0.0)) {
+                doing.clear();
+                zero.bind(1, QVariant(s.rowid));
+                zero.exec();
+            }
+        }
+    };
+    write(today, setDr, zeroDr);
+    if (credits) write(next, setCr, zeroCr);
     tx.commit();
     if (ctx.progress) ctx.progress->setStatus(QStringLiteral("Calc. Margin For '%1' Completed.").arg(dayText));
 }

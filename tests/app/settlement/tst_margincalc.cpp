@@ -53,6 +53,7 @@ private slots:
     void positionsKeptApartByClientCode();
     void cashExchangeHasNoMargin();
     void failureLeavesTheRegisterAsItWas();
+    void unchangedDaysRewriteNoRow();
 };
 
 void TestMarginCalc::netOutstandingWithNextDayCredit() {
@@ -203,6 +204,40 @@ void TestMarginCalc::failureLeavesTheRegisterAsItWas() {
         QVERIFY2(e.text().contains("date 03/04/2008, party C1, series M1"), qPrintable(e.text()));
     }
     QCOMPARE(f.lines("SELECT rowid, * FROM MrgnReg ORDER BY rowid"), before);
+}
+
+// A second run over days whose positions have not changed updates no row
+// (a trigger refuses any update); only a figure that changes is written.
+void TestMarginCalc::unchangedDaysRewriteNoRow() {
+    Fixture f;
+    positions(f);
+    rate(f, "M1", "03/04/2008", 10);
+    f.runDays(CalcMargin, {day(2), day(3)});
+    const QStringList expected{
+        "02/04/2008|BRK|M1|10|28|0",
+        "02/04/2008|C1|M1|10|28.8|0",
+        "03/04/2008|BRK|M1|10|28|28",
+        "03/04/2008|C1|M1|10|28.8|28.8",
+        "04/04/2008|BRK|M1|10|0|28",
+        "04/04/2008|C1|M1|10|0|28.8",
+    };
+    QCOMPARE(f.lines(kRows), expected);
+    f.failWrites("MrgnReg", "UPDATE");
+    f.runDays(CalcMargin, {day(2), day(3)});
+    QCOMPARE(f.lines(kRows), expected);
+
+    // A changed rate is written to the rows that hold it.
+    f.ctx.vDb->exec(QStringLiteral("DROP TRIGGER fail_MrgnReg"));
+    f.ctx.vDb->exec(QStringLiteral("UPDATE ScpMrgn SET ScpMrgn = 5 WHERE TrdDate = '03/04/2008'"));
+    f.runDays(CalcMargin, {day(2), day(3)});
+    QCOMPARE(f.lines(kRows), (QStringList{
+                                 "02/04/2008|BRK|M1|10|28|0",
+                                 "02/04/2008|C1|M1|10|28.8|0",
+                                 "03/04/2008|BRK|M1|5|14|28",
+                                 "03/04/2008|C1|M1|5|14.4|28.8",
+                                 "04/04/2008|BRK|M1|5|0|14",
+                                 "04/04/2008|C1|M1|5|0|14.4",
+                             }));
 }
 
 QTEST_GUILESS_MAIN(TestMarginCalc)
