@@ -184,7 +184,11 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         while (r.next()) {
             const qint64 id = r.value(0).toLongLong();
             rows.storedAt.insert(id, rows.stored.size());
-            rows.stored.append({id, r.value(3), r.value(4)});
+            Stored stored;
+            stored.rowid = id;
+            stored.percent = r.value(3);
+            stored.amount = r.value(4);
+            rows.stored.append(stored);
             const QString key = r.text(1).toUpper() + QLatin1Char('\x1f') + r.text(2).toUpper();
             if (!rows.ids.contains(key)) rows.ids.insert(key, id);
         }
