@@ -3,9 +3,27 @@
 #include "Context.h"
 #include "statements/StatementTree.h"
 
+#include <QSqlQuery>
+
 namespace quillon {
 
 namespace {
+
+// The statement classes' view of the open year.
+statements::StatementHost statementHost(WorkingContext& ctx, const Services& services) {
+    statements::StatementHost host;
+    host.yearCode = ctx.vYearCode;
+    host.companyCode = ctx.vCompanyCode;
+    host.dataFolder = ctx.vDataFolder;
+    host.yearFile = ctx.vYearDatabase;
+    host.setupDb = ctx.vSetupDb.get();
+    host.uid = services.host.computerName();
+    host.prompter = &services.prompter;
+    host.appTitle = kAppTitle;
+    host.clock = &services.clock;
+    host.pageSize = ctx.vPageSize.isEmpty() ? QStringLiteral("36/72") : ctx.vPageSize;
+    return host;
+}
 
 class ProgramStatement : public FinanceStatement {
 public:
@@ -13,17 +31,7 @@ public:
         : m_kind(kind), m_ctx(ctx), m_services(services) {}
 
     void write(Database& db, const StatementSettings& settings, const QDate& asOf, const QString& filePath) override {
-        statements::StatementHost host;
-        host.yearCode = m_ctx.vYearCode;
-        host.companyCode = m_ctx.vCompanyCode;
-        host.dataFolder = m_ctx.vDataFolder;
-        host.yearFile = m_ctx.vYearDatabase;
-        host.setupDb = m_ctx.vSetupDb.get();
-        host.uid = m_services.host.computerName();
-        host.prompter = &m_services.prompter;
-        host.appTitle = kAppTitle;
-        host.clock = &m_services.clock;
-        host.pageSize = m_ctx.vPageSize.isEmpty() ? QStringLiteral("36/72") : m_ctx.vPageSize;
+        const statements::StatementHost host = statementHost(m_ctx, m_services);
 
         statements::StatementSettings s;
         s.comparative = settings.comparative;
@@ -60,6 +68,31 @@ private:
 FinanceStatementFactory financeStatementFactory(WorkingContext& ctx, const Services& services) {
     return [&ctx, services](StatementKind kind) -> std::unique_ptr<FinanceStatement> {
         return std::make_unique<ProgramStatement>(kind, ctx, services);
+    };
+}
+
+BalanceSheetSource balanceSheetSource(const Services& services) {
+    return [services](WorkingContext& ctx, const QString& yearEnd, const QString& yearCode) {
+        // The balance sheet of the year's end, every line (zero balances
+        // too), grouped as the finance reports show it.
+        statements::BalanceSheet bs(statementHost(ctx, services));
+        bs.SetDBConnection(*ctx.vDb);
+        statements::StatementSettings s = bs.settings();
+        s.reportFormat = 2;
+        s.printSchedules = false;
+        s.prnScheduleLevel = 5;
+        s.excludeZeroBalances = false;
+        s.comparative = false;
+        bs.setSettings(s);
+        const statements::StatementQuery q = bs.objGetBS_QRY(yearEnd, yearCode);
+        QSqlQuery rows = ctx.vDb->exec(
+            QStringLiteral("SELECT PtyCode, PtyName, Type, AcShort, Balance FROM (") + q.sql + QStringLiteral(")"),
+            q.values);
+        QList<BalanceLine> lines;
+        while (rows.next())
+            lines.append({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                          rows.value(3).toString(), rows.value(4).toDouble()});
+        return lines;
     };
 }
 

@@ -5,6 +5,7 @@
 // working context's year, company, data folder and page sizes.
 
 #include "PrintItems.h"
+#include "YearEndCarry.h"
 #include "Startup.h"
 
 namespace quillon {
@@ -14,5 +15,9 @@ struct WorkingContext;
 // The factory the main window runs its "Profit/ Loss Statement" and
 // "Balance Sheet" items with. It reads the context when a statement is made.
 FinanceStatementFactory financeStatementFactory(WorkingContext& ctx, const Services& services);
+
+// The year-end carry forward's balances: the balance sheet's lines (groups,
+// accounts and the two profit and loss lines) as of the year's end.
+BalanceSheetSource balanceSheetSource(const Services& services);
 
 } // namespace quillon

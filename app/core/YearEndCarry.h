@@ -29,7 +29,8 @@ struct BalanceLine {
 using BalanceSheetSource =
     std::function<QList<BalanceLine>(WorkingContext& ctx, const QString& yearEnd, const QString& yearCode)>;
 
-// Stand-in until the finance balance sheet is wired in: every account's
+// Plain ledger balances (the run's tests use them; the program gives the
+// balance sheet's lines, FinanceStatements.h): every account's
 // ledger balance (credit minus debit) up to the year's end, in code order,
 // without group or profit and loss lines.
 QList<BalanceLine> ledgerBalances(WorkingContext& ctx, const QString& yearEnd, const QString& yearCode);

@@ -137,6 +137,7 @@ private slots:
     void comparativeLeavesThePreviousYearAlone();
     void firstYearIsNotComparative();
     void programItemsRunTheStatements();
+    void yearEndCarryTakesTheBalanceSheet();
 };
 
 void TestStatements::codes_data() {
@@ -435,6 +436,54 @@ void TestStatements::programItemsRunTheStatements() {
     QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
     compareWithExpected(ctx.installFolder + QStringLiteral("/Report/PNL.txt"), QStringLiteral("pnl-detailed.txt"));
     QCOMPARE(commands.calls.size(), 2);
+}
+
+// The year-end carry forward's balances come from the balance sheet of the
+// year's end: every account with its balance (credit-positive), the groups
+// marked "GROUP", and the two profit and loss lines (the figures of the
+// fixture's comment).
+void TestStatements::yearEndCarryTakesTheBalanceSheet() {
+    Company c;
+    WorkingContext ctx;
+    ctx.installFolder = c.dir.filePath(QStringLiteral("install"));
+    ctx.vYearCode = fx::kCurrentYear;
+    ctx.vCompanyCode = fx::kCompany;
+    ctx.vDataFolder = c.dir.path();
+    ctx.vYearDatabase = fx::kCurrentFile;
+    ctx.vPageSize = QStringLiteral("36/72");
+    ctx.vDb = std::make_unique<Database>();
+    ctx.vDb->open(c.currentPath());
+
+    ScriptedPrompter prompter;
+    FakeHost host;
+    host.computer = QStringLiteral("WS1");
+    RecordingCommands commands;
+    Services services{prompter, host, c.clock, commands};
+    const QList<BalanceLine> lines =
+        balanceSheetSource(services)(ctx, QStringLiteral("31/03/2009"), fx::kCurrentYear);
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+
+    QHash<QString, double> accounts;
+    double plcy = 0, plpy = 0;
+    bool groups = false;
+    for (const BalanceLine& l : lines) {
+        if (l.type.compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0) {
+            groups = true;
+            continue;
+        }
+        const QString flag = l.acShort.trimmed().toUpper();
+        if (flag == QLatin1String("PLCY")) plcy += l.balance;
+        else if (flag == QLatin1String("PLPY")) plpy += l.balance;
+        else accounts.insert(l.ptyCode.toUpper(), l.balance);
+    }
+    QVERIFY(groups);
+    QCOMPARE(accounts.value(QStringLiteral("CASH")), -4100.0);
+    QCOMPARE(accounts.value(QStringLiteral("HDFC")), -1350.0);
+    QCOMPARE(accounts.value(QStringLiteral("FURN")), -400.0);
+    QCOMPARE(accounts.value(QStringLiteral("A02")), -1500.0);
+    QCOMPARE(accounts.value(QStringLiteral("CAP")), 6000.0);
+    QCOMPARE(accounts.value(QStringLiteral("A01")), 500.0);
+    QCOMPARE(plcy + plpy, 1850.0 + 500.0);
 }
 
 QTEST_MAIN(TestStatements)

@@ -1,5 +1,7 @@
 #include "CoreScreens.h"
 
+#include "FinanceStatements.h"
+
 #include "MDIMain.h"
 #include "MainMenu.h"
 #include "frmSetting.h"
@@ -10,7 +12,7 @@ namespace quillon {
 void registerCoreScreens(MDIMain& frame, WorkingContext& ctx, const Services& services,
                          std::function<bool()> reopenYear) {
     frame.registerScreen(MenuAction::YearManager, [&frame, &ctx, services] {
-        auto* form = new frmYearManager(ctx, services, ledgerBalances, &frame);
+        auto* form = new frmYearManager(ctx, services, balanceSheetSource(services), &frame);
         form->setWindowIcon(frame.windowIcon());
         return form;
     });
