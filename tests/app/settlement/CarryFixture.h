@@ -12,6 +12,7 @@
 #include "SettlementRun.h"
 #include "TestDoubles.h"
 #include "Upgrade.h"
+#include "YearFile.h"
 
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -38,18 +39,7 @@ inline QStringList rowTexts(quillon::Database& db, const QString& sql, const QVa
     return out;
 }
 
-// A year file with the base tables brought up to date.
-inline std::unique_ptr<quillon::Database> makeYearFile(const QString& path, const QString& start, const QString& end) {
-    quillon::WorkingContext ctx;
-    ctx.vDb = std::make_unique<quillon::Database>();
-    ctx.vDb->open(path, quillon::Database::Mode::Create);
-    quillon::createBaseTables(*ctx.vDb);
-    ctx.vYearStart = start;
-    ctx.vYearEnd = end;
-    const quillon::UpgradeResult up = quillon::UpgradeYearDatabase(ctx, false);
-    if (!up.ok) qFatal("upgrade: %s", qPrintable(up.error));
-    return std::move(ctx.vDb);
-}
+using yearfile::makeYearFile;
 
 // The tables a carry forward may write, of one file, read on a connection of
 // its own: the "unchanged" check.

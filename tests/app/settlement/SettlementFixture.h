@@ -11,6 +11,7 @@
 #include "SettlementRun.h"
 #include "TestDoubles.h"
 #include "Upgrade.h"
+#include "YearFile.h"
 #include "VB.h"
 
 #include <QSqlRecord>
@@ -42,13 +43,9 @@ struct Fixture {
     Fixture() {
         ctx.installFolder = dir.path();
         ctx.vDatabaseName = dir.filePath(QStringLiteral("F0108-09.db"));
-        ctx.vDb = std::make_unique<quillon::Database>();
-        ctx.vDb->open(ctx.vDatabaseName, quillon::Database::Mode::Create);
-        quillon::createBaseTables(*ctx.vDb);
         ctx.vYearStart = QStringLiteral("01/04/2007");
         ctx.vYearEnd = QStringLiteral("31/03/2008");
-        const quillon::UpgradeResult up = quillon::UpgradeYearDatabase(ctx, false);
-        if (!up.ok) qFatal("upgrade: %s", qPrintable(up.error));
+        ctx.vDb = yearfile::makeYearFile(ctx.vDatabaseName, ctx.vYearStart, ctx.vYearEnd);
     }
 
     quillon::Database& db() { return *ctx.vDb; }

@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "Schema.h"
 #include "Upgrade.h"
+#include "YearFile.h"
 #include "SettlementRun.h"
 #include "Startup.h"
 #include "TestDoubles.h"
@@ -75,12 +76,8 @@ struct Fixture {
                    });
 
         ctx.vDatabaseName = ctx.vDataFolder + QStringLiteral("/F0108-09.db");
-        ctx.vDb = std::make_unique<quillon::Database>();
-        ctx.vDb->open(ctx.vDatabaseName, quillon::Database::Mode::Create);
-        quillon::createBaseTables(*ctx.vDb);
         // A year file as the program opens it: upgraded (the steps read the upgrade's columns).
-        const quillon::UpgradeResult up = quillon::UpgradeYearDatabase(ctx, false);
-        if (!up.ok) qFatal("upgrade: %s", qPrintable(up.error));
+        ctx.vDb = yearfile::makeYearFile(ctx.vDatabaseName, ctx.vYearStart, ctx.vYearEnd);
         insertRows(*ctx.vDb,
                    QStringLiteral("INSERT INTO Settlement (ExCode, SettCode, SettDtFrom, SettDtTo, BillDt, BillPrc) "
                                   "VALUES (?, ?, ?, ?, ?, ?)"),
