@@ -32,6 +32,11 @@
 #include "sheets/Turnover.h"
 #include "sheets/Arbitrage.h"
 #include "sheets/MarginFunding.h"
+#include "templates/FinanceTemplates.h"
+#include "templates/MarginReport.h"
+#include "templates/PositionTemplates.h"
+#include "templates/RegisterTemplates.h"
+#include "templates/TradeTemplates.h"
 
 #include <QHash>
 
@@ -51,9 +56,7 @@ RoutineRow always(const char* slot, const char* routine, Routine run = {}) {
     return {QLatin1String(slot), Runs::Always, QLatin1String(routine), std::move(run), QString(), Routine()};
 }
 
-// Routines not built yet are the rows without code (they run nothing):
-// ClMTMStatus, the spreadsheet reports still to come and every template
-// ("New") routine. Finance_PNL and Finance_BS have no text routine here: in
+// Finance_PNL and Finance_BS have no text routine here: in
 // the "Old" style the main program writes those statements itself. The
 // members of pre-printed stationery run the routines of reports/preprinted.
 //
@@ -74,30 +77,38 @@ RoutineTable makeBuiltInRoutines() {
     return {
         always("VchrPrn", "VchrPrn_Detail", finance::VchrPrn_Detail),
         always("VchrReg", "VchrReg_Detail", finance::VchrReg_Detail),
-        byStyle("Finance_PNL", "", "PNL_NEW"),
-        byStyle("Finance_BS", "", "BalanceSheet_NEW"),
-        byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW", finance::PartyLedger_Detail),
-        byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW", finance::TrialBal_Detail),
+        byStyle("Finance_PNL", "", "PNL_NEW", {}, templates::PNL_NEW),
+        byStyle("Finance_BS", "", "BalanceSheet_NEW", {}, templates::BalanceSheet_NEW),
+        byStyle("PartyLedger", "PartyLedger_Detail", "PartyLedger_NEW", finance::PartyLedger_Detail,
+                templates::PartyLedger_NEW),
+        byStyle("TrailBalance", "TrialBal_Detail", "TrailBal_NEW", finance::TrialBal_Detail, templates::TrailBal_NEW),
         always("CashBook:1", "CashBook_Detail", finance::CashBook_Detail),
         always("CashBook:*", "CashBook_Detail2", finance::CashBook_Detail2),
         byStyle("cumu_SaudaRegister", "Cumulative_SaudaRegister", "SaudaRegister_Cumm_NEW",
-                trades::Cumulative_SaudaRegister),
-        byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New),
+                trades::Cumulative_SaudaRegister, templates::SaudaRegister_Cumm_NEW),
+        byStyle("SaudaSummary:Format 1", "SaudaSummary_New", "SaudaSummary_F1_NEW", trades::SaudaSummary_New,
+                templates::SaudaSummary_F1_NEW),
         always("SaudaSummary:Format 2", "SaudaSummary2", sheetreports::SaudaSummary2),
-        byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW"),
+        byStyle("ClMTMStatus", "CLMTMSTATUS_OLD", "CLMTMSTATUS_NEW", templates::CLMTMSTATUS_OLD,
+                templates::CLMTMSTATUS_NEW),
         always("Depreciation_Calc", "Dep_calc", finance::Dep_calc),
-        byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New", trades::Contract_DetailF1),
+        byStyle("Contract:FORMAT 1", "Contract_DetailF1", "ContractNoteF1_New", trades::Contract_DetailF1,
+                templates::ContractNoteF1_New),
         always("Contract:FORMAT 2", "Contract_DetailF2", trades::Contract_DetailF2),
-        byStyle("Detail_Bill:FORMAT 1", "DetailBill_DetailF1", "DetailBill_New", trades::DetailBill_DetailF1),
-        byStyle("Detail_Bill:FORMAT 2", "DetailBill_DetailF2", "DetailBill_New", trades::DetailBill_DetailF2),
+        byStyle("Detail_Bill:FORMAT 1", "DetailBill_DetailF1", "DetailBill_New", trades::DetailBill_DetailF1,
+                templates::DetailBill_New),
+        byStyle("Detail_Bill:FORMAT 2", "DetailBill_DetailF2", "DetailBill_New", trades::DetailBill_DetailF2,
+                templates::DetailBill_New),
         always("Detail_Bill:FORMAT 3", "DetailBill_DetailF3", trades::DetailBill_DetailF3),
         always("Detail_Bill:FORMAT 4", "DetailBill_DetailF4", trades::DetailBill_DetailF4),
-        byStyle("BillSummary", "BillSumm_Detail", "BillSummary_New", trades::BillSumm_Detail),
-        byStyle("OpenPs:C", "OpenPsSumm_Detail", "OpenPsSumm_New", trades::OpenPsSumm_Detail),
-        byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New", trades::OpenPs_ScpWs_Detail),
-        byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW", trades::BrokReg_Detail),
+        byStyle("BillSummary", "BillSumm_Detail", "BillSummary_New", trades::BillSumm_Detail, templates::BillSummary_New),
+        byStyle("OpenPs:C", "OpenPsSumm_Detail", "OpenPsSumm_New", trades::OpenPsSumm_Detail, templates::OpenPsSumm_New),
+        byStyle("OpenPs:S", "OpenPs_ScpWs_Detail", "OpenPsSumm_New", trades::OpenPs_ScpWs_Detail,
+                templates::OpenPsSumm_New),
+        byStyle("BrkgReg", "BrokReg_Detail", "BrokReg_NEW", trades::BrokReg_Detail, templates::BrokReg_NEW),
         always("PreContract_KDW", "Contract_Detail_BSE_KDW", preprinted::Contract_Detail_BSE_KDW),
-        byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW", finance::Interest_Calculation2),
+        byStyle("IntrestCalc", "Interest_Calculation2", "Interest_Calc_Report_NEW", finance::Interest_Calculation2,
+                templates::Interest_Calc_Report_NEW),
         always("Exp_OpenPosition", "Export_OPosition", registers::Export_OPosition),
         always("Brok_Turn", "Brok_Turn_Rpt", sheetreports::Brok_Turn_Rpt),
         always("TradeExport:NSE-EQ", "ExportTrade_NSE", registers::ExportTrade_NSE),
@@ -107,10 +118,11 @@ RoutineTable makeBuiltInRoutines() {
         always("TradeExport:NCDEX", "ExportTrade_NCDEX", registers::ExportTrade_NCDEX),
         always("MarginSummary", "MrgnSumm_Detail", registers::MrgnSumm_Detail),
         always("CmsnRegister", "CmsnReg_Detail", registers::CmsnReg_Detail),
-        byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT", registers::Brokreg_Register),
-        byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW", trades::Charges_Register),
+        byStyle("BrokerateRegister", "Brokreg_Register", "CLBRKGRPT", registers::Brokreg_Register, templates::CLBRKGRPT),
+        byStyle("ChargesRegister", "Charges_Register", "ChargesRegister_NEW", trades::Charges_Register,
+                templates::ChargesRegister_NEW),
         always("TurnoverReport", "Turnover_Report", sheetreports::Turnover_Report),
-        byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail),
+        byStyle("SaudaSumm_Cummulative", "SaudaSumm_Detail", "CLSCPLSM_NEW", trades::SaudaSumm_Detail, templates::CLSCPLSM_NEW),
         always("Margin_Export:NSE-CD", "NSECD_Margin_Export", registers::NSECD_Margin_Export),
         always("Margin_Export:MCX-CD", "MCXCD_Margin_Export", registers::MCXCD_Margin_Export),
         always("GenerateContract", "Contract_Detail", preprinted::Contract_Detail),

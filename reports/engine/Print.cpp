@@ -1,6 +1,7 @@
 #include "engine/Print.h"
 
 #include "engine/Output.h"
+#include "templates/TemplateViewer.h"
 
 #include <QSqlQuery>
 
@@ -123,6 +124,10 @@ QString Print::userName() {
 FrameContext Print::frameContext() {
     return FrameContext{m_call.settings, m_call.request, owner(), m_host, userName(),
                         m_reportFolder.isEmpty() ? defaultReportFolder() : m_reportFolder};
+}
+
+templates::TemplateViewer* Print::templateViewer() const {
+    return m_templateViewer ? m_templateViewer : templates::defaultTemplateViewer();
 }
 
 } // namespace quillon::reports

@@ -23,6 +23,10 @@
 #include <QVariantList>
 #include <memory>
 
+namespace quillon::reports::templates {
+class TemplateViewer;
+}
+
 namespace quillon::reports {
 
 class Print : public IPrintEngine {
@@ -83,6 +87,11 @@ public:
     FrameContext frameContext();
     // The Report folder reports write into (defaultReportFolder() unless set).
     void setReportFolder(const QString& folder) { m_reportFolder = folder; }
+    // The window template ("New") reports are shown in: the one lent here,
+    // else the library's (templates::defaultTemplateViewer()); null shows
+    // nothing.
+    void setTemplateViewer(templates::TemplateViewer* viewer) { m_templateViewer = viewer; }
+    templates::TemplateViewer* templateViewer() const;
 
 private:
     struct Call {
@@ -101,6 +110,7 @@ private:
     QString m_reportFolder;
     QString m_userName;
     bool m_started = false;
+    templates::TemplateViewer* m_templateViewer = nullptr;
 };
 
 } // namespace quillon::reports
