@@ -388,7 +388,11 @@ TemplateDef saudaSummaryDef() {
                    headingOf({QStringLiteral("PtyCode"), QStringLiteral("PtyName"), QStringLiteral("ExCode")}),
                    QStringLiteral("PARTY TOTAL")}};
     def.columns = {
-        column(QStringLiteral("TrdType"), QStringLiteral("TY"), 3),
+        computed(QStringLiteral("TY"), 3, Align::Left, {},
+                 [](const TemplateRow& row) -> QVariant {
+                     const QString type = row.text(QStringLiteral("TrdType"));
+                     return type == kChargeType ? QString() : type;
+                 }),
         computed(QStringLiteral("SERIES NAME"), 23, Align::Left, {},
                  [](const TemplateRow& row) -> QVariant {
                      const QString name = row.text(QStringLiteral("ScpName"));
@@ -452,7 +456,7 @@ TemplateDef openPositionDef() {
     def.columns = {
         computed(QStringLiteral("NAME"), 23, Align::Left, {},
                  [](const TemplateRow& row) -> QVariant { return row.fieldsOr(QStringLiteral("scpname"), QStringLiteral("ScpName")); }),
-        computed(QStringLiteral("EXPRY"), 10, Align::Left, {},
+        computed(QStringLiteral("EXPRY/CODE"), 10, Align::Left, {},
                  [](const TemplateRow& row) -> QVariant { return row.fieldsOr(QStringLiteral("scpshort"), QStringLiteral("NSEShort")); }),
         blankingZero(computed(QStringLiteral("BUY QTY"), 7, Align::Right, QStringLiteral("0"),
                               [](const TemplateRow& row) -> QVariant {

@@ -9,6 +9,7 @@
 #include "TestDoubles.h"
 #include "engine/Print.h"
 #include "templates/PositionTemplates.h"
+#include "templates/TemplateRender.h"
 #include "templates/TemplateViewer.h"
 
 #include <QSqlDatabase>
@@ -130,6 +131,8 @@ private slots:
     void failureRollsBackAndShowsNothing_data();
     void failureRollsBackAndShowsNothing();
     void scratchRowsStayWithTheConnection();
+    void renderedPages_data();
+    void renderedPages();
 
 private:
     QTemporaryDir m_dir;
@@ -548,6 +551,48 @@ void TestPositionTemplates::scratchRowsStayWithTheConnection() {
     QCOMPARE(first.engine.database().scalar(QStringLiteral("SELECT COUNT(*) FROM temp.zOP")).toInt(), 12);
     QCOMPARE(second.engine.database().scalar(QStringLiteral("SELECT COUNT(*) FROM temp.zOP")).toInt(), 3);
     QCOMPARE(first.engine.database().scalar(QStringLiteral("SELECT COUNT(*) FROM main.zOP")).toInt(), 0);
+}
+
+void TestPositionTemplates::renderedPages_data() {
+    QTest::addColumn<QString>("folder");  // <template>/<case>
+    QTest::newRow("sauda summary") << QStringLiteral("zsaudasummary/fo-full-settlement");
+    QTest::newRow("profit and loss summary") << QStringLiteral("zsaudasummary/pnl-nse-fo");
+    QTest::newRow("open position clientwise") << QStringLiteral("zopenps/fo-wpl-clientwise");
+    QTest::newRow("open position serieswise") << QStringLiteral("zopenps/fo-wpl-serieswise");
+}
+
+// The first page of each template as the viewer shows it, byte for byte.
+void TestPositionTemplates::renderedPages() {
+    QFETCH(QString, folder);
+    TemplateRun run(m_db);
+    const QString from = QStringLiteral("01/03/2009");
+    const QString to = QStringLiteral("31/03/2009");
+    if (folder.endsWith(QLatin1String("fo-full-settlement")))
+        QVERIFY(run.saudaSummary(QStringLiteral("NSE-FO"), QStringLiteral("2009001"), from, to));
+    else if (folder.endsWith(QLatin1String("pnl-nse-fo")))
+        QVERIFY(run.pnlSummary(QStringLiteral("NSE-FO"), from, to));
+    else
+        QVERIFY(run.openPositions(folder.endsWith(QLatin1String("serieswise")) ? QStringLiteral("S")
+                                                                               : QStringLiteral("C"),
+                                  QStringLiteral("NSE-FO"), QStringLiteral("2009001"), from, to,
+                                  QStringLiteral("WPL"), Answer::No));
+    QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
+    const RenderedReport out = renderTemplate(run.last());
+    QVERIFY(!out.pages.isEmpty());
+    const QString actual = out.pages[0].text() + QLatin1Char('\n');
+    const QString file = QStringLiteral(QUILLON_FIXTURES "/reports/templates/") + folder + QStringLiteral("/page1.txt");
+    if (qEnvironmentVariableIsSet("QUILLON_WRITE_EXPECTED")) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+        return;
+    }
+    QFile f(file);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+    const QString expected = QString::fromUtf8(f.readAll());
+    QVERIFY2(actual == expected,
+             qPrintable(reportcases::firstDifference(actual.toUtf8(), expected.toUtf8())));
 }
 
 QTEST_GUILESS_MAIN(TestPositionTemplates)
