@@ -89,6 +89,14 @@ void addMarginRows(const QString& path) {
                 {"NSE-FO", "FO0905", "08/04/2009", "T", "FUTSTK", "ABC09APR", "FUTSTK ABC 30APR2009", 100, 60, 1,
                  "C04", 60, "BRK1", 60, nullptr, nullptr, nullptr, 0, 0, 0, 0},
             });
+    // An unbilled cash settlement: its products live in ScriptEquity.
+    db.exec(QStringLiteral("INSERT INTO Settlement (ExCode, SettCode, SettDtFrom, SettDtTo, BillPrc, CfPrc) VALUES "
+                           "('NSE-EQ', '2009067', '07/04/2009', '08/04/2009', 0, 0)"));
+    settlement_fixture::insertFixtureTrades(
+        db, {{"NSE-EQ", "2009067", "07/04/2009", "T", "EQ", "RELIANCE", "RELIANCE INDUSTRIES LTD", 10, 1500, 1, "C04",
+              1500, "BRK1", 1500, nullptr, nullptr, nullptr, 0, 0, 0, 0}});
+    db.exec(QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpRate, ScpDate) VALUES "
+                           "('NSE-EQ', 'RELIANCE', 1510, '07/04/2009')"));
     db.exec(QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpRate, ScpDate) VALUES "
                            "('NSE-FO', 'NIFTY09APR', 3020, '07/04/2009'), ('NSE-FO', 'ABC09APR', 55, '07/04/2009'), "
                            "('NSE-FO', 'ABC09APR', 70, '06/04/2009')"));
@@ -178,6 +186,7 @@ private slots:
     // --- the computation -------------------------------------------------------
 
     void figures_data() {
+        QTest::addColumn<QString>("exchange");
         QTest::addColumn<QString>("settlement");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("party");
@@ -187,22 +196,28 @@ private slots:
         // broker's side of all three loses, plus its own charge of 5, and
         // its positive net is receivable. C05 and OTH1 have nothing: not
         // listed. The year file's stale row never shows.
-        QTest::newRow("unbilled") << "FO0905" << "07/04/2009" << ""
+        QTest::newRow("unbilled") << "NSE-FO" << "FO0905" << "07/04/2009" << ""
                                   << "BRK1 0 -1035 10 1025; C01 -20000 439 -3871 -23432; C02 0 0 9490 9490; "
                                      "C03 0 40 -640 -600; C04 -1500 500 0 -1000";
         // Billed: no unbilled amount; the margin debits of the day on every
         // exchange (C01: 29800 + 99999 of NSE-CD).
-        QTest::newRow("billed") << "FO0904" << "03/04/2009" << ""
+        QTest::newRow("billed") << "NSE-FO" << "FO0904" << "03/04/2009" << ""
                                 << "BRK1 -1000 0 10 -1010; C01 -129799 0 -3871 -133670; C02 -15000 0 9490 -5510; "
                                    "C03 0 0 -640 -640";
-        QTest::newRow("settlement pattern, party range") << "FO09*5" << "07/04/2009" << "C03-C04-X"
+        // A cash settlement's products are found in ScriptEquity.
+        QTest::newRow("cash segment") << "NSE-EQ" << "2009067" << "07/04/2009" << ""
+                                      << "BRK1 0 -100 10 90; C01 -20000 0 -3871 -23871; C02 0 0 9490 9490; "
+                                         "C03 0 0 -640 -640; C04 -1500 100 0 -1400";
+        QTest::newRow("settlement pattern, party range") << "NSE-FO" << "FO09*5" << "07/04/2009" << "C03-C04-X"
                                                          << "C03 0 40 -640 -600; C04 -1500 500 0 -1000";
-        QTest::newRow("party list") << "FO0905" << "07/04/2009" << "C04, BRK1" << "BRK1 0 -1035 10 1025; C04 -1500 500 0 -1000";
-        QTest::newRow("party pattern") << "FO0905" << "07/04/2009" << "C0*" 
+        QTest::newRow("party list") << "NSE-FO" << "FO0905" << "07/04/2009" << "C04, BRK1"
+                                    << "BRK1 0 -1035 10 1025; C04 -1500 500 0 -1000";
+        QTest::newRow("party pattern") << "NSE-FO" << "FO0905" << "07/04/2009" << "C0*"
                                        << "C01 -20000 439 -3871 -23432; C02 0 0 9490 9490; C03 0 40 -640 -600; "
                                           "C04 -1500 500 0 -1000";
     }
     void figures() {
+        QFETCH(QString, exchange);
         QFETCH(QString, settlement);
         QFETCH(QString, date);
         QFETCH(QString, party);
@@ -210,8 +225,7 @@ private slots:
         Database db;
         db.open(m_db);
         clsMrgnRpt report(db, QStringLiteral("T1"));
-        const int listed = report.FillMarginTables(QStringLiteral("NSE-FO"), settlement,
-                                                   *vb::parseDate(date), party);
+        const int listed = report.FillMarginTables(exchange, settlement, *vb::parseDate(date), party);
         const QList<Figures> rows = registerRows(db);
         QCOMPARE(describe(rows), expected);
         QCOMPARE(listed, int(rows.size()));
