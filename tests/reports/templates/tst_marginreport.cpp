@@ -16,6 +16,7 @@
 #include "VB.h"
 #include "engine/Print.h"
 #include "templates/MarginReport.h"
+#include "templates/TemplateRender.h"
 #include "templates/TemplateViewer.h"
 
 #include <QDir>
@@ -421,6 +422,29 @@ private slots:
         QCOMPARE(payable, numbers[1].toDouble());
         QCOMPARE(receivable, 26057.0);
         QCOMPARE(payable, 9490.0);
+    }
+
+    // The template laid out: one page byte for byte, with the family
+    // headings of the break-up and the totals of the net amount.
+    void renderedPage() {
+        Request r(m_reports, m_db, QStringLiteral("New"));
+        r.answers(QStringLiteral("1"), QStringLiteral("Y"));
+        QVERIFY(r.run(QStringLiteral("NSE-FO"), QStringLiteral("FO0905"), QStringLiteral("07/04/2009")));
+        QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+        QCOMPARE(r.viewer.shown.size(), 1);
+        const RenderedReport out = renderTemplate(r.viewer.shown[0]);
+        QCOMPARE(out.pages.size(), 1);
+        const QString file = QStringLiteral(QUILLON_FIXTURES "/reports/templates/zclmtmrpt/unbilled_groups/page1.txt");
+        const QByteArray actual = (out.pages[0].text() + QLatin1Char('\n')).toUtf8();
+        if (qEnvironmentVariableIsSet("QUILLON_WRITE_EXPECTED")) {
+            QDir().mkpath(QFileInfo(file).path());
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(actual);
+        }
+        const QByteArray expected = readAll(file);
+        QVERIFY2(!expected.isEmpty(), qPrintable(file));
+        QVERIFY2(actual == expected, qPrintable(firstDifference(actual, expected)));
     }
 
     void bothStylesAskTwice() {
