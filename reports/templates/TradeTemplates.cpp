@@ -145,7 +145,8 @@ enum class Note { Contract, Bill };
 // One zDB row per trade and side, for the contract note or the detailed bill.
 void insertTradeRows(Database& db, Note note, bool cash, const QString& where, const QVariantList& values) {
     const Sides sides = tradeSides(cash, where, values);
-    const QString expiry = note == Note::Bill && !cash ? QStringLiteral("substr(x.Expiry, 1, 5)") : QStringLiteral("x.Expiry");
+    const QString expiry =
+        note == Note::Bill && !cash ? QStringLiteral("substr(x.Expiry, 1, 5)") : QStringLiteral("x.Expiry");
     const QString delivery = note == Note::Contract
                                  ? QStringLiteral("CASE WHEN x.IsBuy = 1 THEN x.OpenPs ELSE -x.OpenPs END")
                                  : QStringLiteral("CASE WHEN x.IsBuy = 1 THEN -x.OpenPs ELSE x.OpenPs END");
@@ -396,16 +397,18 @@ TemplateColumn blankingZero(TemplateColumn c) {
 
 // Bought quantity (a purchase's quantity is negative) and sold quantity.
 TemplateColumn boughtColumn(int width) {
-    return blankingZero(computed(QStringLiteral("BUY QTY"), width, Align::Right, QStringLiteral("0"), [](const TemplateRow& r) {
-        const double q = r.number(QStringLiteral("Qty"));
-        return nonZero(q < 0 ? -q : 0);
-    }));
+    return blankingZero(
+        computed(QStringLiteral("BUY QTY"), width, Align::Right, QStringLiteral("0"), [](const TemplateRow& r) {
+            const double q = r.number(QStringLiteral("Qty"));
+            return nonZero(q < 0 ? -q : 0);
+        }));
 }
 TemplateColumn soldColumn(int width) {
-    return blankingZero(computed(QStringLiteral("SALE QTY"), width, Align::Right, QStringLiteral("0"), [](const TemplateRow& r) {
-        const double q = r.number(QStringLiteral("Qty"));
-        return nonZero(q > 0 ? q : 0);
-    }));
+    return blankingZero(
+        computed(QStringLiteral("SALE QTY"), width, Align::Right, QStringLiteral("0"), [](const TemplateRow& r) {
+            const double q = r.number(QStringLiteral("Qty"));
+            return nonZero(q > 0 ? q : 0);
+        }));
 }
 // The price a party pays or gets: its size, or the signed net price where
 // the brokerage is above the market price (a low-priced option).
