@@ -7,6 +7,7 @@
 #include "SqlText.h"
 #include "VB.h"
 #include "engine/Print.h"
+#include "engine/TradeText.h"
 #include "templates/TemplateShow.h"
 
 #include <QSqlQuery>
@@ -276,6 +277,9 @@ void DetailBill_New(Print& engine, const QVariantList& arguments) {
         }
         Formulas formulas;
         formulas.insert(QStringLiteral("billperiod"), FormulaValue::ofText(billed->from + QStringLiteral(" - ") + billed->to));
+        // The share of the registered margin a bill shows ("CashR" of the
+        // exchange, in per cent), as the text bill shows it.
+        formulas.insert(QStringLiteral("cashr"), FormulaValue::ofNumber(trades::marginPercent(exchange)));
         formulas.insert(QStringLiteral("f_ldgrflag"),
                         FormulaValue::ofText(ReadINI(QStringLiteral("Setup"), QStringLiteral("PrnFinBal"),
                                                      configIniPath(installationFolder()))));
@@ -483,9 +487,12 @@ TemplateDef detailBillDef(int format) {
     TemplateGroup balances;
     balances.key = partyKey;
     balances.heading = [](const TemplateRow& r) {
-        QString text = QStringLiteral("MARGIN DR : ") + vb::Format(r.number(QStringLiteral("MrgnDr")), QStringLiteral("0.00"))
+        const FormulaValue* share = r.formula(QStringLiteral("cashr"));
+        const double percent = share ? share->number : 100;
+        QString text = QStringLiteral("MARGIN DR : ")
+                       + vb::Format(r.number(QStringLiteral("MrgnDr")) * percent / 100, QStringLiteral("0.00"))
                        + QStringLiteral("  MARGIN CR : ")
-                       + vb::Format(r.number(QStringLiteral("MrgnCr")), QStringLiteral("0.00"));
+                       + vb::Format(r.number(QStringLiteral("MrgnCr")) * percent / 100, QStringLiteral("0.00"));
         // The ledger balance where the installation asks bills to print it.
         const FormulaValue* flag = r.formula(QStringLiteral("f_ldgrflag"));
         if (flag && flag->text.trimmed() == QLatin1String("1")) {
