@@ -320,13 +320,13 @@ QList<TemplateDef> registerTemplateDefs() {
             return isBroker(row, QStringLiteral("PGroup")) ? -m : m;
         };
         def.columns = {
-            computed(QStringLiteral("BIL NO."), 3, Align::Left, {},
+            computed(QStringLiteral("BIL"), 3, Align::Left, {},
                      [](const TemplateRow& row) {
                          // The serial of "settlement/nnnnn" after its first two digits.
                          const QString billNo = row.text(QStringLiteral("BillNo"));
                          return QVariant(billNo.mid(billNo.indexOf(u'/') + 1 + 2));
                      }),
-            column(QStringLiteral("PtyCode"), QStringLiteral("PARTY CODE"), 6),
+            column(QStringLiteral("PtyCode"), QStringLiteral("CODE"), 6),
             column(QStringLiteral("PtyName"), QStringLiteral("PARTY NAME"), 13),
             computed(QStringLiteral("DEBIT AMOUNT"), 12, Align::Right, QStringLiteral("0.00"),
                      [](const TemplateRow& row) {
@@ -334,18 +334,18 @@ QList<TemplateDef> registerTemplateDefs() {
                          return amount < 0 ? QVariant(-amount) : QVariant();
                      },
                      true),
-            computed(QStringLiteral("CREDIT AMOUNT"), 12, Align::Right, QStringLiteral("0.00"),
+            computed(QStringLiteral("CREDIT AMT."), 12, Align::Right, QStringLiteral("0.00"),
                      [](const TemplateRow& row) {
                          const double amount = row.number(QStringLiteral("BAmt"));
                          return amount >= 0 ? QVariant(amount) : QVariant();
                      },
                      true),
-            computed(QStringLiteral("A/C. BALANCE"), 9, Align::Right, QStringLiteral("0"),
+            computed(QStringLiteral("A/C. BAL."), 9, Align::Right, QStringLiteral("0"),
                      [](const TemplateRow& row) { return QVariant(vb::Round(row.number(QStringLiteral("LDAmt")))); },
                      true),
-            computed(QStringLiteral("DEBIT MARGIN"), 9, Align::Right, QStringLiteral("0"),
+            computed(QStringLiteral("DR MARGIN"), 9, Align::Right, QStringLiteral("0"),
                      [margin](const TemplateRow& row) { return QVariant(margin(row)); }, true),
-            computed(QStringLiteral("NET AMOUNT"), 9, Align::Right, QStringLiteral("0"),
+            computed(QStringLiteral("NET AMT."), 9, Align::Right, QStringLiteral("0"),
                      [margin](const TemplateRow& row) {
                          return QVariant(vb::Round(row.number(QStringLiteral("LDAmt"))) - margin(row));
                      },

@@ -13,6 +13,7 @@
 #include "engine/Print.h"
 #include "templates/RegisterTemplates.h"
 #include "templates/TemplateChecks.h"
+#include "templates/TemplateRender.h"
 #include "templates/TemplateViewer.h"
 
 #include <QDir>
@@ -157,6 +158,9 @@ private slots:
     void billSummaryOfAnUnbilledSettlement();
     void billSummaryScratchRowsStayWithTheConnection();
     void billSummaryFailingStepRollsBack();
+
+    void renderedPage_data();
+    void renderedPage();
 
 private:
     // Runs the text twin of a member on the same request; its report text.
@@ -571,6 +575,46 @@ void TestRegisterTemplates::billSummaryFailingStepRollsBack() {
     // No transaction is left open on the engine's connection.
     engineDb.exec(QStringLiteral("BEGIN IMMEDIATE"));
     engineDb.exec(QStringLiteral("ROLLBACK"));
+}
+
+// --- the layouts -------------------------------------------------------------------------------
+
+void TestRegisterTemplates::renderedPage_data() {
+    QTest::addColumn<QString>("folder");  // under templates/: <template>/<case>
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QStringList>("request");
+    QTest::newRow("brokerage register") << "zbrkgreg/fo0906" << "BrkgReg"
+                                        << QStringList{"NSE-FO", "FO0906", "01/05/2009", "29/05/2009"};
+    QTest::newRow("charges register") << "zchrgreg/fo0904" << "ChargesRegister"
+                                      << QStringList{"NSE-FO", "FO0904", "01/04/2009", "03/04/2009", ""};
+    QTest::newRow("clientwise brokerage") << "zclbrkgrpt/fo0906" << "BrokerateRegister"
+                                          << QStringList{"NSE-FO", "FO0906", "", "", "BRK1-C99-X"};
+    QTest::newRow("bill summary") << "zbillsummary/fo0904" << "BillSummary"
+                                  << QStringList{"NSE-FO", "FO0904", "03/04/2009", "False"};
+}
+
+// The first page of each template, byte for byte.
+void TestRegisterTemplates::renderedPage() {
+    QFETCH(QString, folder);
+    QFETCH(QString, member);
+    QFETCH(QStringList, request);
+    Request r(m_db, m_reports);
+    r.invoke(member, request);
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    QCOMPARE(r.viewer.shown.size(), 1);
+    const RenderedReport out = renderTemplate(r.shown());
+    QVERIFY(!out.pages.isEmpty());
+    const QString actual = out.pages[0].text() + QLatin1Char('\n');
+    const QString file = QStringLiteral(QUILLON_FIXTURES "/reports/templates/") + folder + QStringLiteral("/page1.txt");
+    if (qEnvironmentVariableIsSet("QUILLON_WRITE_EXPECTED")) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+    }
+    const QString expected = readText(file);
+    QVERIFY2(!expected.isEmpty(), qPrintable(file));
+    QCOMPARE(actual, expected);
 }
 
 QTEST_MAIN(TestRegisterTemplates)
