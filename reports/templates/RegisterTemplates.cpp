@@ -35,8 +35,7 @@ QString isoDate(const QString& text) {
     return vb::toIsoDate(text.trimmed());
 }
 
-// The brokerage inside a party side's client price: the distance of the
-// side's client price from the market price, times the lot.
+// The sign of a party's brokerage: the firm's own side (group BROKER) pays.
 const QString kSideSign = QStringLiteral("CASE WHEN p.\"Group\" = 'BROKER' THEN -1 ELSE 1 END");
 
 // Criteria joined with AND, their values in order.
