@@ -8,6 +8,7 @@
 #include "VB.h"
 #include "engine/Print.h"
 #include "engine/TradeText.h"
+#include "templates/TemplateChecks.h"
 #include "templates/TemplateShow.h"
 
 #include <QSqlQuery>
@@ -21,8 +22,6 @@ namespace quillon::reports::templates {
 
 namespace {
 
-const QString kNotBilled = QStringLiteral("Bill Process Incomplete.");
-const QString kNoBillDate = QStringLiteral("Bill Date Not Set In Settlement Master.");
 const QString kNoRecords = QStringLiteral("No Records Found.");
 
 // The scratch table of the three reports, private to the engine's
@@ -61,39 +60,8 @@ QVariant storedDate(const QString& text) {
     return QVariant(iso.mid(8, 2) + u'/' + iso.mid(5, 2) + u'/' + iso.left(4));
 }
 
-QString textOf(const QVariant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
-
 void tell(Print& engine, const QString& text, Icon icon) {
     if (Prompter* prompter = engine.host().prompter) prompter->message(text, icon);
-}
-
-// --- the bill-state check ------------------------------------------------------
-
-struct BilledSettlement {
-    QString billDate, from, to;
-};
-
-// The billed settlement of the exchange and settlement: its bill date and
-// period. Tells "Bill Process Incomplete." when none is billed and "Bill Date
-// Not Set In Settlement Master." when the first billed one has no bill date,
-// and gives nothing then.
-std::optional<BilledSettlement> CheckBillState(Print& engine, const QString& exchange, const QString& settlement) {
-    QSqlQuery q = engine.database().exec(
-        QStringLiteral("SELECT BillDt, SettDtFrom, SettDtTo FROM Settlement WHERE ExCode = ? AND SettCode = ? "
-                       "AND BillPrc <> 0 ORDER BY rowid LIMIT 1"),
-        {exchange, settlement});
-    if (!q.next()) {
-        tell(engine, kNotBilled, Icon::Critical);
-        return std::nullopt;
-    }
-    BilledSettlement s{textOf(q.value(0)).trimmed(), textOf(q.value(1)), textOf(q.value(2))};
-    if (s.billDate.isEmpty()) {
-        tell(engine, kNoBillDate, Icon::Critical);
-        return std::nullopt;
-    }
-    return s;
 }
 
 // --- the trade rows ----------------------------------------------------------------
@@ -219,7 +187,8 @@ void DetailBill_New(Print& engine, const QVariantList& arguments) {
         const QString exchange = argText(arguments, 0).trimmed();
         const QString settlement = argText(arguments, 1).trimmed();
         const int format = arguments.size() > 4 ? arguments.at(4).toInt() : 1;
-        const std::optional<BilledSettlement> billed = CheckBillState(engine, exchange, settlement);
+        BillState billedState;
+        const BillState* billed = CheckBillState(engine, exchange, settlement, &billedState) ? &billedState : nullptr;
         if (!billed) return;
         const bool cash = isCashSegment(exchange);
         const SqlCondition party = partyFilterCondition(QStringLiteral("p.PtyCode"), argText(arguments, 2));
@@ -240,7 +209,7 @@ void DetailBill_New(Print& engine, const QVariantList& arguments) {
                         "WHERE c.ExCode = ? AND c.SettCode = ? AND c.PtyCode IN (SELECT PtyCode FROM zDB) "
                         "GROUP BY p.\"Group\", p.PtyCode, p.PtyName, c.GlCode, c.GlName "
                         "ORDER BY p.\"Group\", p.PtyCode, c.GlCode, c.GlName"),
-                    {exchange, settlement, billed->billDate, exchange, settlement});
+                    {exchange, settlement, billed->billDt, exchange, settlement});
             // A brought-forward option position is listed without an amount.
             db.exec(QStringLiteral("UPDATE zDB SET Amount = 0 WHERE TrdType LIKE 'OPT%' AND upper(TrdFlag) = 'B'"));
             // Rows without a bill (the charge rows) take the party's bill.
@@ -276,7 +245,7 @@ void DetailBill_New(Print& engine, const QVariantList& arguments) {
             return;
         }
         Formulas formulas;
-        formulas.insert(QStringLiteral("billperiod"), FormulaValue::ofText(billed->from + QStringLiteral(" - ") + billed->to));
+        formulas.insert(QStringLiteral("billperiod"), FormulaValue::ofText(billed->settDtFrom + QStringLiteral(" - ") + billed->settDtTo));
         // The share of the registered margin a bill shows ("CashR" of the
         // exchange, in per cent), as the text bill shows it.
         formulas.insert(QStringLiteral("cashr"), FormulaValue::ofNumber(trades::marginPercent(exchange)));
@@ -301,14 +270,7 @@ void SaudaRegister_Cumm_NEW(Print& engine, const QVariantList& /*arguments*/) {
         const bool cash = isCashSegment(exchange);
         Database& db = engine.database();
         // A derivative exchange needs a settlement billed within the period.
-        if (!cash
-            && !db.exec(QStringLiteral("SELECT 1 FROM Settlement WHERE ExCode = ? AND BillPrc <> 0 "
-                                       "AND CDate(BillDt) BETWEEN ? AND ? LIMIT 1"),
-                        {exchange, from, to})
-                    .next()) {
-            tell(engine, kNotBilled, Icon::Critical);
-            return;
-        }
+        if (!cash && !CheckBillStateInPeriod(engine, exchange, rq.RptFromDate, rq.RptToDate)) return;
         const SqlCondition party = partyCondition(engine);
         SqlCondition series;
         if (!rq.RptScpFilt.trimmed().isEmpty()) {
