@@ -4,6 +4,8 @@
 
 #include "../SheetXml.h"
 #include "Database.h"
+#include "Installation.h"
+#include "Objects.h"
 #include "TestDoubles.h"
 #include "engine/Print.h"
 #include "sheets/Sheet.h"
@@ -125,6 +127,7 @@ private slots:
     void installsOnceAsDefault();
     void oneWindowForEveryReport();
     void engineHostServesTheWindow();
+    void throughTheComponent();
 
 private:
     QTemporaryDir m_dir;
@@ -587,6 +590,60 @@ void TestFrmRptViewer::engineHostServesTheWindow() {
     QCOMPARE(cells.cells.value("D131").type, QString());
     QVERIFY(!cells.cells.contains("A132"));
     viewer.window()->close();
+    settle();
+}
+
+// The program's way: the engine library registered, an object made by its
+// ProgID, a member run in the "New" style: the library's own window shows
+// the template report (the year's charges register), and a second request
+// is shown in the same window.
+void TestFrmRptViewer::throughTheComponent() {
+    ScriptedPrompter prompter;
+    QVERIFY(RegUnReg(QStringLiteral(QUILLON_BIN_DIR "/") + kReportLibrary, QString(), prompter));
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    QTemporaryDir dir;
+    const QString year = dir.filePath(QStringLiteral("year.db"));
+    {
+        Database db;
+        db.open(year, Database::Mode::Create);
+        db.exec(QStringLiteral("CREATE TABLE Party (PtyCode TEXT, PtyName TEXT, \"Group\" TEXT, Type TEXT, AcShort TEXT)"));
+        db.exec(QStringLiteral("CREATE TABLE ChrgReg (ExCode TEXT, SettCode TEXT, ChrgDate TEXT, PtyCode TEXT, "
+                               "PtyName TEXT, GlCode TEXT, GlName TEXT, ChrgAmt REAL)"));
+        db.exec(QStringLiteral("INSERT INTO Party VALUES ('C01', 'Asha Traders', 'CLIENT', 'CUSTOMER', '')"));
+        db.exec(QStringLiteral("INSERT INTO ChrgReg VALUES ('NSE-FO', 'FO0904', '02/04/2009', 'C01', 'Asha Traders', "
+                               "'STX', 'SERVICE TAX', 12.5)"));
+    }
+    RecordingCommands commands;
+    FixedClock clock;
+    FakeHost host;
+    host.user = QStringLiteral("tester");
+    QPointer<QWidget> shown;
+    for (int request = 0; request < 2; ++request) {
+        std::unique_ptr<IPrintEngine> engine = createObject<IPrintEngine>(QStringLiteral("QNPrint.Print"));
+        QVERIFY(engine);
+        engine->setHost(ComponentHost{&prompter, &commands, &clock, &host});
+        engine->OwnerSetting(QStringLiteral("QUILLON SECURITIES LTD"), QStringLiteral("12 MARKET ROAD"),
+                             QStringLiteral("FORT"), QStringLiteral("MUMBAI"), QString());
+        engine->SetProperties(QStringLiteral("Half"), QStringLiteral("36/72"), 1, year, 1, 1, QStringLiteral("LPT1"),
+                              0, QStringLiteral("Preview"), QStringLiteral("InBuilt"), 2, 1, QStringLiteral("New"));
+        QVariantList args = {QString(), QString(), QString(), QString(), QString()};
+        QVERIFY(engine->invoke(QStringLiteral("ChargesRegister"), args));
+        QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmRptViewer") && w->isVisible()) window = w;
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Report Viewer"));
+        if (request == 0) shown = window;
+        else QCOMPARE(window, shown.data());
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("CRViewer")));
+        bool labelled = false;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            labelled = labelled || label->text().contains(QStringLiteral("1 of 1"));
+        QVERIFY(labelled);
+    }
+    QVERIFY(commands.calls.isEmpty());
+    shown->close();
     settle();
 }
 
