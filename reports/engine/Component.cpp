@@ -2,6 +2,7 @@
 // engine's objects.
 
 #include "engine/Print.h"
+#include "templates/forms/QtTemplateViewer.h"
 
 #include <strings.h>
 
@@ -11,8 +12,12 @@ const char* const kProgId = "QNPrint.Print";
 
 QUILLON_COMPONENT_ENTRY quillon::IObject* QuillonCreateObject(const char* progId) {
     using quillon::reports::Print;
-    if (progId && strcasecmp(progId, kProgId) == 0)
+    if (progId && strcasecmp(progId, kProgId) == 0) {
+        // Template reports show in the library's window once the program
+        // runs a widget application.
+        quillon::reports::templates::installQtTemplateViewer();
         return new Print(quillon::reports::builtInRoutines(), Print::Start::Component);
+    }
     return nullptr;
 }
 

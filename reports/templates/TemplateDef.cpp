@@ -61,14 +61,29 @@ std::function<QString(const TemplateRow&)> headingOf(const QStringList& columns,
     };
 }
 
-const QList<TemplateDef>& allTemplates() {
-    static const QList<TemplateDef> all = [] {
+namespace {
+QList<TemplateDef>& registry() {
+    static QList<TemplateDef> all = [] {
         QList<TemplateDef> defs;
         defs << registerTemplateDefs() << tradeTemplateDefs() << positionTemplateDefs() << marginTemplateDefs()
              << financeTemplateDefs();
         return defs;
     }();
     return all;
+}
+} // namespace
+
+const QList<TemplateDef>& allTemplates() {
+    return registry();
+}
+
+void registerTemplate(const TemplateDef& def) {
+    for (TemplateDef& d : registry())
+        if (d.file.compare(def.file, Qt::CaseInsensitive) == 0) {
+            d = def;
+            return;
+        }
+    registry() << def;
 }
 
 const TemplateDef* findTemplate(const QString& file) {

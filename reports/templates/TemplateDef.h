@@ -91,5 +91,8 @@ std::function<QString(const TemplateRow&)> headingOf(const QStringList& columns,
 const TemplateDef* findTemplate(const QString& file);
 // Every definition of the engine.
 const QList<TemplateDef>& allTemplates();
+// Adds a definition, or replaces the one of the same file name (tests lay
+// out reports of their own).
+void registerTemplate(const TemplateDef& def);
 
 } // namespace quillon::reports::templates

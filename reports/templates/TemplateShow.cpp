@@ -42,7 +42,10 @@ TemplateReport ShowTemplateReport(Print& engine, const QString& templateFile, co
     }
     report.formulas = commonFormulas(engine);
     for (auto it = formulas.constBegin(); it != formulas.constEnd(); ++it) report.formulas.insert(it.key(), it.value());
-    if (TemplateViewer* viewer = engine.templateViewer()) viewer->showReport(report);
+    if (TemplateViewer* viewer = engine.templateViewer()) {
+        viewer->setHost(engine.host());
+        viewer->showReport(report);
+    }
     return report;
 }
 

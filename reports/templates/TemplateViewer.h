@@ -6,11 +6,19 @@
 
 #include "templates/TemplateReport.h"
 
+namespace quillon {
+struct ComponentHost;
+}
+
 namespace quillon::reports::templates {
 
 class TemplateViewer {
 public:
     virtual ~TemplateViewer() = default;
+    // The seams of the engine object whose report comes next (its prompter
+    // and commands serve the window's own commands); called before each
+    // showReport. The pointers must outlive the window's use of them.
+    virtual void setHost(const ComponentHost& /*host*/) {}
     // Shows the report, in place of the one shown so far, and returns at
     // once (the window is modeless).
     virtual void showReport(const TemplateReport& report) = 0;
