@@ -557,6 +557,9 @@ void statement(Print& engine, Statement kind, const StatementAnswers& answers) {
                        query.values, formulas);
 }
 
+// Where the statements' amount column begins (after PARTICULARS and SCH.).
+constexpr int kStatementAmountColumn = 48;
+
 // The top group a row of a statement belongs to, from its position code.
 QString sideOf(const QString& pType) {
     const QChar first = pType.isEmpty() ? QChar() : pType.at(0).toUpper();
@@ -580,16 +583,21 @@ double signOf(const QString& pType) {
 // each holding everything under it; a detailed report every ledger under its
 // top group. Rows outside the two trees are left out. Adds the top group
 // (Side) and the amounts as printed (Amount, PYAmount: assets and expenses
-// positive).
+// positive). Each top group ends in its total line (Total 1): the top
+// group's own balances where the rows hold them (a detailed report), else
+// the sum of its lines.
 void prepareStatement(TemplateReport& report) {
     const int pType = columnOf(report, QStringLiteral("PType"));
     const int level = columnOf(report, QStringLiteral("Level"));
     const int key = columnOf(report, QStringLiteral("Key"));
+    const int name = columnOf(report, QStringLiteral("PtyName"));
     const int balance = columnOf(report, QStringLiteral("Balance"));
     const int pyBalance = columnOf(report, QStringLiteral("PYBalance"));
     const int side = columnOf(report, QStringLiteral("Side"));
     const int amount = columnOf(report, QStringLiteral("Amount"));
     const int pyAmount = columnOf(report, QStringLiteral("PYAmount"));
+    const int total = columnOf(report, QStringLiteral("Total"));
+    const int width = int(report.columns.size());
     QList<QVariantList> inTree;
     bool concise = true;
     for (const QVariantList& row : report.rows) {
@@ -600,26 +608,73 @@ void prepareStatement(TemplateReport& report) {
     std::stable_sort(inTree.begin(), inTree.end(), [&](const QVariantList& a, const QVariantList& b) {
         return textOf(a[key]) < textOf(b[key]);
     });
+
+    struct SideTotal {
+        QString side;
+        QString pType;
+        double balance = 0;
+        std::optional<double> pyBalance;
+        bool fromTopGroup = false;
+    };
+    QList<SideTotal> totals;
+    auto totalOf = [&](const QString& sideName, const QString& pt) -> SideTotal& {
+        for (SideTotal& t : totals)
+            if (t.side == sideName) return t;
+        totals.append({sideName, pt, 0, std::nullopt, false});
+        return totals.last();
+    };
     QList<QVariantList> shown;
+    auto closeSide = [&](const SideTotal& t) {
+        QVariantList row(width);
+        const double sign = signOf(t.pType);
+        row[side] = t.side;
+        row[name] = QStringLiteral("TOTAL OF ") + t.side;
+        row[pType] = t.pType;
+        row[total] = 1;
+        row[balance] = paise(t.balance);
+        row[pyBalance] = t.pyBalance ? QVariant(paise(*t.pyBalance)) : QVariant();
+        row[amount] = paise(sign * t.balance);
+        row[pyAmount] = t.pyBalance ? QVariant(paise(sign * *t.pyBalance)) : QVariant();
+        shown << row;
+    };
+    QString current;
     for (QVariantList row : inTree) {
         const QString pt = textOf(row[pType]).toUpper();
+        const QString sideName = sideOf(pt);
+        if (!current.isEmpty() && sideName != current) closeSide(totalOf(current, {}));
+        current = sideName;
+        SideTotal& t = totalOf(sideName, pt);
+        if (row[level].toInt() == 0) {
+            // The top group holds every ledger below it.
+            t.balance = row[balance].toDouble();
+            t.pyBalance = row[pyBalance].isNull() ? std::nullopt : std::optional<double>(row[pyBalance].toDouble());
+            t.fromTopGroup = true;
+        }
         const bool keep = concise ? row[level].toInt() == 1 : pt.endsWith(u'L');
         if (!keep) continue;
+        if (!t.fromTopGroup) {
+            t.balance += row[balance].toDouble();
+            if (!row[pyBalance].isNull()) t.pyBalance = t.pyBalance.value_or(0) + row[pyBalance].toDouble();
+        }
         const double sign = signOf(pt);
-        row[side] = sideOf(pt);
+        row[side] = sideName;
+        row[total] = 0;
         row[amount] = paise(sign * row[balance].toDouble());
         row[pyAmount] = row[pyBalance].isNull() ? QVariant() : QVariant(paise(sign * row[pyBalance].toDouble()));
         shown << row;
     }
+    if (!current.isEmpty()) closeSide(totalOf(current, {}));
     report.rows = shown;
 }
 
-// The result line of the profit and loss account.
+// The result line of the profit and loss account, from the two totals, its
+// amount under the amount column.
 QStringList pnlResult(const TemplateReport& report) {
     double income = 0, expense = 0, pyIncome = 0, pyExpense = 0;
     bool anyPrevious = false;
     for (int i = 0; i < report.rows.size(); ++i) {
         const TemplateRow row(report, i);
+        if (row.number(QStringLiteral("Total")) != 1) continue;
         const bool isIncome = row.text(QStringLiteral("Side")) == QLatin1String("INCOME");
         (isIncome ? income : expense) += row.number(QStringLiteral("Balance"));
         if (!row.value(QStringLiteral("PYBalance")).isNull()) anyPrevious = true;
@@ -627,8 +682,8 @@ QStringList pnlResult(const TemplateReport& report) {
     }
     const QString text = std::fabs(income) > std::fabs(expense) ? QStringLiteral("EXCESS OF INCOME OVER EXPENSES : ")
                                                               : QStringLiteral("EXCESS OF EXPENSES OVER INCOME : ");
-    QString line = text + finance::amountField(std::fabs(paise(income + expense)), 15);
-    if (anyPrevious) line += finance::amountField(paise(pyIncome + pyExpense), 15);
+    QString line = text.leftJustified(kStatementAmountColumn, u' ') + finance::amountField(std::fabs(paise(income + expense)), 15);
+    if (anyPrevious) line += u' ' + finance::amountField(paise(pyIncome + pyExpense), 15);
     return {line};
 }
 
@@ -641,9 +696,8 @@ QList<TemplateColumn> statementColumns() {
         return QVariant(label.isEmpty() ? QString() : u'[' + label + u']');
     });
     return {name, schedule,
-            column(QStringLiteral("Amount"), QStringLiteral("AMOUNT"), 15, Align::Right, QStringLiteral("0.00"), true),
-            column(QStringLiteral("PYAmount"), QStringLiteral("PREV. YEAR"), 15, Align::Right, QStringLiteral("0.00"),
-                   true)};
+            column(QStringLiteral("Amount"), QStringLiteral("AMOUNT"), 15, Align::Right, QStringLiteral("0.00")),
+            column(QStringLiteral("PYAmount"), QStringLiteral("PREV. YEAR"), 15, Align::Right, QStringLiteral("0.00"))};
 }
 
 TemplateDef statementDef(const QString& file, const QString& title) {
@@ -651,7 +705,8 @@ TemplateDef statementDef(const QString& file, const QString& title) {
     def.file = file;
     def.title = title;
     def.columns = statementColumns();
-    def.groups = {{columnKey({QStringLiteral("Side")}), headingOf({QStringLiteral("Side")}), QStringLiteral("TOTAL")}};
+    // The heading of each top group; its total is its last line.
+    def.groups = {{columnKey({QStringLiteral("Side")}), headingOf({QStringLiteral("Side")}), QString()}};
     def.prepare = prepareStatement;
     def.grandCaption.clear();
     return def;

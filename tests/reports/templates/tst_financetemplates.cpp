@@ -11,9 +11,12 @@
 #include "engine/Print.h"
 #include "templates/FinanceTemplates.h"
 #include "templates/TemplateDef.h"
+#include "templates/TemplateRender.h"
 #include "templates/TemplateViewer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -242,6 +245,9 @@ private slots:
     void statementQuestions_data();
     void statementQuestions();
     void statementFailureIsReported();
+
+    void renderedPage_data();
+    void renderedPage();
 
 private:
     QString reportFolder() const { return m_dir.filePath(QStringLiteral("Report")); }
@@ -595,15 +601,17 @@ void TestFinanceTemplates::statements_data() {
     QTest::newRow("balance sheet, concise")
         << true << QStringList{"C", "Y", "N"} << "bs-concise.txt" << "BALANCE SHEET"
         << QStringList{"ASSET|CURRENT ASSETS|A|6950.00|", "ASSET|Furniture||400.00|",
-                       "ASSET|SUNDRY DEBITORS|B|1500.00|", "LIABILITY|CAPITAL ACCOUNT|D|6000.00|",
-                       "LIABILITY|PREVIOUS YEAR PROFIT & LOSS||500.00|", "LIABILITY|PROFIT & LOSS A/C.||1850.00|",
-                       "LIABILITY|SUNDRY CREDITORS|E|500.00|"};
-    QTest::newRow("balance sheet, comparative on an empty answer")
-        << true << QStringList{"c", "N", ""} << "bs-comparative.txt" << "BALANCE SHEET (COMPARATIVE)" << QStringList{};
+                       "ASSET|SUNDRY DEBITORS|B|1500.00|", "ASSET|TOTAL OF ASSET||8850.00|",
+                       "LIABILITY|CAPITAL ACCOUNT|D|6000.00|", "LIABILITY|PREVIOUS YEAR PROFIT & LOSS||500.00|",
+                       "LIABILITY|PROFIT & LOSS A/C.||1850.00|", "LIABILITY|SUNDRY CREDITORS|E|500.00|",
+                       "LIABILITY|TOTAL OF LIABILITY||8850.00|"};
+    QTest::newRow("balance sheet, detailed, comparative on an empty answer")
+        << true << QStringList{"d", "N", ""} << "bs-comparative.txt" << "BALANCE SHEET (COMPARATIVE)" << QStringList{};
     QTest::newRow("profit and loss, detailed")
         << false << QStringList{"d", "N", "n"} << "pnl-detailed.txt" << "PROFIT AND LOSS ACCOUNT"
-        << QStringList{"EXPENSE|Office Rent||800.00|", "EXPENSE|Salaries||1000.00|",
-                       "INCOME|Brokerage Received||3500.00|", "INCOME|Interest Received||150.00|"};
+        << QStringList{"INCOME|Brokerage Received||3500.00|", "INCOME|Interest Received||150.00|",
+                       "INCOME|TOTAL OF INCOME||3650.00|", "EXPENSE|Office Rent||800.00|",
+                       "EXPENSE|Salaries||1000.00|", "EXPENSE|TOTAL OF EXPENSE||1800.00|"};
     QTest::newRow("profit and loss, comparative")
         << false << QStringList{"C", "Y", "Y"} << "pnl-comparative.txt" << "PROFIT AND LOSS ACCOUNT (COMPARATIVE)"
         << QStringList{};
@@ -636,18 +644,22 @@ void TestFinanceTemplates::statements() {
         QVERIFY2(shown.columnIndex(c) >= 0, qPrintable(c));
 
     const TemplateReport r = run.prepared();
-    if (!shownRows.isEmpty()) QCOMPARE(rowsOf(r, {"Side", "PtyName", "Schedule", "Amount", "PYAmount"}), shownRows);
+    if (!shownRows.isEmpty())
+        QCOMPARE(rowsOf(r, {"Side", "PtyName", "Schedule", "Amount", "PYAmount"}, false), shownRows);
     const QString text = fixture(QStringLiteral("statements/") + textFile);
     const QStringList sides = balanceSheet ? QStringList{"ASSET", "LIABILITY"} : QStringList{"INCOME", "EXPENSE"};
     const bool comparative = title.endsWith(QLatin1String("(COMPARATIVE)"));
+    // Each top group's total line: the text statement's "TOTAL OF" figures.
     for (const QString& side : sides) {
         const QList<double> textTotal = amountsOfLine(text, QStringLiteral("TOTAL OF ") + side);
         QCOMPARE(textTotal.size(), comparative ? 2 : 1);
-        QCOMPARE(sumOf(r, QStringLiteral("Amount"), QStringLiteral("Side"), side), textTotal[0]);
-        // The previous year's column adds up the lines shown (the balance
-        // sheet's previous-year total also holds accounts of that year alone).
-        if (comparative && !balanceSheet)
-            QCOMPARE(sumOf(r, QStringLiteral("PYAmount"), QStringLiteral("Side"), side), textTotal[1]);
+        QList<double> templateTotal;
+        for (int i = 0; i < r.rows.size(); ++i)
+            if (r.value(i, QStringLiteral("Total")).toInt() == 1 && r.value(i, QStringLiteral("Side")) == side) {
+                templateTotal << r.value(i, QStringLiteral("Amount")).toDouble();
+                if (comparative) templateTotal << r.value(i, QStringLiteral("PYAmount")).toDouble();
+            }
+        QCOMPARE(templateTotal, textTotal);
     }
     if (!balanceSheet) {
         const TemplateDef* def = findTemplate(QStringLiteral("zpnl.rpt"));
@@ -716,6 +728,67 @@ void TestFinanceTemplates::statementFailureIsReported() {
         QVERIFY(!shown.last().text.isEmpty());
         QVERIFY(run.viewer.shown.isEmpty());
     }
+}
+
+// --- rendered pages ----------------------------------------------------------
+
+// The first page of each template as the viewer shows it, byte for byte
+// (tests/fixtures/reports/templates/<template>/<case>/page1.txt).
+void TestFinanceTemplates::renderedPage_data() {
+    QTest::addColumn<QString>("expectedFile");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("prompts");  // prompt, answer, prompt, answer, ...
+    QTest::newRow("zptyldgr") << "zptyldgr/party/page1.txt" << "finance" << "PartyLedger"
+                              << QStringList{"A01-B02", "05/04/2008", "30/04/2008", "Disp_PtyLdgr"} << QStringList{};
+    QTest::newRow("ztrailbal") << "ztrailbal/general/page1.txt" << "finance" << "TrailBalance"
+                               << QStringList{"", "", "30/04/2008", "Disp_GnrLdgr"} << QStringList{kTrialPrompt, "1"};
+    QTest::newRow("zintcalc") << "zintcalc/period/page1.txt" << "interest" << "IntrestCalc"
+                              << QStringList{"01/04/2008", "30/06/2008", "C01-C03"}
+                              << QStringList{kRate, "12", kOption, "B"};
+    QTest::newRow("zpnl") << "zpnl/concise/page1.txt" << "statements" << "Finance_PNL"
+                          << QStringList{"31/03/2009", statements_fixture::kCurrentYear, "<data>",
+                                         statements_fixture::kCompany, statements_fixture::kCurrentFile}
+                          << QStringList{kFormat, "C", kSchedules, "Y", kComparativePnl, "N"};
+    QTest::newRow("zbs") << "zbs/comparative/page1.txt" << "statements" << "Finance_BS"
+                         << QStringList{"31/03/2009", statements_fixture::kCurrentYear, "<data>",
+                                        statements_fixture::kCompany, statements_fixture::kCurrentFile}
+                         << QStringList{kFormat, "D", kSchedules, "N", kComparativeBs, "Y"};
+}
+
+void TestFinanceTemplates::renderedPage() {
+    QFETCH(QString, expectedFile);
+    QFETCH(QString, year);
+    QFETCH(QString, member);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, prompts);
+    QTemporaryDir data;
+    QString db = year == QLatin1String("finance") ? m_finance : m_interest;
+    if (year == QLatin1String("statements")) {
+        statements_fixture::makeDataFolder(data.path());
+        db = data.filePath(statements_fixture::kCurrentFile);
+    }
+    Run run(db, reportFolder());
+    for (int i = 0; i + 1 < prompts.size(); i += 2) run.prompter.expectInput(prompts[i], prompts[i + 1]);
+    QVariantList args;
+    for (const QString& a : arguments) args << (a == QLatin1String("<data>") ? data.path() : a);
+    QVERIFY(run.invoke(member, args));
+    QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
+    QCOMPARE(run.viewer.shown.size(), 1);
+    const RenderedReport out = renderTemplate(run.viewer.shown.first());
+    QVERIFY(!out.pages.isEmpty());
+    const QString actual = out.pages[0].text() + QLatin1Char('\n');
+    const QString file = fixture(QStringLiteral("templates/") + expectedFile);
+    if (qEnvironmentVariableIsSet("QUILLON_WRITE_EXPECTED")) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+    }
+    const QString expected = QString::fromUtf8(readAll(file));
+    QVERIFY2(!expected.isEmpty(), qPrintable(file));
+    QCOMPARE(actual, expected);
 }
 
 QTEST_GUILESS_MAIN(TestFinanceTemplates)
