@@ -553,6 +553,8 @@ void statement(Print& engine, Statement kind, const StatementAnswers& answers) {
     formulas.insert(QStringLiteral("title"), FormulaValue::ofText(title));
     formulas.insert(QStringLiteral("subtitle"),
                     FormulaValue::ofText((QStringLiteral("For the year ending on ") + r.RptDtTo).toUpper()));
+    // The template lays out the schedules of a concise statement when asked.
+    formulas.insert(QStringLiteral("printschedules"), FormulaValue::ofNumber(answers.printSchedules ? 1 : 0));
     ShowTemplateReport(engine, kind == Statement::BalanceSheet ? kBsTemplate : kPnlTemplate, query.sql,
                        query.values, formulas);
 }
@@ -583,7 +585,8 @@ double signOf(const QString& pType) {
 // each holding everything under it; a detailed report every ledger under its
 // top group. Rows outside the two trees are left out. Adds the top group
 // (Side) and the amounts as printed (Amount, PYAmount: assets and expenses
-// positive). Each top group ends in its total line (Total 1): the top
+// positive); the rows of the tree that are not shown stay (Shown 0) for the
+// schedules. Each top group ends in its total line (Total 1): the top
 // group's own balances where the rows hold them (a detailed report), else
 // the sum of its lines.
 void prepareStatement(TemplateReport& report) {
@@ -597,6 +600,7 @@ void prepareStatement(TemplateReport& report) {
     const int amount = columnOf(report, QStringLiteral("Amount"));
     const int pyAmount = columnOf(report, QStringLiteral("PYAmount"));
     const int total = columnOf(report, QStringLiteral("Total"));
+    const int shownCol = columnOf(report, QStringLiteral("Shown"));
     const int width = int(report.columns.size());
     QList<QVariantList> inTree;
     bool concise = true;
@@ -631,6 +635,7 @@ void prepareStatement(TemplateReport& report) {
         row[name] = QStringLiteral("TOTAL OF ") + t.side;
         row[pType] = t.pType;
         row[total] = 1;
+        row[shownCol] = 1;
         row[balance] = paise(t.balance);
         row[pyBalance] = t.pyBalance ? QVariant(paise(*t.pyBalance)) : QVariant();
         row[amount] = paise(sign * t.balance);
@@ -651,17 +656,18 @@ void prepareStatement(TemplateReport& report) {
             t.fromTopGroup = true;
         }
         const bool keep = concise ? row[level].toInt() == 1 : pt.endsWith(u'L');
+        const double sign = signOf(pt);
+        row[side] = sideName;
+        row[total] = 0;
+        row[shownCol] = keep ? 1 : 0;
+        row[amount] = paise(sign * row[balance].toDouble());
+        row[pyAmount] = row[pyBalance].isNull() ? QVariant() : QVariant(paise(sign * row[pyBalance].toDouble()));
+        shown << row;
         if (!keep) continue;
         if (!t.fromTopGroup) {
             t.balance += row[balance].toDouble();
             if (!row[pyBalance].isNull()) t.pyBalance = t.pyBalance.value_or(0) + row[pyBalance].toDouble();
         }
-        const double sign = signOf(pt);
-        row[side] = sideName;
-        row[total] = 0;
-        row[amount] = paise(sign * row[balance].toDouble());
-        row[pyAmount] = row[pyBalance].isNull() ? QVariant() : QVariant(paise(sign * row[pyBalance].toDouble()));
-        shown << row;
     }
     if (!current.isEmpty()) closeSide(totalOf(current, {}));
     report.rows = shown;
@@ -687,6 +693,77 @@ QStringList pnlResult(const TemplateReport& report) {
     return {line};
 }
 
+// A statement line: name, label, amount and (when comparative) the previous
+// year's, in the columns of the statement.
+QString statementLine(const QString& name, const QString& label, double amount, const QVariant& previous,
+                      bool comparative) {
+    QString line = name.left(40).leftJustified(41, u' ') + label.left(6).leftJustified(7, u' ')
+                   + finance::amountField(amount, 15);
+    if (comparative) line += u' ' + (previous.isNull() ? QString(15, u' ') : finance::amountField(previous.toDouble(), 15));
+    return line;
+}
+
+// The schedules of a concise statement, when "printschedules" is 1: each
+// group with a schedule label, in label order, with the rows of the next
+// level below it (the balance sheet's by name, without the nil ones) and
+// the group's total.
+QStringList statementSchedules(const TemplateReport& report, bool balanceSheet) {
+    const auto it = report.formulas.constFind(QStringLiteral("printschedules"));
+    if (it == report.formulas.constEnd() || it->number != 1) return {};
+    bool comparative = false;
+    for (int i = 0; i < report.rows.size(); ++i) {
+        const TemplateRow row(report, i);
+        if (row.number(QStringLiteral("Level")) == 0 && row.number(QStringLiteral("Total")) == 0) return {};  // detailed
+        if (!row.value(QStringLiteral("PYBalance")).isNull()) comparative = true;
+    }
+    QList<int> groups;
+    for (int i = 0; i < report.rows.size(); ++i)
+        if (!TemplateRow(report, i).text(QStringLiteral("Schedule")).trimmed().isEmpty()) groups << i;
+    std::stable_sort(groups.begin(), groups.end(), [&](int a, int b) {
+        return TemplateRow(report, a).text(QStringLiteral("Schedule")).trimmed()
+               < TemplateRow(report, b).text(QStringLiteral("Schedule")).trimmed();
+    });
+    QStringList lines;
+    const QString rule(79, u'-');
+    for (int g : groups) {
+        const TemplateRow group(report, g);
+        const QString key = group.text(QStringLiteral("Key"));
+        const int level = int(group.number(QStringLiteral("Level")));
+        QList<int> children;
+        for (int i = 0; i < report.rows.size(); ++i) {
+            const TemplateRow row(report, i);
+            if (row.number(QStringLiteral("Total")) == 1 || int(row.number(QStringLiteral("Level"))) != level + 1
+                || !row.text(QStringLiteral("Key")).startsWith(key))
+                continue;
+            if (balanceSheet && row.number(QStringLiteral("Balance")) == 0
+                && row.number(QStringLiteral("PYBalance")) == 0)
+                continue;
+            children << i;
+        }
+        if (children.isEmpty()) continue;
+        if (balanceSheet)
+            std::stable_sort(children.begin(), children.end(), [&](int a, int b) {
+                return TemplateRow(report, a).text(QStringLiteral("PtyName"))
+                       < TemplateRow(report, b).text(QStringLiteral("PtyName"));
+            });
+        lines << QString() << QStringLiteral("SCHEDULE - [") + group.text(QStringLiteral("Schedule")).trimmed()
+                                  + QStringLiteral("] : ") + group.text(QStringLiteral("PtyName")).trimmed()
+              << rule;
+        for (int c : children) {
+            const TemplateRow row(report, c);
+            const QString label = row.text(QStringLiteral("Schedule")).trimmed();
+            lines << statementLine(row.text(QStringLiteral("PtyName")).trimmed(),
+                                   label.isEmpty() ? QString() : u'[' + label + u']',
+                                   row.number(QStringLiteral("Amount")), row.value(QStringLiteral("PYAmount")),
+                                   comparative);
+        }
+        lines << rule
+              << statementLine(QStringLiteral("TOTAL :"), {}, group.number(QStringLiteral("Amount")),
+                               group.value(QStringLiteral("PYAmount")), comparative);
+    }
+    return lines;
+}
+
 QList<TemplateColumn> statementColumns() {
     TemplateColumn name = computed(QStringLiteral("PARTICULARS"), 40, Align::Left, {}, [](const TemplateRow& row) {
         return QVariant(row.text(QStringLiteral("PtyName")).trimmed());
@@ -708,7 +785,14 @@ TemplateDef statementDef(const QString& file, const QString& title) {
     // The heading of each top group; its total is its last line.
     def.groups = {{columnKey({QStringLiteral("Side")}), headingOf({QStringLiteral("Side")}), QString()}};
     def.prepare = prepareStatement;
+    def.showRow = [](const TemplateRow& row) { return row.number(QStringLiteral("Shown")) == 1; };
     def.grandCaption.clear();
+    const bool balanceSheet = file == kBsTemplate;
+    def.summary = [balanceSheet](const TemplateReport& report) {
+        QStringList lines = balanceSheet ? QStringList() : pnlResult(report);
+        lines << statementSchedules(report, balanceSheet);
+        return lines;
+    };
     return def;
 }
 
@@ -833,9 +917,7 @@ QList<TemplateDef> financeTemplateDefs() {
     interest.grandCaption.clear();
     defs << interest;
 
-    TemplateDef pnl = statementDef(kPnlTemplate, QStringLiteral("PROFIT AND LOSS ACCOUNT"));
-    pnl.summary = pnlResult;
-    defs << pnl;
+    defs << statementDef(kPnlTemplate, QStringLiteral("PROFIT AND LOSS ACCOUNT"));
     defs << statementDef(kBsTemplate, QStringLiteral("BALANCE SHEET"));
     return defs;
 }

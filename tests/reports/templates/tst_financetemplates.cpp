@@ -644,8 +644,12 @@ void TestFinanceTemplates::statements() {
         QVERIFY2(shown.columnIndex(c) >= 0, qPrintable(c));
 
     const TemplateReport r = run.prepared();
+    TemplateReport lines = r;  // the rows the template shows
+    lines.rows.clear();
+    for (int i = 0; i < r.rows.size(); ++i)
+        if (r.value(i, QStringLiteral("Shown")).toInt() == 1) lines.rows << r.rows[i];
     if (!shownRows.isEmpty())
-        QCOMPARE(rowsOf(r, {"Side", "PtyName", "Schedule", "Amount", "PYAmount"}, false), shownRows);
+        QCOMPARE(rowsOf(lines, {"Side", "PtyName", "Schedule", "Amount", "PYAmount"}, false), shownRows);
     const QString text = fixture(QStringLiteral("statements/") + textFile);
     const QStringList sides = balanceSheet ? QStringList{"ASSET", "LIABILITY"} : QStringList{"INCOME", "EXPENSE"};
     const bool comparative = title.endsWith(QLatin1String("(COMPARATIVE)"));
@@ -661,11 +665,30 @@ void TestFinanceTemplates::statements() {
             }
         QCOMPARE(templateTotal, textTotal);
     }
+    // Schedules (asked for, in a concise report): the text statement's
+    // schedule headings and totals.
+    const TemplateDef* def = findTemplate(shown.templateFile);
+    QVERIFY(def && def->summary);
+    const QStringList summary = def->summary(r);
+    const bool withSchedules = answers[0].toUpper() == QLatin1String("C") && answers[1] == QLatin1String("Y");
+    auto schedulesOf = [](const QStringList& source) {
+        QStringList out;
+        static const QRegularExpression amount(QStringLiteral("-?\\d+\\.\\d\\d"));
+        for (QString line : source) {
+            line.remove(QStringLiteral("\x1b" "E")).remove(QStringLiteral("\x1b" "F"));
+            if (line.contains(QLatin1String("SCHEDULE - ["))) out << line.trimmed();
+            if (line.trimmed().startsWith(QLatin1String("TOTAL :"))) out << amount.match(line).captured();
+        }
+        return out;
+    };
+    const QStringList textSchedules = schedulesOf(QString::fromLatin1(readAll(text)).split(QStringLiteral("\r\n")));
+    QCOMPARE(schedulesOf(summary), withSchedules ? textSchedules : QStringList());
+    if (balanceSheet && withSchedules) {
+        QCOMPARE(textSchedules.size(), 10);
+        QVERIFY(summary.contains(QStringLiteral("BANK ACCOUNTS                            [C]            1350.00")));
+    }
     if (!balanceSheet) {
-        const TemplateDef* def = findTemplate(QStringLiteral("zpnl.rpt"));
-        QVERIFY(def && def->summary);
-        const QStringList result = def->summary(r);
-        QCOMPARE(result.size(), 1);
+        const QStringList result = summary.mid(0, 1);
         QVERIFY2(result[0].startsWith(QLatin1String("EXCESS OF INCOME OVER EXPENSES : ")), qPrintable(result[0]));
         static const QRegularExpression amount(QStringLiteral("-?\\d+\\.\\d\\d"));
         QList<double> figures;
