@@ -137,9 +137,9 @@ void partyLedger(Print& engine) {
          {}},
     });
     // Before the period, or in the opening book whatever its date.
-    const SqlCondition before = {inOpeningBook(QStringLiteral("v.BookCode"), openingBook).sql
-                                     + QStringLiteral(" OR CDate(v.Dt) < ?"),
-                                 inOpeningBook(QStringLiteral("v.BookCode"), openingBook).values
+    const SqlCondition openingBookRows = inOpeningBook(QStringLiteral("v.BookCode"), openingBook);
+    const SqlCondition before = {openingBookRows.sql + QStringLiteral(" OR CDate(v.Dt) < ?"),
+                                 openingBookRows.values
                                      + QVariantList{fromIso.isEmpty() ? QVariant() : QVariant(fromIso)}};
     const SqlCondition openingWhere = allOf({before, accounts});
     SqlCondition notOpeningBook;

@@ -238,7 +238,8 @@ private slots:
     void interestQuestions();
     void interestCancelEnds_data();
     void interestCancelEnds();
-    void interestFailureIsReported();
+    void failureIsReported_data();
+    void failureIsReported();
 
     void statements_data();
     void statements();
@@ -569,20 +570,37 @@ void TestFinanceTemplates::interestCancelEnds() {
 
 // A step that fails is reported with the database's text (critical) and no
 // viewer opens.
-void TestFinanceTemplates::interestFailureIsReported() {
+void TestFinanceTemplates::failureIsReported_data() {
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("prompts");  // prompt, answer, ...
+    QTest::newRow("statement of accounts") << "PartyLedger"
+                                           << QStringList{"", "01/04/2008", "30/06/2008", "Disp_PtyLdgr"}
+                                           << QStringList{};
+    QTest::newRow("trial balance") << "TrailBalance" << QStringList{"", "", "30/06/2008", "Disp_GnrLdgr"}
+                                   << QStringList{kTrialPrompt, "1"};
+    QTest::newRow("interest") << "IntrestCalc" << QStringList{"01/04/2008", "30/06/2008", ""}
+                              << QStringList{kRate, "12", kOption, "B"};
+}
+
+void TestFinanceTemplates::failureIsReported() {
+    QFETCH(QString, member);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, prompts);
     const QString broken = m_dir.filePath(QStringLiteral("broken.db"));
-    makeInterestYear(broken);
-    {
+    if (!QFile::exists(broken)) {
+        makeInterestYear(broken);
         Database db;
         db.open(broken);
         db.exec(QStringLiteral("DROP TABLE Ledger"));
     }
     Run run(broken, reportFolder());
-    run.prompter.expectInput(kRate, QStringLiteral("12")).expectInput(kOption, QStringLiteral("B"));
-    QVERIFY(run.invoke(QStringLiteral("IntrestCalc"),
-                       {QStringLiteral("01/04/2008"), QStringLiteral("30/06/2008"), QString()}));
+    for (int i = 0; i + 1 < prompts.size(); i += 2) run.prompter.expectInput(prompts[i], prompts[i + 1]);
+    QVariantList args;
+    for (const QString& a : arguments) args << a;
+    QVERIFY(run.invoke(member, args));
     const auto& shown = run.prompter.shown();
-    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.size(), prompts.size() / 2 + 1);
     QCOMPARE(shown.last().icon, Icon::Critical);
     QVERIFY2(shown.last().text.contains(QStringLiteral("Ledger")), qPrintable(shown.last().text));
     QVERIFY(run.viewer.shown.isEmpty());
