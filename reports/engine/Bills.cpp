@@ -734,7 +734,8 @@ struct BillSummary {
         run.writeCopies(
             CopyRule::Repeat,
             [&](qint64 copyNo) {
-                if (copyNo > 1) rows.rewind(0);
+                // Every copy reads the rows again from before the first one.
+                if (copyNo > 1) rows.rewind(-1);
                 double debitTotal = 0, creditTotal = 0, balanceTotal = 0, marginTotal = 0, netTotal = 0;
                 header();
                 while (rows.next()) {

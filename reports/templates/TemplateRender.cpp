@@ -150,7 +150,14 @@ private:
             if (group.newPage && !first && !lines.isEmpty()) m_pendingBreak = true;
             return;
         }
-        BodyLine heading{{trimRight(group.heading(row)), RenderedLine::Style::Heading}};
+        const QString text = trimRight(group.heading(row));
+        if (text.trimmed().isEmpty()) {
+            // A group without a heading of its own (a blank family code)
+            // writes no empty line.
+            if (group.newPage && !first && !lines.isEmpty()) m_pendingBreak = true;
+            return;
+        }
+        BodyLine heading{{text, RenderedLine::Style::Heading}};
         heading.breakBefore = (group.newPage && !first) || m_pendingBreak;
         heading.keepWithNext = true;
         m_pendingBreak = false;
