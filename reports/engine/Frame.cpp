@@ -364,22 +364,19 @@ QString errorDescription(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+BusyPointer::BusyPointer(Prompter* prompter) : m_prompter(prompter) {
+    if (m_prompter) m_prompter->setBusy(true);
+}
+
+BusyPointer::~BusyPointer() {
+    if (m_prompter) m_prompter->setBusy(false);
+}
+
 bool runReport(ReportRun& run, OnError policy, const std::function<void()>& body) {
     Prompter* prompter = run.context().host.prompter;
-    // The pointer is put back however the body ends.
-    struct Busy {
-        Prompter* prompter;
-        explicit Busy(Prompter* p) : prompter(p) {
-            if (prompter) prompter->setBusy(true);
-        }
-        ~Busy() {
-            if (prompter) prompter->setBusy(false);
-        }
-    };
-
     QString failure;
     {
-        Busy busy(prompter);
+        BusyPointer busy(prompter);
         try {
             body();
             return true;

@@ -325,6 +325,18 @@ enum class OnError {
 // ended it and was shown (PassToCaller rethrows it instead).
 bool runReport(ReportRun& run, OnError policy, const std::function<void()>& body);
 
+// The busy pointer of a report routine, put back however the routine ends.
+class BusyPointer {
+public:
+    explicit BusyPointer(Prompter* prompter);
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    Prompter* m_prompter;
+};
+
 // One statement of a section that goes on past its own failure (headers,
 // footers, totals and the reports that skip every failing statement): runs
 // it, and an error ends only the statement. Returns true when it ran to its

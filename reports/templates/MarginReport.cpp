@@ -1,5 +1,7 @@
 #include "templates/MarginReport.h"
 
+#include "registers/BrokerageRegister.h"
+
 #include "Database.h"
 #include "ReportWriter.h"
 #include "Seams.h"
@@ -35,14 +37,10 @@ const QString kPositionDdl = QStringLiteral(
     "NetAmt REAL DEFAULT 0, IMMargin REAL DEFAULT 0, UID TEXT COLLATE NOCASE");
 
 // The party filter of the register: a range is its first two pieces split
-// at "-"; a list and a pattern as every party filter reads them.
+// at "-"; a list and a pattern as every party filter reads them (the rule of
+// the registers).
 SqlCondition marginPartyCriterion(const QString& column, const QString& filter) {
-    QString text = filter;
-    if (text.contains(u'-')) {
-        const QStringList pieces = text.split(u'-');
-        text = pieces.at(0) + u'-' + pieces.at(1);
-    }
-    return partyFilterCondition(column, text);
+    return registers::registerPartyCondition(column, filter);
 }
 
 // An amount of a detail line: whole units, "-" when negative, 0 blank.

@@ -257,6 +257,13 @@ QList<TemplateDef> registerTemplateDefs() {
         def.title = QStringLiteral("CLIENTWISE CHARGES REGISTER");
         def.groups = {{columnKey({QStringLiteral("GlCode")}), headingOf({QStringLiteral("GlName")}),
                        QStringLiteral("TOTAL :"), false}};
+        // The account's net: receivable less payable, on the side it falls.
+        def.groups[0].footerLines = [](const QList<double>& totals) {
+            const double net = vb::Round(totals.value(2) - totals.value(3), 2);
+            const double blank = std::nan("");
+            return QList<TotalsLine>{
+                {QStringLiteral("NET AMOUNT :"), {0, 0, net > 0 ? net : blank, net > 0 ? blank : std::fabs(net)}}};
+        };
         def.columns = {
             column(QStringLiteral("PtyCode"), QStringLiteral("CODE"), 6),
             column(QStringLiteral("PtyName"), QStringLiteral("NAME"), 43),

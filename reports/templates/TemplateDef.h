@@ -53,6 +53,13 @@ struct TemplateColumn {
     bool blankZero = false;  // a 0 is left blank
 };
 
+// A line of figures under the summed columns: values by column index, a
+// NaN (or a missing value) left blank.
+struct TotalsLine {
+    QString caption;
+    QList<double> values;
+};
+
 struct TemplateGroup {
     // Consecutive rows (after prepare) with the same key form a group.
     std::function<QString(const TemplateRow&)> key;
@@ -61,6 +68,9 @@ struct TemplateGroup {
     // Caption of the totals line below each group; empty writes none.
     QString footerCaption;
     bool newPage = false;  // each group starts a new page
+    // Lines after the totals line, from the group's totals (by column
+    // index; a column that is not summed holds 0).
+    std::function<QList<TotalsLine>(const QList<double>& totals)> footerLines = {};
 };
 
 struct TemplateDef {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace quillon::reports::templates {
@@ -29,17 +30,7 @@ QVariant cellValue(const TemplateColumn& column, const TemplateRow& row) {
 }
 
 bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
+    return isNumberValue(v);
 }
 
 QString fit(const QString& text, int width, Align align) {
@@ -166,8 +157,15 @@ private:
 
     void closeGroup(QList<BodyLine>& lines, int g) {
         const TemplateGroup& group = m_def.groups.at(g);
-        if (group.footerCaption.isEmpty() || !hasSums()) return;
-        lines << BodyLine{{totalsLine(group.footerCaption, m_groupTotals[g]), RenderedLine::Style::Total}};
+        if (!hasSums()) return;
+        if (!group.footerCaption.isEmpty())
+            lines << BodyLine{{totalsLine(group.footerCaption, m_groupTotals[g]), RenderedLine::Style::Total}};
+        if (group.footerLines)
+            for (const TotalsLine& extra : group.footerLines(m_groupTotals[g])) {
+                QList<double> values = extra.values;
+                while (values.size() < m_def.columns.size()) values << std::nan("");
+                lines << BodyLine{{totalsLine(extra.caption, values), RenderedLine::Style::Total}};
+            }
     }
 
     // The caption over the columns before the first summed one, the totals
@@ -181,7 +179,7 @@ private:
             if (c) line += QLatin1Char(' ');
             if (col.sum) {
                 beforeSums = false;
-                line += formatCell(col, totals.at(c));
+                line += std::isnan(totals.at(c)) ? QString(col.width, QLatin1Char(' ')) : formatCell(col, totals.at(c));
             } else {
                 if (beforeSums) captionRoom = int(line.size()) + col.width;
                 line += QString(col.width, QLatin1Char(' '));
@@ -202,6 +200,22 @@ private:
 };
 
 } // namespace
+
+bool isNumberValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString RenderedPage::text() const {
     QStringList out;

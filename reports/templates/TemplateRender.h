@@ -49,6 +49,9 @@ struct TemplateTable {
 };
 TemplateTable templateTable(const TemplateReport& report);
 
+// Whether a value is held as a number (not a numeric text).
+bool isNumberValue(const QVariant& value);
+
 // A value written as a column writes it (format, width, alignment).
 QString formatCell(const TemplateColumn& column, const QVariant& value);
 

@@ -53,15 +53,7 @@ bool runTemplateRoutine(Print& engine, const std::function<void()>& body) {
     Prompter* prompter = engine.host().prompter;
     QString failure;
     {
-        struct Busy {
-            Prompter* prompter;
-            explicit Busy(Prompter* p) : prompter(p) {
-                if (prompter) prompter->setBusy(true);
-            }
-            ~Busy() {
-                if (prompter) prompter->setBusy(false);
-            }
-        } busy(prompter);
+        BusyPointer busy(prompter);
         try {
             body();
             return true;

@@ -176,17 +176,11 @@ void fillTemplateSheet(sheets::Sheet& sheet, const TemplateTable& table) {
             const QVariant& v = values[c];
             const int column = int(c) + 1;
             if (v.isNull()) continue;
-            switch (v.typeId()) {
-            case QMetaType::Double:
-            case QMetaType::Float:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
+            if (isNumberValue(v)) {
                 sheet.setNumber(row, column, v.toDouble());
-                break;
+                continue;
+            }
+            switch (v.typeId()) {
             case QMetaType::QDate:
                 sheet.setText(row, column, v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
                 break;
