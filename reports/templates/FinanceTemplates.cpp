@@ -12,6 +12,7 @@
 #include "templates/TemplateShow.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -481,6 +482,39 @@ void prepareInterest(TemplateReport& report) {
 
 using statements::Statement;
 
+// Where the statements' amount column begins (after PARTICULARS and SCH.).
+constexpr int kStatementAmountColumn = 48;
+
+// The top group a row of a statement belongs to, from its position code.
+QString sideOf(const QString& pType) {
+    const QChar first = pType.isEmpty() ? QChar() : pType.at(0).toUpper();
+    switch (first.unicode()) {
+    case 'A': return QStringLiteral("ASSET");
+    case 'L': return QStringLiteral("LIABILITY");
+    case 'I': return QStringLiteral("INCOME");
+    case 'E': return QStringLiteral("EXPENSE");
+    default: return {};
+    }
+}
+
+// Assets and expenses, debit balances, show positive.
+double signOf(const QString& pType) {
+    const QString side = sideOf(pType);
+    return side == QLatin1String("ASSET") || side == QLatin1String("EXPENSE") ? -1 : 1;
+}
+
+// The formula that carries a top group's own balance (credit positive):
+// "total_asset", or "pytotal_asset" for the previous year's.
+QString totalFormula(const QString& side, bool previousYear) {
+    return (previousYear ? QStringLiteral("pytotal_") : QStringLiteral("total_")) + side.toLower();
+}
+
+std::optional<double> numberFormula(const TemplateReport& report, const QString& name) {
+    const auto it = report.formulas.constFind(name);
+    if (it == report.formulas.constEnd() || it->kind != FormulaValue::Kind::Number) return std::nullopt;
+    return it->number;
+}
+
 struct StatementAnswers {
     int reportFormat = 1;
     bool printSchedules = false;
@@ -555,29 +589,24 @@ void statement(Print& engine, Statement kind, const StatementAnswers& answers) {
                     FormulaValue::ofText((QStringLiteral("For the year ending on ") + r.RptDtTo).toUpper()));
     // The template lays out the schedules of a concise statement when asked.
     formulas.insert(QStringLiteral("printschedules"), FormulaValue::ofNumber(answers.printSchedules ? 1 : 0));
+    // The top groups' own balances, which the "TOTAL OF" lines show, as the
+    // text statement does: a concise query holds no top group, and an
+    // account of the previous year alone has no row at all, so the lines
+    // handed cannot add up to them. A top group without a previous-year
+    // balance counts 0 there, as in the text statement.
+    QSqlQuery top = engine.database().exec(
+        QStringLiteral("SELECT PType, Balance, PYBalance FROM \"%1\" WHERE UID = ? AND \"Level\" = 0 "
+                       "AND PType IS NOT NULL")
+            .arg(statements::workTable(kind)),
+        {host.uid});
+    while (top.next()) {
+        const QString side = sideOf(textOf(top.value(0)));
+        if (side.isEmpty()) continue;
+        formulas.insert(totalFormula(side, false), FormulaValue::ofNumber(top.value(1).toDouble()));
+        if (comparative) formulas.insert(totalFormula(side, true), FormulaValue::ofNumber(top.value(2).toDouble()));
+    }
     ShowTemplateReport(engine, kind == Statement::BalanceSheet ? kBsTemplate : kPnlTemplate, query.sql,
                        query.values, formulas);
-}
-
-// Where the statements' amount column begins (after PARTICULARS and SCH.).
-constexpr int kStatementAmountColumn = 48;
-
-// The top group a row of a statement belongs to, from its position code.
-QString sideOf(const QString& pType) {
-    const QChar first = pType.isEmpty() ? QChar() : pType.at(0).toUpper();
-    switch (first.unicode()) {
-    case 'A': return QStringLiteral("ASSET");
-    case 'L': return QStringLiteral("LIABILITY");
-    case 'I': return QStringLiteral("INCOME");
-    case 'E': return QStringLiteral("EXPENSE");
-    default: return {};
-    }
-}
-
-// Assets and expenses, debit balances, show positive.
-double signOf(const QString& pType) {
-    const QString side = sideOf(pType);
-    return side == QLatin1String("ASSET") || side == QLatin1String("EXPENSE") ? -1 : 1;
 }
 
 // The rows a statement shows, by Key: a concise report (its rows have no
@@ -586,9 +615,9 @@ double signOf(const QString& pType) {
 // top group. Rows outside the two trees are left out. Adds the top group
 // (Side) and the amounts as printed (Amount, PYAmount: assets and expenses
 // positive); the rows of the tree that are not shown stay (Shown 0) for the
-// schedules. Each top group ends in its total line (Total 1): the top
-// group's own balances where the rows hold them (a detailed report), else
-// the sum of its lines.
+// schedules. Each top group ends in its total line (Total 1) with the top
+// group's own balances: as handed in "total_<side>" and "pytotal_<side>",
+// else its row's (a detailed report), else the sum of its lines.
 void prepareStatement(TemplateReport& report) {
     const int pType = columnOf(report, QStringLiteral("PType"));
     const int level = columnOf(report, QStringLiteral("Level"));
@@ -624,7 +653,13 @@ void prepareStatement(TemplateReport& report) {
     auto totalOf = [&](const QString& sideName, const QString& pt) -> SideTotal& {
         for (SideTotal& t : totals)
             if (t.side == sideName) return t;
-        totals.append({sideName, pt, 0, std::nullopt, false});
+        SideTotal t{sideName, pt, 0, std::nullopt, false};
+        if (const std::optional<double> handed = numberFormula(report, totalFormula(sideName, false))) {
+            t.balance = *handed;
+            t.pyBalance = numberFormula(report, totalFormula(sideName, true));
+            t.fromTopGroup = true;
+        }
+        totals.append(t);
         return totals.last();
     };
     QList<QVariantList> shown;
@@ -649,7 +684,7 @@ void prepareStatement(TemplateReport& report) {
         if (!current.isEmpty() && sideName != current) closeSide(totalOf(current, {}));
         current = sideName;
         SideTotal& t = totalOf(sideName, pt);
-        if (row[level].toInt() == 0) {
+        if (row[level].toInt() == 0 && !t.fromTopGroup) {
             // The top group holds every ledger below it.
             t.balance = row[balance].toDouble();
             t.pyBalance = row[pyBalance].isNull() ? std::nullopt : std::optional<double>(row[pyBalance].toDouble());

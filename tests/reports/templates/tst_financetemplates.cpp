@@ -9,6 +9,7 @@
 #include "Schema.h"
 #include "TestDoubles.h"
 #include "engine/Print.h"
+#include "statements/StatementTree.h"
 #include "templates/FinanceTemplates.h"
 #include "templates/TemplateDef.h"
 #include "templates/TemplateRender.h"
@@ -243,6 +244,8 @@ private slots:
 
     void statements_data();
     void statements();
+    void statementTotalsAgreeWithTheText_data();
+    void statementTotalsAgreeWithTheText();
     void statementQuestions_data();
     void statementQuestions();
     void statementFailureIsReported();
@@ -623,6 +626,17 @@ void TestFinanceTemplates::statements_data() {
                        "LIABILITY|CAPITAL ACCOUNT|D|6000.00|", "LIABILITY|PREVIOUS YEAR PROFIT & LOSS||500.00|",
                        "LIABILITY|PROFIT & LOSS A/C.||1850.00|", "LIABILITY|SUNDRY CREDITORS|E|500.00|",
                        "LIABILITY|TOTAL OF LIABILITY||8850.00|"};
+    // The previous year's totals are the top groups' own: Old Deposit (1000),
+    // an account of that year alone, counts in "TOTAL OF ASSET" though it
+    // has no line (4600 + 0 + 900 shown, 6500 in all).
+    QTest::newRow("balance sheet, concise, comparative")
+        << true << QStringList{"C", "Y", "Y"} << "bs-comparative.txt" << "BALANCE SHEET (COMPARATIVE)"
+        << QStringList{"ASSET|CURRENT ASSETS|A|6950.00|4600.00", "ASSET|Furniture||400.00|0.00",
+                       "ASSET|SUNDRY DEBITORS|B|1500.00|900.00", "ASSET|TOTAL OF ASSET||8850.00|6500.00",
+                       "LIABILITY|CAPITAL ACCOUNT|D|6000.00|6000.00",
+                       "LIABILITY|PREVIOUS YEAR PROFIT & LOSS||500.00|0.00",
+                       "LIABILITY|PROFIT & LOSS A/C.||1850.00|500.00", "LIABILITY|SUNDRY CREDITORS|E|500.00|0.00",
+                       "LIABILITY|TOTAL OF LIABILITY||8850.00|6500.00"};
     QTest::newRow("balance sheet, detailed, comparative on an empty answer")
         << true << QStringList{"d", "N", ""} << "bs-comparative.txt" << "BALANCE SHEET (COMPARATIVE)" << QStringList{};
     QTest::newRow("profit and loss, detailed")
@@ -703,7 +717,9 @@ void TestFinanceTemplates::statements() {
     QCOMPARE(schedulesOf(summary), withSchedules ? textSchedules : QStringList());
     if (balanceSheet && withSchedules) {
         QCOMPARE(textSchedules.size(), 10);
-        QVERIFY(summary.contains(QStringLiteral("BANK ACCOUNTS                            [C]            1350.00")));
+        QVERIFY(std::any_of(summary.cbegin(), summary.cend(), [](const QString& line) {
+            return line.startsWith(QLatin1String("BANK ACCOUNTS                            [C]            1350.00"));
+        }));
     }
     if (!balanceSheet) {
         const QStringList result = summary.mid(0, 1);
@@ -713,6 +729,122 @@ void TestFinanceTemplates::statements() {
         auto it = amount.globalMatch(result[0]);
         while (it.hasNext()) figures << number(it.next().captured());
         QCOMPARE(figures, amountsOfLine(text, QStringLiteral("EXCESS OF INCOME OVER EXPENSES")));
+    }
+}
+
+// The "TOTAL OF" lines carry the top groups' own balances, as the text
+// statement's do, also where the lines shown do not add up to them: the
+// statements' company with, in the previous year, Old Interest (200 income)
+// and Old Audit Fees (100 expense), paid through cash, beside Old Deposit,
+// accounts of that year alone; and this year a journal of 50 from the INCOME
+// group's own account to the ASSET group's, which no line shows.
+//   2008-2009: assets 8850 + 50 = 8900; income 3650 + 50 = 3700, expenses
+//   1800, profit 1900; liabilities 6000 + 500 + 1900 + 500 = 8900.
+//   2007-2008: cash 2600 + 200 - 100 = 2700; assets 2700 + 2000 + 1000 (Old
+//   Deposit) + 900 = 6600; income 900 + 200 = 1100, expenses 400 + 100 = 500,
+//   profit 600; liabilities 6000 + 600 = 6600.
+// The concise lines add up to 8850 / 5600 (assets), 3650 / 900 (income) and
+// 1800 / 400 (expenses).
+void TestFinanceTemplates::statementTotalsAgreeWithTheText_data() {
+    QTest::addColumn<bool>("balanceSheet");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("comparative");
+    QTest::addColumn<QStringList>("totals");  // side|amount|previous year
+    const QStringList bs = {"ASSET|8900.00|6600.00", "LIABILITY|8900.00|6600.00"};
+    const QStringList pnl = {"INCOME|3700.00|1100.00", "EXPENSE|1800.00|500.00"};
+    QTest::newRow("balance sheet, concise, comparative") << true << 1 << true << bs;
+    QTest::newRow("balance sheet, detailed, comparative") << true << 2 << true << bs;
+    QTest::newRow("balance sheet, concise") << true << 1 << false
+                                            << QStringList{"ASSET|8900.00|", "LIABILITY|8900.00|"};
+    QTest::newRow("profit and loss, concise, comparative") << false << 1 << true << pnl;
+    QTest::newRow("profit and loss, detailed, comparative") << false << 2 << true << pnl;
+    QTest::newRow("profit and loss, concise") << false << 1 << false
+                                              << QStringList{"INCOME|3700.00|", "EXPENSE|1800.00|"};
+}
+
+void TestFinanceTemplates::statementTotalsAgreeWithTheText() {
+    QFETCH(bool, balanceSheet);
+    QFETCH(int, format);
+    QFETCH(bool, comparative);
+    QFETCH(QStringList, totals);
+    QTemporaryDir data;
+    statements_fixture::makeDataFolder(data.path());
+    const QVariant none;
+    {
+        Database previous;
+        previous.open(data.filePath(statements_fixture::kPreviousFile));
+        statements_fixture::addParties(previous, {{"OLDI", "Old Interest", "INCOME", "", "", "OTHER"},
+                                                  {"OLDE", "Old Audit Fees", "EXPENSE", "", "", "OTHER"}});
+        statements_fixture::addPostings(
+            previous, {{"Rcpt", "CASH", "15/05/2007", "2", "OLDI", "Old Interest", none, none, none, 0, 200, "Interest"},
+                       {"Pymt", "CASH", "16/05/2007", "2", "OLDE", "Old Audit Fees", none, none, none, 100, 0, "Audit"}});
+        Database current;
+        current.open(data.filePath(statements_fixture::kCurrentFile));
+        statements_fixture::addPostings(
+            current, {{"Jrnl", "JRNL", "25/04/2008", "2", "ASSET", "ASSET", none, none, none, 50, 0, "Group journal"},
+                      {"Jrnl", "JRNL", "25/04/2008", "2", "INCOME", "INCOME", none, none, none, 0, 50, "Group journal"}});
+    }
+    Run run(data.filePath(statements_fixture::kCurrentFile), reportFolder());
+    run.prompter.expectInput(kFormat, format == 1 ? QStringLiteral("C") : QStringLiteral("D"))
+        .expectInput(kSchedules, QStringLiteral("N"))
+        .expectInput(balanceSheet ? kComparativeBs : kComparativePnl,
+                     comparative ? QStringLiteral("Y") : QStringLiteral("N"));
+    QVERIFY(run.invoke(balanceSheet ? QStringLiteral("Finance_BS") : QStringLiteral("Finance_PNL"),
+                       {QStringLiteral("31/03/2009"), statements_fixture::kCurrentYear, data.path(),
+                        statements_fixture::kCompany, statements_fixture::kCurrentFile}));
+    QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
+    QCOMPARE(run.viewer.shown.size(), 1);
+    const TemplateReport r = run.prepared();
+    TemplateReport totalRows = r;
+    totalRows.rows.clear();
+    for (int i = 0; i < r.rows.size(); ++i)
+        if (r.value(i, QStringLiteral("Total")).toInt() == 1) totalRows.rows << r.rows[i];
+    QCOMPARE(rowsOf(totalRows, {"Side", "Amount", "PYAmount"}, false), totals);
+
+    // The text statement of the same year file, asked the same way.
+    statements::StatementHost host;
+    host.yearCode = statements_fixture::kCurrentYear;
+    host.companyCode = statements_fixture::kCompany;
+    host.dataFolder = data.path();
+    host.yearFile = statements_fixture::kCurrentFile;
+    host.uid = QStringLiteral("WS1");
+    statements::StatementSettings settings;
+    settings.reportFormat = format;
+    settings.comparative = comparative;
+    settings.prnScheduleLevel = balanceSheet ? 5 : 0;
+    settings.excludeZeroBalances = true;
+    Database db;
+    db.open(data.filePath(statements_fixture::kCurrentFile));
+    const QString textFile = data.filePath(QStringLiteral("statement.txt"));
+    if (balanceSheet) {
+        statements::BalanceSheet bs(host);
+        bs.SetDBConnection(db);
+        bs.setSettings(settings);
+        bs.intGetBS(QDate(2009, 3, 31), textFile);
+    } else {
+        statements::ProfitLossAccount pnl(host);
+        pnl.SetDBConnection(db);
+        pnl.setSettings(settings);
+        pnl.intGetPNLAC(QDate(2009, 3, 31), textFile);
+    }
+    for (int i = 0; i < totalRows.rows.size(); ++i) {
+        const QString side = totalRows.value(i, QStringLiteral("Side")).toString();
+        QList<double> templateTotal{totalRows.value(i, QStringLiteral("Amount")).toDouble()};
+        if (comparative) templateTotal << totalRows.value(i, QStringLiteral("PYAmount")).toDouble();
+        QCOMPARE(templateTotal, amountsOfLine(textFile, QStringLiteral("TOTAL OF ") + side));
+    }
+    if (!balanceSheet) {
+        const TemplateDef* def = findTemplate(r.templateFile);
+        QVERIFY(def && def->summary);
+        const QString result = def->summary(r).value(0);
+        QVERIFY2(result.startsWith(QLatin1String("EXCESS OF INCOME OVER EXPENSES : ")), qPrintable(result));
+        static const QRegularExpression amount(QStringLiteral("-?\\d+\\.\\d\\d"));
+        QList<double> figures;
+        auto it = amount.globalMatch(result);
+        while (it.hasNext()) figures << number(it.next().captured());
+        const QList<double> expected = comparative ? QList<double>{1900, 600} : QList<double>{1900};
+        QCOMPARE(figures, expected);
+        QCOMPARE(figures, amountsOfLine(textFile, QStringLiteral("EXCESS OF INCOME OVER EXPENSES")));
     }
 }
 
@@ -796,6 +928,10 @@ void TestFinanceTemplates::renderedPage_data() {
                          << QStringList{"31/03/2009", statements_fixture::kCurrentYear, "<data>",
                                         statements_fixture::kCompany, statements_fixture::kCurrentFile}
                          << QStringList{kFormat, "D", kSchedules, "N", kComparativeBs, "Y"};
+    QTest::newRow("zbs concise") << "zbs/concise-comparative/page1.txt" << "statements" << "Finance_BS"
+                                 << QStringList{"31/03/2009", statements_fixture::kCurrentYear, "<data>",
+                                                statements_fixture::kCompany, statements_fixture::kCurrentFile}
+                                 << QStringList{kFormat, "C", kSchedules, "N", kComparativeBs, "Y"};
 }
 
 void TestFinanceTemplates::renderedPage() {
