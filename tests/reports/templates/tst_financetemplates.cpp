@@ -3,6 +3,7 @@
 // and formulas as data), the figures of its template against the text
 // report's on the same postings, the questions, and the failures.
 
+#include "TemplateRequest.h"
 #include "../FinanceFixture.h"
 #include "../StatementsFixture.h"
 
@@ -39,26 +40,14 @@ const QString kComparativeBs = QStringLiteral("Comparative B/S ? (Y/N)");
 const QString kComparativePnl = QStringLiteral("Comparative PNL ? (Y/N)");
 
 // One request in the "New" style, the viewer recording what it is handed.
-struct Run {
-    ScriptedPrompter prompter;
-    RecordingCommands commands;
-    FixedClock clock;
-    FakeHost host;
-    RecordingTemplateViewer viewer;
-    reports::Print engine;
-
-    explicit Run(const QString& db, const QString& reportFolder, int header = 1) {
-        host.user = QStringLiteral("tester");
+struct Run : template_request::Request {
+    explicit Run(const QString& db, const QString& reportFolder, int header = 1)
+        : template_request::Request(db, {.reportFolder = reportFolder,
+                                         .header = header,
+                                         .owner = {QStringLiteral("Quillon Securities Ltd"), QStringLiteral("12 Market Road"),
+                                                     QStringLiteral("Fort"), QStringLiteral("Mumbai")}}) {
         host.computer = QStringLiteral("WS1");
-        engine.setHost(ComponentHost{&prompter, &commands, &clock, &host});
-        engine.setReportFolder(reportFolder);
-        engine.OwnerSetting(QStringLiteral("Quillon Securities Ltd"), QStringLiteral("12 Market Road"),
-                            QStringLiteral("Fort"), QStringLiteral("Mumbai"), QString());
-        engine.SetProperties(QStringLiteral("Half"), QStringLiteral("36/72"), 1, db, header, 1, QStringLiteral("LPT1"),
-                             0, QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, 1, QStringLiteral("New"));
-        engine.setTemplateViewer(&viewer);
     }
-    bool invoke(const QString& member, QVariantList arguments) { return engine.invoke(member, arguments); }
     // The one report shown, as its template lays it out (prepare run).
     TemplateReport prepared() const {
         TemplateReport r = viewer.shown.constFirst();

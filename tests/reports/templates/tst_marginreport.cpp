@@ -7,6 +7,7 @@
 // closing rates, margin debits and charges of that day; clients carry
 // family codes.
 
+#include "TemplateRequest.h"
 #include "../SettlementFixture.h"
 
 #include "Database.h"
@@ -114,32 +115,21 @@ void addMarginRows(const QString& path) {
 }
 
 // One request as the program makes it, with the host's doubles.
-struct Request {
-    ScriptedPrompter prompter;
-    RecordingCommands commands;
-    FixedClock clock;
-    FakeHost host;
-    RecordingTemplateViewer viewer;
-    Print engine;
-
+struct Request : template_request::Request {
     Request(const QString& reportFolder, const QString& db, const QString& style, const QString& pageSize = "Half",
-            const QString& lengths = "36/72", int header = 1) {
-        engine.setHost(ComponentHost{&prompter, &commands, &clock, &host});
-        engine.setReportFolder(reportFolder);
-        engine.setTemplateViewer(&viewer);
-        engine.OwnerSetting(QStringLiteral("QUILLON SECURITIES LTD"), QStringLiteral("12 MARKET ROAD"),
-                            QStringLiteral("FORT"), QStringLiteral("MUMBAI 400001"), QString());
-        engine.SetProperties(pageSize, lengths, 1, db, header, 1, QStringLiteral("LPT1"), 0,
-                             QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, 1, style);
-    }
+            const QString& lengths = "36/72", int header = 1)
+        : template_request::Request(db, {.reportFolder = reportFolder,
+                                         .style = style,
+                                         .header = header,
+                                         .pageSize = pageSize,
+                                         .lengths = lengths}) {}
     Request& answers(const QString& sort, const QString& breakup) {
         prompter.expectInput(kSort, sort);
         prompter.expectInput(kBreakup, breakup);
         return *this;
     }
     bool run(const QString& exchange, const QString& settlement, const QString& date, const QString& party = {}) {
-        QVariantList args{exchange, settlement, date, party};
-        return engine.invoke(QStringLiteral("ClMTMStatus"), args);
+        return invoke(QStringLiteral("ClMTMStatus"), {exchange, settlement, date, party});
     }
 };
 

@@ -3,6 +3,7 @@
 // figures of their text statements on the same small settlement, and the
 // faults they mend.
 
+#include "TemplateRequest.h"
 #include "../ReportCases21.h"
 #include "../SettlementFixture21.h"
 #include "Database.h"
@@ -28,24 +29,12 @@ const QString kChoicePrompt =
 const QString kCfQuestion = QStringLiteral("Open Position With C/f Position");
 
 // One request in the "New" style, the viewer lent by the test.
-struct TemplateRun {
-    ScriptedPrompter prompter;
-    RecordingCommands commands;
-    FixedClock clock;
-    FakeHost host;
-    RecordingTemplateViewer viewer;
-    Print engine;
-
-    explicit TemplateRun(const QString& db, int header = 1) {
-        host.user = QStringLiteral("tester");
-        engine.setHost(ComponentHost{&prompter, &commands, &clock, &host});
-        engine.setTemplateViewer(&viewer);
-        engine.OwnerSetting(QStringLiteral("Quillon Securities Ltd"), QStringLiteral("12 Market Road"),
-                            QStringLiteral("Fort"), QStringLiteral("Mumbai"), QString());
-        engine.SetProperties(QStringLiteral("Half"), QStringLiteral("36/72"), 1, db, header, 1, QStringLiteral("LPT1"),
-                             0, QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, 1, QStringLiteral("New"));
-    }
-    bool invoke(const QString& member, QVariantList arguments) { return engine.invoke(member, arguments); }
+struct TemplateRun : template_request::Request {
+    explicit TemplateRun(const QString& db, int header = 1)
+        : template_request::Request(db, {.reportFolder = {},
+                                         .header = header,
+                                         .owner = {QStringLiteral("Quillon Securities Ltd"), QStringLiteral("12 Market Road"),
+                                                     QStringLiteral("Fort"), QStringLiteral("Mumbai")}}) {}
 
     bool saudaSummary(const QString& ex, const QString& sett, const QString& from, const QString& to,
                       const QString& party = {}) {

@@ -3,6 +3,7 @@
 // the settlement fixture and against the text registers' totals, and their
 // failures (bad dates, an unbilled settlement, a step that fails).
 
+#include "TemplateRequest.h"
 #include "../RegistersFixture23.h"
 #include "../SettlementFixture.h"
 
@@ -48,25 +49,10 @@ void addUnchargedSettlement(const QString& path) {
 }
 
 // One request as the program makes it, in the given report style.
-struct Request {
-    ScriptedPrompter prompter;
-    RecordingCommands commands;
-    FixedClock clock;
-    FakeHost host;
-    RecordingTemplateViewer viewer;
-    Print engine;
-
+struct Request : template_request::Request {
     Request(const QString& db, const QString& reportFolder, const QString& style = QStringLiteral("New"),
-            int header = 1) {
-        host.user = QStringLiteral("tester");
-        engine.setHost(ComponentHost{&prompter, &commands, &clock, &host});
-        engine.setReportFolder(reportFolder);
-        engine.setTemplateViewer(&viewer);
-        engine.OwnerSetting(QStringLiteral("QUILLON SECURITIES LTD"), QStringLiteral("12 MARKET ROAD"),
-                            QStringLiteral("FORT"), QStringLiteral("MUMBAI 400001"), QString());
-        engine.SetProperties(QStringLiteral("Half"), QStringLiteral("36/72"), 1, db, header, 1, QStringLiteral("LPT1"), 0,
-                             QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, 1, style);
-    }
+            int header = 1)
+        : template_request::Request(db, {.reportFolder = reportFolder, .style = style, .header = header}) {}
 
     void invoke(const QString& member, const QStringList& arguments) {
         QVariantList args;

@@ -3,6 +3,7 @@
 // their figures against the text reports' (read from the text reports'
 // expected files), their early endings and their failure rule.
 
+#include "TemplateRequest.h"
 #include "../SettlementFixture.h"
 
 #include "Installation.h"
@@ -32,25 +33,9 @@ const QString kOpenPositionQuestion = QStringLiteral("Do you want to print Open 
 
 // One request in the "New" style, with a viewer that records what it is
 // handed.
-struct TemplateRun {
-    ScriptedPrompter prompter;
-    RecordingCommands commands;
-    FixedClock clock;
-    FakeHost host;
-    reports::Print engine;
-    RecordingTemplateViewer viewer;
-
-    TemplateRun(const QString& db, const QString& reportFolder) {
-        host.user = QStringLiteral("tester");
-        engine.setHost(ComponentHost{&prompter, &commands, &clock, &host});
-        engine.setReportFolder(reportFolder);
-        engine.OwnerSetting(QStringLiteral("QUILLON SECURITIES LTD"), QStringLiteral("12 MARKET ROAD"),
-                            QStringLiteral("FORT"), QStringLiteral("MUMBAI 400001"), QString());
-        engine.SetProperties(QStringLiteral("Half"), QStringLiteral("36/72"), 1, db, 1, 1, QStringLiteral("LPT1"), 0,
-                             QStringLiteral("Printer"), QStringLiteral("InBuilt"), 2, 1, QStringLiteral("New"));
-        engine.setTemplateViewer(&viewer);
-    }
-    bool invoke(const QString& member, QVariantList arguments) { return engine.invoke(member, arguments); }
+struct TemplateRun : template_request::Request {
+    TemplateRun(const QString& db, const QString& reportFolder)
+        : template_request::Request(db, {.reportFolder = reportFolder}) {}
     const TemplateReport& report() const { return viewer.shown.constLast(); }
 };
 
