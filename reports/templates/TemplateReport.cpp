@@ -26,6 +26,10 @@ FormulaValue FormulaValue::ofFields(const QStringList& fields) {
 }
 
 int TemplateReport::columnIndex(const QString& name) const {
+    // Names are nearly always written as the columns are: the exact match
+    // first, as it is much the cheaper.
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i) == name) return i;
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;

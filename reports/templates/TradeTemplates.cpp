@@ -17,6 +17,7 @@
 #include <cmath>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace quillon::reports::templates {
 
@@ -334,12 +335,15 @@ bool isChargeRow(const TemplateRow& row) {
 void chargesLastInParty(TemplateReport& report) {
     QList<int> order(report.rows.size());
     for (int i = 0; i < order.size(); ++i) order[i] = i;
-    auto key = [&](int i) {
+    // Each row's key once, not once per comparison.
+    std::vector<std::tuple<QString, QString, bool>> keys;
+    keys.reserve(order.size());
+    for (int i = 0; i < order.size(); ++i) {
         const TemplateRow row(report, i);
-        return std::make_tuple(row.text(QStringLiteral("PGroup")).toUpper(), row.text(QStringLiteral("PtyCode")).toUpper(),
-                               isChargeRow(row));
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+        keys.emplace_back(row.text(QStringLiteral("PGroup")).toUpper(), row.text(QStringLiteral("PtyCode")).toUpper(),
+                          isChargeRow(row));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
     QList<QVariantList> rows;
     rows.reserve(order.size());
     for (int i : order) rows << report.rows.at(i);
