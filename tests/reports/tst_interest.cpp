@@ -13,6 +13,7 @@
 //   C05  a receipt of 250 on 01/06: it stays an account of its own after C04.
 //   C06  two equal receipts of 100 on 01/06: two movements, closing 200.00 CR.
 
+#include "InterestFixture.h"
 #include "ReportCase.h"
 
 #include "Schema.h"
@@ -21,50 +22,9 @@
 #include <QTemporaryDir>
 
 using namespace quillon;
+using namespace interest_fixture;
 
 namespace {
-
-const QString kRate = QStringLiteral("Enter Percentage per Annum (365 Days)");
-const QString kOption =
-    QStringLiteral("Enter Option for Interest Calcultion\r\nFor Debit -D\r\nFor Credit -C\r\nFor Both -B");
-
-void makeInterestYear(const QString& path) {
-    Database db;
-    db.open(path, Database::Mode::Create);
-    createBaseTables(db);
-    Transaction tx(db);
-    const QVariantList parties[] = {
-        {"OPB", "Opening Balance", "BOOK", "OPNG"},
-        {"CASH", "Cash Book", "CASH", "CSH"},
-        {"BILL", "Bill Book", "BOOK", "BIL"},
-        {"C01", "Asha Traders", "CUSTOMER", ""},
-        {"C02", "Bharat Kumar & Sons Investment Consultants", "CUSTOMER", ""},
-        {"C03", "Chetan Shah", "CUSTOMER", ""},
-        {"C04", "Deepa Mehta", "CUSTOMER", ""},
-        {"C05", "Esha Rao", "CUSTOMER", ""},
-        {"C06", "Farah Khan", "CUSTOMER", ""},
-    };
-    for (const QVariantList& p : parties)
-        db.exec(QStringLiteral("INSERT INTO Party (PtyCode, PtyName, Type, AcShort) VALUES (?, ?, ?, ?)"), p);
-    const QVariantList ledger[] = {
-        // Type, BookCode, Dt, SrNo, PtyCode, DAmt, CAmt
-        {"Jrnl", "OPB", "01/04/2008", "1", "C01", 0, 10000},
-        {"Pymt", "CASH", "10/04/2008", "1", "C01", 4000, 0},
-        {"Rcpt", "CASH", "10/04/2008", "2", "C01", 0, 1000},
-        {"Bill", "BILL", "30/04/2008", "F1/1", "C01", 2000, 0},
-        {"Jrnl", "CASH", "15/05/2008", "3", "C02", 3000, 0},
-        {"Rcpt", "CASH", "15/03/2008", "4", "C03", 0, 500},
-        {"Jrnl", "OPB", "01/07/2008", "5", "C04", 700, 0},
-        {"Rcpt", "CASH", "01/06/2008", "6", "C05", 0, 250},
-        {"Rcpt", "CASH", "01/06/2008", "7", "C06", 0, 100},
-        {"Rcpt", "CASH", "01/06/2008", "7", "C06", 0, 100},
-    };
-    for (const QVariantList& l : ledger)
-        db.exec(QStringLiteral("INSERT INTO Ledger (Type, BookCode, Dt, SrNo, PtyCode, DAmt, CAmt) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                l);
-    tx.commit();
-}
 
 void compareWith(const QString& file, const QString& caseName) {
     const QByteArray actual = report_case::readAll(file);

@@ -8,7 +8,7 @@
 // family codes.
 
 #include "TemplateRequest.h"
-#include "../SettlementFixture.h"
+#include "../ReportCase.h"
 
 #include "Database.h"
 #include "IniFile.h"
@@ -28,6 +28,8 @@
 using namespace quillon;
 using namespace quillon::reports;
 using namespace quillon::reports::templates;
+using report_case::firstDifference;
+using report_case::readAll;
 
 namespace {
 
@@ -38,26 +40,6 @@ const QString kNoRecords = QStringLiteral("No records found.");
 
 QString caseRoot() {
     return QStringLiteral(QUILLON_FIXTURES "/reports/templates/Mrgn");
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString firstDifference(const QByteArray& actual, const QByteArray& expected) {
-    const QList<QByteArray> a = actual.split('\n');
-    const QList<QByteArray> e = expected.split('\n');
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
-        const QByteArray al = i < a.size() ? a[i] : QByteArray("<none>");
-        const QByteArray el = i < e.size() ? e[i] : QByteArray("<none>");
-        if (al != el)
-            return QStringLiteral("line %1:\n  actual   [%2]\n  expected [%3]")
-                .arg(i + 1)
-                .arg(QString::fromLatin1(al.toPercentEncoding(" -&:/.,()*#'+<>")),
-                     QString::fromLatin1(el.toPercentEncoding(" -&:/.,()*#'+<>")));
-    }
-    return {};
 }
 
 // The register's rows over the settlement fixture.
@@ -422,19 +404,9 @@ private slots:
         QVERIFY(r.run(QStringLiteral("NSE-FO"), QStringLiteral("FO0905"), QStringLiteral("07/04/2009")));
         QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
         QCOMPARE(r.viewer.shown.size(), 1);
-        const RenderedReport out = renderTemplate(r.viewer.shown[0]);
-        QCOMPARE(out.pages.size(), 1);
-        const QString file = QStringLiteral(QUILLON_FIXTURES "/reports/templates/zclmtmrpt/unbilled_groups/page1.txt");
-        const QByteArray actual = (out.pages[0].text() + QLatin1Char('\n')).toUtf8();
-        if (qEnvironmentVariableIsSet("QUILLON_WRITE_EXPECTED")) {
-            QDir().mkpath(QFileInfo(file).path());
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(actual);
-        }
-        const QByteArray expected = readAll(file);
-        QVERIFY2(!expected.isEmpty(), qPrintable(file));
-        QVERIFY2(actual == expected, qPrintable(firstDifference(actual, expected)));
+        QCOMPARE(renderTemplate(r.viewer.shown[0]).pages.size(), 1);
+        template_request::compareFirstPage(
+            r.viewer.shown[0], QStringLiteral(QUILLON_FIXTURES "/reports/templates/zclmtmrpt/unbilled_groups/page1.txt"));
     }
 
     void bothStylesAskTwice() {

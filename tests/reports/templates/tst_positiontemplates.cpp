@@ -566,22 +566,8 @@ void TestPositionTemplates::renderedPages() {
                                   QStringLiteral("NSE-FO"), QStringLiteral("2009001"), from, to,
                                   QStringLiteral("WPL"), Answer::No));
     QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
-    const RenderedReport out = renderTemplate(run.last());
-    QVERIFY(!out.pages.isEmpty());
-    const QString actual = out.pages[0].text() + QLatin1Char('\n');
-    const QString file = QStringLiteral(QUILLON_FIXTURES "/reports/templates/") + folder + QStringLiteral("/page1.txt");
-    if (qEnvironmentVariableIsSet("QUILLON_WRITE_EXPECTED")) {
-        QDir().mkpath(QFileInfo(file).path());
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-        return;
-    }
-    QFile f(file);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
-    const QString expected = QString::fromUtf8(f.readAll());
-    QVERIFY2(actual == expected,
-             qPrintable(reportcases::firstDifference(actual.toUtf8(), expected.toUtf8())));
+    template_request::compareFirstPage(
+        run.last(), QStringLiteral(QUILLON_FIXTURES "/reports/templates/") + folder + QStringLiteral("/page1.txt"));
 }
 
 QTEST_GUILESS_MAIN(TestPositionTemplates)

@@ -588,19 +588,8 @@ void TestRegisterTemplates::renderedPage() {
     r.invoke(member, request);
     QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
     QCOMPARE(r.viewer.shown.size(), 1);
-    const RenderedReport out = renderTemplate(r.shown());
-    QVERIFY(!out.pages.isEmpty());
-    const QString actual = out.pages[0].text() + QLatin1Char('\n');
-    const QString file = QStringLiteral(QUILLON_FIXTURES "/reports/templates/") + folder + QStringLiteral("/page1.txt");
-    if (qEnvironmentVariableIsSet("QUILLON_WRITE_EXPECTED")) {
-        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-    }
-    const QString expected = readText(file);
-    QVERIFY2(!expected.isEmpty(), qPrintable(file));
-    QCOMPARE(actual, expected);
+    template_request::compareFirstPage(
+        r.shown(), QStringLiteral(QUILLON_FIXTURES "/reports/templates/") + folder + QStringLiteral("/page1.txt"));
 }
 
 QTEST_MAIN(TestRegisterTemplates)

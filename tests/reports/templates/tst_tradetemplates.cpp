@@ -695,20 +695,7 @@ void TestTradeTemplates::firstPage() {
     QVERIFY(run.invoke(member, arguments));
     QVERIFY2(run.prompter.ok(), qPrintable(run.prompter.problems()));
     QCOMPARE(run.viewer.shown.size(), 1);
-    const reports::templates::RenderedReport out = reports::templates::renderTemplate(run.report());
-    QVERIFY(!out.pages.isEmpty());
-    const QString page = out.pages.constFirst().text() + u'\n';
-    const QString file = fixture(QStringLiteral("templates/") + folder + QStringLiteral("/page1.txt"));
-    if (qEnvironmentVariableIsSet("QUILLON_WRITE_EXPECTED")) {
-        QDir().mkpath(QFileInfo(file).path());
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(page.toUtf8());
-    }
-    QFile f(file);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
-    const QString expected = QString::fromUtf8(f.readAll());
-    compareRows(page.split(u'\n'), expected.split(u'\n'));
+    template_request::compareFirstPage(run.report(), fixture(QStringLiteral("templates/") + folder + QStringLiteral("/page1.txt")));
 }
 
 QTEST_MAIN(TestTradeTemplates)
