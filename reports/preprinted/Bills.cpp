@@ -131,31 +131,48 @@ void referenceTotals(PreprintedForm& f, double sales, double purchases, double n
     f.endLine();
 }
 
+// The page header of stationery that prints "TO," above the party's name
+// and address, with the bill number, bill date, period and page at the
+// right; the gaps are the stationery's own.
+struct AddressHeaderGaps {
+    int blankBefore;  // empty lines above "TO,"
+    int billNoGap;    // after "TO," to the bill number
+    int codeGap;      // after the party code to the bill date
+    int periodGap;    // after address line 1 to the period
+    int pageGap;      // after address line 3 to the page number
+    int blankAfter;   // empty lines below the address
+};
+
+std::function<void(PreprintedForm&, const BillParty&, int)> toAddressHeader(AddressHeaderGaps g) {
+    return [g](PreprintedForm& f, const BillParty& p, int page) {
+        auto& w = f.out();
+        f.blank(g.blankBefore);
+        w.spc(17).print(QStringLiteral("TO,")).spc(g.billNoGap).right(p.billNo, 23);
+        f.endLine();
+        w.spc(17);
+        bold(w).print(trimmedUpper40(p.name));
+        unbold(w).print(QStringLiteral("CODE : ")).right(p.code.trimmed(), 6).spc(g.codeGap).right(p.billDate, 23);
+        f.endLine();
+        w.spc(17).print(trimmedUpper40(p.add1)).spc(g.periodGap).right(p.period, 23);
+        f.endLine();
+        w.spc(17).print(trimmedUpper40(p.add2));
+        f.endLine();
+        w.spc(17).print(trimmedUpper40(p.add3)).spc(g.pageGap).print(pageText(page));
+        f.endLine();
+        w.spc(17).print(trimmedUpper40(cityAndPhone(p)));
+        f.endLine();
+        f.blank(g.blankAfter);
+    };
+}
+
 BillLayout referenceLayout() {
     BillLayout l;
     l.priceMask = QStringLiteral("0.00");
     l.bottomMargin = 12;
     l.counterAfterHeader = 16;
     l.headerLines = 16;
-    l.header = [](PreprintedForm& f, const BillParty& p, int page) {
-        auto& w = f.out();
-        f.blank(8);
-        w.spc(17).print(QStringLiteral("TO,")).spc(54).right(p.billNo, 23);
-        f.endLine();
-        w.spc(17);
-        bold(w).print(trimmedUpper40(p.name));
-        unbold(w).print(QStringLiteral("CODE : ")).right(p.code.trimmed(), 6).right(p.billDate, 23);
-        f.endLine();
-        w.spc(17).print(trimmedUpper40(p.add1)).spc(26).right(p.period, 23);
-        f.endLine();
-        w.spc(17).print(trimmedUpper40(p.add2));
-        f.endLine();
-        w.spc(17).print(trimmedUpper40(p.add3)).spc(25).print(pageText(page));
-        f.endLine();
-        w.spc(17).print(trimmedUpper40(cityAndPhone(p)));
-        f.endLine();
-        f.blank(2);
-    };
+    l.header = toAddressHeader({.blankBefore = 8, .billNoGap = 54, .codeGap = 0, .periodGap = 26, .pageGap = 25,
+                                .blankAfter = 2});
     l.detail = [](PreprintedForm& f, const TradeLine& t) {
         auto& w = f.out();
         w.spc(1).left(text(t["ScpName"]), 21).spc(2).right(dayMonth(t["ExpiryDate"]), 5).spc(1);
@@ -178,25 +195,8 @@ BillLayout velmoraLayout() {
     // holds 15 lines and the total lines stand on lines 35 to 37.
     l.counterAfterHeader = 21;
     l.headerLines = 19;
-    l.header = [](PreprintedForm& f, const BillParty& p, int page) {
-        auto& w = f.out();
-        f.blank(9);
-        w.spc(17).print(QStringLiteral("TO,")).spc(53).right(p.billNo, 23);
-        f.endLine();
-        w.spc(17);
-        bold(w).print(trimmedUpper40(p.name));
-        unbold(w).print(QStringLiteral("CODE : ")).right(p.code.trimmed(), 6).spc(4).right(p.billDate, 23);
-        f.endLine();
-        w.spc(17).print(trimmedUpper40(p.add1)).spc(30).right(p.period, 23);
-        f.endLine();
-        w.spc(17).print(trimmedUpper40(p.add2));
-        f.endLine();
-        w.spc(17).print(trimmedUpper40(p.add3)).spc(29).print(pageText(page));
-        f.endLine();
-        w.spc(17).print(trimmedUpper40(cityAndPhone(p)));
-        f.endLine();
-        f.blank(4);
-    };
+    l.header = toAddressHeader({.blankBefore = 9, .billNoGap = 53, .codeGap = 4, .periodGap = 30, .pageGap = 29,
+                                .blankAfter = 4});
     l.detail = [](PreprintedForm& f, const TradeLine& t) {
         auto& w = f.out();
         w.spc(1).left(text(t["ScpName"]), 21).spc(4).right(dayMonth(t["ExpiryDate"]), 5).spc(2);
