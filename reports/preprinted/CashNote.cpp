@@ -72,14 +72,8 @@ void Contract_Detail_BSE_KDW(Print& engine, const QVariantList&) {
         const QString settlement = request.RptSettCode.trimmed();
         const QString date = request.RptFromDate;
 
-        TradeQuery query;
-        query.exchange = exchange;
-        query.settlement = settlement;
-        query.tradeDate = date;
-        query.tradedOnly = true;
+        TradeQuery query = contractNoteQuery(request);
         query.cash = true;
-        query.partyFilter = request.RptPtyFilt;
-        query.orderBy = QStringLiteral("t.TrdDate, p.\"Group\", p.PtyCode, t.TrdType, t.ScpName, t.TradeId");
         const QList<TradeLine> lines = selectTrades(db, query);
         // A note of no trade is no note: nothing is written or printed.
         if (lines.isEmpty()) {

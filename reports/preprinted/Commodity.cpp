@@ -145,13 +145,7 @@ void runCommodity(Print& engine, const CommodityLayout& layout, bool orderWidth8
         const QString settlement = request.RptSettCode.trimmed();
         const QString date = request.RptFromDate;
 
-        TradeQuery query;
-        query.exchange = exchange;
-        query.settlement = settlement;
-        query.tradeDate = date;
-        query.tradedOnly = true;
-        query.partyFilter = request.RptPtyFilt;
-        query.orderBy = QStringLiteral("t.TrdDate, p.\"Group\", p.PtyCode, t.TrdType, t.ScpName, t.TradeId");
+        const TradeQuery query = contractNoteQuery(request);
         const QList<TradeLine> lines = selectTrades(db, query);
         if (lines.isEmpty()) {
             sayNoRecords(engine);

@@ -514,12 +514,7 @@ void runContract(Print& engine, const ContractLayout& layout) {
         const QString settlement = request.RptSettCode.trimmed();
         const QString date = request.RptFromDate;
 
-        TradeQuery query;
-        query.exchange = exchange;
-        query.settlement = settlement;
-        query.tradeDate = date;
-        query.tradedOnly = true;
-        query.partyFilter = request.RptPtyFilt;
+        TradeQuery query = contractNoteQuery(request);
         query.priceMask = layout.priceMask;
         query.orderBy = layout.orderBy;
         const QList<TradeLine> lines = selectTrades(db, query);

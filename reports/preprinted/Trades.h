@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "SqlText.h"
+#include "engine/Frame.h"
 
 #include <QList>
 #include <QSqlRecord>
@@ -51,6 +52,20 @@ struct TradeQuery {
     QString orderBy;            // ORDER BY text of the routine (fixed in the code)
 };
 QList<TradeLine> selectTrades(Database& db, const TradeQuery& query);
+
+// The trades of a contract note: the request's exchange and settlement
+// (trimmed), its trade date (RptFromDate) and party filter, trades and
+// exercises only, ordered by date, group, party, type, series and trade.
+inline TradeQuery contractNoteQuery(const ReportRequest& request) {
+    TradeQuery query;
+    query.exchange = request.RptExCode.trimmed();
+    query.settlement = request.RptSettCode.trimmed();
+    query.tradeDate = request.RptFromDate;
+    query.tradedOnly = true;
+    query.partyFilter = request.RptPtyFilt;
+    query.orderBy = QStringLiteral("t.TrdDate, p.\"Group\", p.PtyCode, t.TrdType, t.ScpName, t.TradeId");
+    return query;
+}
 
 // The flag rank of the registers: B 1, T 2, E 3, any other 4.
 inline const char* kFlagRank = "CASE t.TrdFlag WHEN 'B' THEN 1 WHEN 'T' THEN 2 WHEN 'E' THEN 3 ELSE 4 END";
