@@ -3,6 +3,7 @@
 // makes it (a fresh engine, the host, the owner, the settings, one member),
 // the expected files and the comparison that shows the first difference.
 
+#include "TextCompare.h"
 #include "PreprintedFixture.h"
 #include "TestDoubles.h"
 #include "engine/Print.h"
@@ -13,31 +14,14 @@
 
 namespace preprinted_test {
 
+using text_compare::firstDifference;
+inline QByteArray readFile(const QString& path) { return text_compare::readAll(path); }
+
 using namespace quillon;
 using namespace quillon::reports;
 
 inline QString expectedPath(const QString& testCase, const QString& file) {
     return QStringLiteral(QUILLON_FIXTURES "/reports/preprinted/") + testCase + u'/' + file;
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline QString firstDifference(const QByteArray& actual, const QByteArray& expected) {
-    const QList<QByteArray> a = actual.split('\n');
-    const QList<QByteArray> e = expected.split('\n');
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
-        const QByteArray al = i < a.size() ? a[i] : QByteArray("<none>");
-        const QByteArray el = i < e.size() ? e[i] : QByteArray("<none>");
-        if (al != el)
-            return QStringLiteral("line %1:\n  actual   [%2]\n  expected [%3]")
-                .arg(i + 1)
-                .arg(QString::fromLatin1(al.toPercentEncoding(" -&:/.,()*#'[]")),
-                     QString::fromLatin1(el.toPercentEncoding(" -&:/.,()*#'[]")));
-    }
-    return {};
 }
 
 // Compares a report with its expected file. When the expected file is

@@ -20,6 +20,7 @@
 // With QUILLON_WRITE_EXPECTED=1 in the environment a case writes its
 // expected.txt from the run instead of comparing.
 
+#include "TextCompare.h"
 #include "TestDoubles.h"
 #include "engine/Print.h"
 
@@ -30,29 +31,11 @@
 
 namespace reportcases {
 
+using text_compare::readAll;
+using text_compare::firstDifference;
+
 inline QString casesFolder(const QString& report) {
     return QStringLiteral(QUILLON_FIXTURES "/reports/") + report;
-}
-
-inline QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Where two report texts first differ, line by line.
-inline QString firstDifference(const QByteArray& actual, const QByteArray& expected) {
-    const QList<QByteArray> a = actual.split('\n');
-    const QList<QByteArray> e = expected.split('\n');
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
-        const QByteArray al = i < a.size() ? a[i] : QByteArray("<none>");
-        const QByteArray el = i < e.size() ? e[i] : QByteArray("<none>");
-        if (al != el)
-            return QStringLiteral("line %1:\n  actual   [%2]\n  expected [%3]")
-                .arg(i + 1)
-                .arg(QString::fromLatin1(al.toPercentEncoding(" -&:/.,()*#'|>+")),
-                     QString::fromLatin1(el.toPercentEncoding(" -&:/.,()*#'|>+")));
-    }
-    return {};
 }
 
 inline QString unescape(QString text) {

@@ -1,6 +1,7 @@
 // The client list (ClientRegister) and the product list (ScripReport), byte
 // for byte, on a small year database made here.
 
+#include "TextCompare.h"
 #include "Database.h"
 #include "Installation.h"
 #include "Objects.h"
@@ -19,31 +20,14 @@ using namespace quillon::reports;
 
 namespace {
 
+using text_compare::readAll;
+using text_compare::firstDifference;
+
 QString fixture(const QString& name) {
     return QStringLiteral(QUILLON_FIXTURES "/reports/lists/") + name;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Shows where two report texts first differ, line by line.
-QString firstDifference(const QByteArray& actual, const QByteArray& expected) {
-    const QList<QByteArray> a = actual.split('\n');
-    const QList<QByteArray> e = expected.split('\n');
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
-        const QByteArray al = i < a.size() ? a[i] : QByteArray("<none>");
-        const QByteArray el = i < e.size() ? e[i] : QByteArray("<none>");
-        if (al != el)
-            return QStringLiteral("line %1:\n  actual   [%2]\n  expected [%3]")
-                .arg(i + 1)
-                .arg(QString::fromLatin1(al.toPercentEncoding(" -&:/.,()*#'")),
-                     QString::fromLatin1(el.toPercentEncoding(" -&:/.,()*#'")));
-    }
-    return {};
-}
-
 // A year file with clients, books and products.
 void makeYear(const QString& path) {
     Database db;

@@ -5,6 +5,7 @@
 // Set QUILLON_WRITE_EXPECTED=1 to write the expected files from the reports
 // made (then read every one of them before committing).
 
+#include "TextCompare.h"
 #include "StatementsFixture.h"
 
 #include "TestDoubles.h"
@@ -22,28 +23,11 @@ using namespace quillon::reports;
 
 namespace {
 
+using text_compare::readAll;
+using text_compare::firstDifference;
+
 QString expectedPath(const QString& name) {
     return QStringLiteral(QUILLON_FIXTURES "/reports/vchrreg/") + name + QStringLiteral("/VchrReg.txt");
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString firstDifference(const QByteArray& actual, const QByteArray& expected) {
-    const QList<QByteArray> a = actual.split('\n');
-    const QList<QByteArray> e = expected.split('\n');
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
-        const QByteArray al = i < a.size() ? a[i] : QByteArray("<none>");
-        const QByteArray el = i < e.size() ? e[i] : QByteArray("<none>");
-        if (al != el)
-            return QStringLiteral("line %1:\n  actual   [%2]\n  expected [%3]")
-                .arg(i + 1)
-                .arg(QString::fromLatin1(al.toPercentEncoding(" -&:/.,()*#'+<>")),
-                     QString::fromLatin1(el.toPercentEncoding(" -&:/.,()*#'+<>")));
-    }
-    return {};
 }
 
 struct Request {

@@ -3,6 +3,7 @@
 // and formulas as data), the figures of its template against the text
 // report's on the same postings, the questions, and the failures.
 
+#include "../TextCompare.h"
 #include "TemplateRequest.h"
 #include "../FinanceFixture.h"
 #include "../InterestFixture.h"
@@ -30,6 +31,8 @@ using namespace quillon::reports::templates;
 using namespace interest_fixture;
 
 namespace {
+
+using text_compare::readAll;
 
 const QString kTrialPrompt = QStringLiteral(
     "Report Type :\n1 - With Opening Balance\n2 - Without Opening Balance\n3 - Only Opening Balance");
@@ -80,11 +83,6 @@ QSet<QString> codesOf(const TemplateReport& r, int tid) {
     for (int i = 0; i < r.rows.size(); ++i)
         if (r.value(i, QStringLiteral("TID")).toInt() == tid) codes << r.value(i, QStringLiteral("PtyCode")).toString();
     return codes;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString fixture(const QString& relative) {
