@@ -435,14 +435,8 @@ void runBill(Print& engine, const BillLayout& layout) {
             return;
         }
 
-        TradeQuery query;
-        query.exchange = exchange;
-        query.settlement = settlement;
-        query.billed = true;
-        query.partyFilter = request.RptPtyFilt;
+        TradeQuery query = billQuery(request);
         query.priceMask = layout.priceMask;
-        query.orderBy = QStringLiteral("p.\"Group\", p.PtyCode, t.ScpName, CDate(t.TrdDate), t.TrdType, ")
-                        + QLatin1String(kFlagRank) + QStringLiteral(", t.TradeId");
         const QList<TradeLine> lines = selectTrades(db, query);
         if (lines.isEmpty()) {
             sayNoRecords(engine);

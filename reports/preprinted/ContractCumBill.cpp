@@ -210,13 +210,7 @@ void GenerateBillTWB(Print& engine, const QVariantList&) {
             if (Prompter* prompter = engine.host().prompter) prompter->message(kBillIncomplete, Icon::Critical);
             return;
         }
-        TradeQuery query;
-        query.exchange = exchange;
-        query.settlement = settlement;
-        query.billed = true;
-        query.partyFilter = request.RptPtyFilt;
-        query.orderBy = QStringLiteral("p.\"Group\", p.PtyCode, t.ScpName, CDate(t.TrdDate), t.TrdType, ")
-                        + QLatin1String(kFlagRank) + QStringLiteral(", t.TradeId");
+        const TradeQuery query = billQuery(request);
         const QList<TradeLine> lines = selectTrades(db, query);
         if (lines.isEmpty()) {
             sayNoRecords(engine, kNoRecord);

@@ -53,6 +53,9 @@ struct TradeQuery {
 };
 QList<TradeLine> selectTrades(Database& db, const TradeQuery& query);
 
+// The flag rank of the registers: B 1, T 2, E 3, any other 4.
+inline const char* kFlagRank = "CASE t.TrdFlag WHEN 'B' THEN 1 WHEN 'T' THEN 2 WHEN 'E' THEN 3 ELSE 4 END";
+
 // The trades of a contract note: the request's exchange and settlement
 // (trimmed), its trade date (RptFromDate) and party filter, trades and
 // exercises only, ordered by date, group, party, type, series and trade.
@@ -67,7 +70,18 @@ inline TradeQuery contractNoteQuery(const ReportRequest& request) {
     return query;
 }
 
-// The flag rank of the registers: B 1, T 2, E 3, any other 4.
-inline const char* kFlagRank = "CASE t.TrdFlag WHEN 'B' THEN 1 WHEN 'T' THEN 2 WHEN 'E' THEN 3 ELSE 4 END";
+// The trades of a bill: the request's exchange and settlement (trimmed) and
+// party filter, billed parties only, ordered by group, party, series, date,
+// type, flag rank and trade.
+inline TradeQuery billQuery(const ReportRequest& request) {
+    TradeQuery query;
+    query.exchange = request.RptExCode.trimmed();
+    query.settlement = request.RptSettCode.trimmed();
+    query.billed = true;
+    query.partyFilter = request.RptPtyFilt;
+    query.orderBy = QStringLiteral("p.\"Group\", p.PtyCode, t.ScpName, CDate(t.TrdDate), t.TrdType, ")
+                    + QLatin1String(kFlagRank) + QStringLiteral(", t.TradeId");
+    return query;
+}
 
 } // namespace quillon::reports::preprinted
