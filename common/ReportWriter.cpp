@@ -127,6 +127,21 @@ QString fieldRight(const QString& value, int width) {
     return blanks(width - length) + value;
 }
 
+namespace {
+// The marks of a number wider than its field inside a text: kNumberOpen, the
+// field's width as one character, the number, kNumberClose. Unicode's
+// noncharacters, which no text of the program or its data stands for.
+constexpr char16_t kNumberOpen = 0xFDD0;
+constexpr char16_t kNumberClose = 0xFDD1;
+constexpr int kMaxNumberWidth = 1000;
+} // namespace
+
+QString numberRight(const QString& number, int width) {
+    if (width <= 0) return {};
+    if (byteLength(number) <= width || width > kMaxNumberWidth) return fieldRight(number, width);
+    return QString(QChar(kNumberOpen)) + QChar(char16_t(width)) + number + QChar(kNumberClose);
+}
+
 // ---------------------------------------------------------------------------
 
 ReportWriter::ReportWriter() {
@@ -167,6 +182,7 @@ void ReportWriter::startMemory() {
     m_path.clear();
     m_column = 1;
     m_lines = 0;
+    m_heldBlanks = 0;
 }
 
 void ReportWriter::open(const QString& path) {
@@ -179,6 +195,8 @@ void ReportWriter::open(const QString& path) {
     m_path = path;
     m_column = 1;
     m_lines = 0;
+    m_heldBlanks = 0;
+    m_numbersCut = false;
 }
 
 void ReportWriter::close() {
@@ -186,6 +204,8 @@ void ReportWriter::close() {
         // Writing into memory: nothing to close, keep what was written.
         return;
     }
+    // Blanks that end the file are part of it.
+    releaseBlanks();
     // A file buffers what is written: a full disk or a lost folder shows
     // only when the rest goes out, and must not pass for a finished report.
     auto* file = qobject_cast<QFile*>(m_device.get());
@@ -205,13 +225,30 @@ QString ReportWriter::path() const {
 }
 
 QByteArray ReportWriter::data() const {
-    return isOpen() ? QByteArray() : m_memory;
+    return isOpen() ? QByteArray() : m_memory + QByteArray(m_heldBlanks, ' ');
+}
+
+void ReportWriter::put(const QByteArray& bytes) {
+    if (m_device->write(bytes) != bytes.size())
+        throw ReportFileError(QStringLiteral("Path/File access error"));
+}
+
+void ReportWriter::releaseBlanks() {
+    if (m_heldBlanks == 0) return;
+    const qsizetype held = m_heldBlanks;
+    m_heldBlanks = 0;
+    put(QByteArray(held, ' '));
 }
 
 void ReportWriter::write(const QByteArray& bytes) {
     if (bytes.isEmpty()) return;
-    if (m_device->write(bytes) != bytes.size())
-        throw ReportFileError(QStringLiteral("Path/File access error"));
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes.at(end - 1) == ' ') --end;
+    if (end > 0) {
+        releaseBlanks();
+        put(end == bytes.size() ? bytes : bytes.left(end));
+    }
+    m_heldBlanks += bytes.size() - end;
     const qsizetype lastFeed = bytes.lastIndexOf('\n');
     if (lastFeed < 0) {
         m_column += int(bytes.size());
@@ -222,8 +259,39 @@ void ReportWriter::write(const QByteArray& bytes) {
 }
 
 ReportWriter& ReportWriter::print(const QString& text) {
-    write(encodeWindows1252(withoutControls(text)));
-    return *this;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(QChar(kNumberOpen), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QChar(kNumberClose), open);
+        if (close < 0 || close < open + 2) {
+            // No (further) whole mark: plain text. A stray mark is no
+            // character of the code page and prints as "?".
+            write(encodeWindows1252(withoutControls(text.mid(from))));
+            return *this;
+        }
+        write(encodeWindows1252(withoutControls(text.mid(from, open - from))));
+        placeNumber(text.mid(open + 2, close - open - 2), text.at(open + 1).unicode());
+        from = close + 1;
+    }
+}
+
+void ReportWriter::placeNumber(const QString& number, int width) {
+    const QByteArray bytes = encodeWindows1252(withoutControls(number));
+    const qsizetype over = bytes.size() - width;
+    if (over <= 0) {
+        write(encodeWindows1252(fieldRight(withoutControls(number), width)));
+        return;
+    }
+    // Columns of the line before the held blanks that hold something.
+    const bool textBefore = m_column - 1 - m_heldBlanks > 0;
+    if (m_heldBlanks >= over + (textBefore ? 1 : 0)) {
+        m_heldBlanks -= over;
+        m_column -= int(over);
+        write(bytes);
+    } else {
+        write(QByteArray(width, '*'));
+        m_numbersCut = true;
+    }
 }
 
 ReportWriter& ReportWriter::code(PrinterCode code) {
@@ -256,6 +324,13 @@ ReportWriter& ReportWriter::left(const QString& value, int width) {
 
 ReportWriter& ReportWriter::right(const QString& value, int width) {
     return print(fieldRight(value, width));
+}
+
+ReportWriter& ReportWriter::number(const QString& number, int width) {
+    if (width <= 0) return *this;
+    if (byteLength(number) <= width) return print(fieldRight(number, width));
+    placeNumber(number, width);
+    return *this;
 }
 
 ReportWriter& ReportWriter::endLine() {

@@ -78,6 +78,17 @@ QString blanks(qint64 n);
 QString fieldLeft(const QString& value, int width);   // value, then blanks
 QString fieldRight(const QString& value, int width);  // blanks, then value
 
+// A number (an amount, a rate, a quantity) right-aligned in its field, never
+// cut: a number that fits is fieldRight's text. A wider one keeps its right
+// edge and takes the blank columns to its left on the line, one blank staying
+// between it and the text before it; where the line has too few, the field is
+// filled with "*" (a cut number would read as another number) and the writer
+// notes it (ReportWriter::numbersCut). The blanks to its left are known only
+// where the line is printed, so a wider number travels marked inside the text
+// until ReportWriter::print() places it: a text that holds one is for a
+// report writer only.
+QString numberRight(const QString& number, int width);
+
 // Opening or writing a report text file failed. what() is the description a
 // report shows in its error message.
 class ReportFileError : public std::runtime_error {
@@ -149,6 +160,8 @@ public:
     // Fixed-width fields (see fieldLeft/fieldRight).
     ReportWriter& left(const QString& value, int width);
     ReportWriter& right(const QString& value, int width);
+    // A number right-aligned in its field, never cut (see numberRight).
+    ReportWriter& number(const QString& number, int width);
     // CR LF: the end of a `Print #` statement without a trailing ";".
     ReportWriter& endLine();
     // print(text) then endLine(): `Print #f, text`; line() alone is `Print #f,`.
@@ -159,10 +172,21 @@ public:
     int column() const { return m_column; }
     // Line ends written since the file was opened (or the writer made).
     qint64 lineCount() const { return m_lines; }
+    // True when a number written since the file was opened (or the writer
+    // made) did not fit its field and was printed as "*" (see numberRight).
+    // Kept after close(), for the message that ends the report.
+    bool numbersCut() const { return m_numbersCut; }
 
 private:
     // Writes bytes; the only line ends are those of endLine() and tab().
+    // Blanks at the end of what is written are held back (m_heldBlanks) until
+    // something else follows on the line, so that a wide number may still
+    // take them.
     void write(const QByteArray& bytes);
+    void put(const QByteArray& bytes);
+    void releaseBlanks();
+    // A number whose field is `width` wide, placed as numberRight says.
+    void placeNumber(const QString& number, int width);
     void startMemory();
 
     std::unique_ptr<QIODevice> m_device;
@@ -170,6 +194,8 @@ private:
     QString m_path;
     int m_column = 1;
     qint64 m_lines = 0;
+    qsizetype m_heldBlanks = 0;
+    bool m_numbersCut = false;
 };
 
 } // namespace quillon

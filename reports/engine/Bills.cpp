@@ -256,24 +256,24 @@ struct Bill {
             if (cash) {
                 out.line(date + u' ' + fieldRight(row.flag, 2) + u' ' + fieldLeft(row.scpName, 23) + blanks(3)
                          + fieldRight(row.expiry, 5) + u' ' + fieldRight(bought, 6) + u' ' + fieldRight(sold, 6) + u' '
-                         + fieldRight(priceText(row), 10) + u' ' + fieldRight(fmt2(row.amount), 14));
+                         + fieldRight(priceText(row), 10) + u' ' + numberRight(fmt2(row.amount), 14));
             } else {
                 out.print(date + u' ' + fieldRight(row.flag, 2) + u' ')
                     .code(PrinterCode::CondensedOn)
                     .print(fieldLeft(row.scpName, 23) + blanks(4) + fieldRight(row.expiry.left(5), 5))
                     .code(PrinterCode::CondensedOff)
                     .print(QStringLiteral(" ") + fieldRight(bought, 6) + u' ' + fieldRight(sold, 6) + u' '
-                           + fieldRight(priceText(row), 10) + u' ' + fieldRight(fmt4(row.mult), 8) + u' '
-                           + fieldRight(fmt2(row.amount), 14))
+                           + fieldRight(priceText(row), 10) + u' ' + numberRight(fmt4(row.mult), 8) + u' '
+                           + numberRight(fmt2(row.amount), 14))
                     .endLine();
             }
         } else if (format == 2) {
             out.code(PrinterCode::CondensedOn)
                 .print(date + blanks(2) + fieldRight(row.flag, 2) + blanks(2) + fieldLeft(row.scpName, 38) + u' '
                        + fieldLeft(row.expiry.left(5), 5) + blanks(2) + fieldRight(bought, 6) + blanks(3)
-                       + fieldRight(sold, 6) + blanks(3) + fieldRight(fmt4(row.price), 10) + blanks(3)
-                       + fieldRight(fmt4(std::fabs(row.brok)), 10) + blanks(3) + fieldRight(priceText(row), 10)
-                       + blanks(3) + fieldRight(fmt4(row.mult), 8) + u' ' + fieldRight(fmt2(row.amount), 14))
+                       + fieldRight(sold, 6) + blanks(3) + numberRight(fmt4(row.price), 10) + blanks(3)
+                       + numberRight(fmt4(std::fabs(row.brok)), 10) + blanks(3) + fieldRight(priceText(row), 10)
+                       + blanks(3) + numberRight(fmt4(row.mult), 8) + u' ' + numberRight(fmt2(row.amount), 14))
                 .code(PrinterCode::CondensedOff)
                 .endLine();
         } else {
@@ -281,9 +281,9 @@ struct Bill {
                 .print(date + u' ' + fieldRight(row.flag, 2) + u' ' + fieldLeft(row.scpName, 28) + u' '
                        + fieldLeft(row.expiry.left(5), 5) + u' ' + fieldLeft(row.ordNo, 17) + u' '
                        + fieldLeft(row.trdNo, 8) + u' ' + fieldRight(timeText(row.trdTime), 8) + u' '
-                       + fieldRight(bought, 6) + u' ' + fieldRight(sold, 6) + u' ' + fieldRight(fmt4(row.price), 10)
-                       + u' ' + fieldRight(fmt4(std::fabs(row.brok)), 8) + u' ' + fieldRight(priceText(row), 10)
-                       + u' ' + fieldRight(fmt2(row.amount), 12))
+                       + fieldRight(bought, 6) + u' ' + fieldRight(sold, 6) + u' ' + numberRight(fmt4(row.price), 10)
+                       + u' ' + numberRight(fmt4(std::fabs(row.brok)), 8) + u' ' + fieldRight(priceText(row), 10)
+                       + u' ' + numberRight(fmt2(row.amount), 12))
                 .code(PrinterCode::CondensedOff)
                 .endLine();
         }
@@ -297,7 +297,7 @@ struct Bill {
         out.line(blanks(format == 3 ? 70 : 66) + QString(format == 3 ? 10 : 14, u'-'));
         if (format == 2 || format == 3) {
             out.spc(63).code(PrinterCode::CondensedOn).print(QStringLiteral("SERIES TOTAL ->"))
-                .code(PrinterCode::BoldOn).print(fieldRight(fmt2(amount), 14)).code(PrinterCode::BoldOff)
+                .code(PrinterCode::BoldOn).print(numberRight(fmt2(amount), 14)).code(PrinterCode::BoldOff)
                 .code(PrinterCode::CondensedOff).endLine();
         } else if (cash) {
             const QString quantity = delivery == 0 ? QString() : fmt0(std::fabs(delivery));
@@ -307,10 +307,10 @@ struct Bill {
             if (!underBought) out.spc(7);
             out.code(PrinterCode::BoldOn).print(fieldRight(quantity, 10)).code(PrinterCode::BoldOff)
                 .spc(underBought ? 19 : 12)
-                .code(PrinterCode::BoldOn).print(fieldRight(fmt2(amount), 14)).code(PrinterCode::BoldOff).endLine();
+                .code(PrinterCode::BoldOn).print(numberRight(fmt2(amount), 14)).code(PrinterCode::BoldOff).endLine();
         } else {
             out.spc(9).print(QStringLiteral("SERIES TOTAL ->")).spc(42)
-                .code(PrinterCode::BoldOn).print(fieldRight(fmt2(amount), 14)).code(PrinterCode::BoldOff).endLine();
+                .code(PrinterCode::BoldOn).print(numberRight(fmt2(amount), 14)).code(PrinterCode::BoldOff).endLine();
         }
         out.endLine();
         run.LineNo += 3;
@@ -337,7 +337,7 @@ struct Bill {
         if (rows.size() > room()) newPage();
         ReportWriter& out = run.out();
         for (const Charge& c : rows) {
-            const QString amount = fieldRight(fmt2(isBroker(c.group) ? c.amount : -c.amount), 12);
+            const QString amount = numberRight(fmt2(isBroker(c.group) ? c.amount : -c.amount), 12);
             if ((format == 1 || format == 4) && cash) {
                 out.line(blanks(9) + fieldLeft(c.name, 29) + blanks(30) + amount);
             } else {
@@ -418,8 +418,8 @@ struct Bill {
                 current = q.value(2).toDouble() * r / 100;
             }
         });
-        const QString sq = fieldRight(fmt2(squareUp) + (squareUp > 0 ? QStringLiteral(" P") : QStringLiteral(" L")), 12);
-        const QString netText = fieldRight(fmt2(net) + (net > 0 ? QStringLiteral(" CR") : QStringLiteral(" DR")), 16);
+        const QString sq = numberRight(fmt2(squareUp) + (squareUp > 0 ? QStringLiteral(" P") : QStringLiteral(" L")), 12);
+        const QString netText = numberRight(fmt2(net) + (net > 0 ? QStringLiteral(" CR") : QStringLiteral(" DR")), 16);
         auto margin = [&](double v) { return fieldRight(haveMargin ? fmt2(v) : QStringLiteral("0"), 9); };
         ReportWriter& out = run.out();
         out.endLine();
@@ -430,9 +430,9 @@ struct Bill {
         } else {
             const int width = format == 1 ? 10 : 9;
             const int gap = format == 1 ? 14 : format == 4 ? 15 : 18;
-            out.line(QStringLiteral("  SQR.UP P/L  B/F ") + fieldRight(fmt0(bf), width) + QStringLiteral("  DR MRGN ")
+            out.line(QStringLiteral("  SQR.UP P/L  B/F ") + numberRight(fmt0(bf), width) + QStringLiteral("  DR MRGN ")
                      + margin(current) + blanks(gap) + QStringLiteral("   NET AMT CR/DR"));
-            out.print(sq + QStringLiteral("  C/F ") + fieldRight(fmt0(cf), width) + QStringLiteral("  CR MRGN ")
+            out.print(sq + QStringLiteral("  C/F ") + numberRight(fmt0(cf), width) + QStringLiteral("  CR MRGN ")
                       + margin(previous) + blanks(gap))
                 .code(PrinterCode::BoldOn).print(netText).code(PrinterCode::BoldOff).endLine();
         }
@@ -764,8 +764,8 @@ struct BillSummary {
                     const QString credit = net >= 0 ? fmt2(net) : QString();
                     run.line(fieldLeft(billNo.mid(slash + 1 + 2), 3) + u' ' + fieldLeft(pty, 6) + u' '
                              + fieldLeft(rows.text(3), 13) + u' ' + fieldRight(debit, 12) + u' ' + fieldRight(credit, 12)
-                             + u' ' + fieldRight(fmt0(balance), 9) + u' ' + fieldRight(fmt0(margin), 9) + u' '
-                             + fieldRight(fmt0(afterMargin), 9));
+                             + u' ' + numberRight(fmt0(balance), 9) + u' ' + numberRight(fmt0(margin), 9) + u' '
+                             + numberRight(fmt0(afterMargin), 9));
                     auto value = [](const QString& text) { return text.isEmpty() ? 0.0 : vb::Val(text); };
                     debitTotal += value(debit);
                     creditTotal += value(credit);
@@ -781,9 +781,9 @@ struct BillSummary {
                 run.line();
                 run.line(blanks(25) + QString(12, u'-') + u' ' + QString(12, u'-') + u' ' + QString(9, u'-') + u' '
                          + QString(9, u'-') + u' ' + QString(9, u'-'));
-                run.line(blanks(9) + QStringLiteral("TOTAL AMOUNT") + blanks(4) + fieldRight(fmt2(std::fabs(debitTotal)), 12)
-                         + u' ' + fieldRight(fmt2(std::fabs(creditTotal)), 12) + u' ' + fieldRight(fmt0(balanceTotal), 9)
-                         + u' ' + fieldRight(fmt0(std::fabs(marginTotal)), 9) + u' ' + fieldRight(fmt0(netTotal), 9));
+                run.line(blanks(9) + QStringLiteral("TOTAL AMOUNT") + blanks(4) + numberRight(fmt2(std::fabs(debitTotal)), 12)
+                         + u' ' + numberRight(fmt2(std::fabs(creditTotal)), 12) + u' ' + numberRight(fmt0(balanceTotal), 9)
+                         + u' ' + numberRight(fmt0(std::fabs(marginTotal)), 9) + u' ' + numberRight(fmt0(netTotal), 9));
             },
             [&] { run.pageFooter(); });
         outputReport(run, QStringLiteral("Billwise Summary"), Announce::BeforeOutput);

@@ -142,10 +142,10 @@ struct Note {
         double amount = netPrice * qty;
         if (!cash) amount *= row.number(cMult);
         const QString tradePrice = fmt4(std::fabs(brok) > price ? netPrice : std::fabs(netPrice));
-        const QString numbers = fieldRight(quantityText(bQty), 6) + u' ' + fieldRight(quantityText(sQty), 6) + u' '
-                                + fieldRight(fmt4(std::fabs(price)), 11) + u' '
+        const QString numbers = numberRight(quantityText(bQty), 6) + u' ' + numberRight(quantityText(sQty), 6) + u' '
+                                + numberRight(fmt4(std::fabs(price)), 11) + u' '
                                 + fieldRight(brok == 0 ? QString() : fmt4(std::fabs(brok)), 8) + u' '
-                                + fieldRight(tradePrice, 11) + u' ' + fieldRight(fmt2(amount), 12);
+                                + fieldRight(tradePrice, 11) + u' ' + numberRight(fmt2(amount), 12);
         ReportWriter& out = run.out();
         if (format == 1) {
             out.code(PrinterCode::CondensedOn).print(fieldLeft(row.text(cName), cash ? 28 : 23));
@@ -192,7 +192,7 @@ struct Note {
         ReportWriter& out = run.out();
         for (const Charge& c : rows) {
             const bool broker = c.group.compare(QLatin1String("BROKER"), Qt::CaseInsensitive) == 0;
-            const QString amount = fieldRight(fmt2(broker ? c.amount : -c.amount), 12);
+            const QString amount = numberRight(fmt2(broker ? c.amount : -c.amount), 12);
             if (format == 1) {
                 out.code(PrinterCode::CondensedOn).print(fieldLeft(c.name, 28)).code(PrinterCode::CondensedOff).spc(1)
                     .code(PrinterCode::CondensedOn).spc(13).code(PrinterCode::CondensedOff).spc(43).print(amount)
@@ -265,14 +265,14 @@ struct Note {
                 cr = q.value(1).toDouble() * r / 100;
             }
         });
-        const QString pl = fieldRight(fmt2(squareUp) + (squareUp > 0 ? QStringLiteral(" P") : QStringLiteral(" L")), 12);
-        const QString netText = fieldRight(fmt2(net) + (net > 0 ? QStringLiteral(" CR") : QStringLiteral(" DR")), 19);
+        const QString pl = numberRight(fmt2(squareUp) + (squareUp > 0 ? QStringLiteral(" P") : QStringLiteral(" L")), 12);
+        const QString netText = numberRight(fmt2(net) + (net > 0 ? QStringLiteral(" CR") : QStringLiteral(" DR")), 19);
         ReportWriter& out = run.out();
         out.endLine();
-        out.line(QStringLiteral("  SQR.UP P/L  OPEN POSITION  DR MRGN ") + fieldRight(fmt2(dr), 10) + blanks(14)
+        out.line(QStringLiteral("  SQR.UP P/L  OPEN POSITION  DR MRGN ") + numberRight(fmt2(dr), 10) + blanks(14)
                  + QStringLiteral("      NET AMT CR/DR"));
-        out.print(pl + blanks(2) + fieldRight(fmt2(openPosition), 13) + blanks(2) + QStringLiteral("CR MRGN ")
-                  + fieldRight(fmt2(cr), 10) + blanks(14))
+        out.print(pl + blanks(2) + numberRight(fmt2(openPosition), 13) + blanks(2) + QStringLiteral("CR MRGN ")
+                  + numberRight(fmt2(cr), 10) + blanks(14))
             .code(PrinterCode::BoldOn).print(netText).code(PrinterCode::BoldOff).endLine();
         run.LineNo += 3;
     }

@@ -67,6 +67,7 @@ void outputReport(ReportRun& run, const QString& previewTitle, Announce announce
     }
 
     if (announce == Announce::AfterOutput) show(host, kReportDone, Icon::Information);
+    if (run.out().numbersCut()) show(host, kNumbersCut, Icon::Exclamation);
 }
 
 void PreviewReport(const QString& device, const QString& file, const QString& title, const QString& length,

@@ -18,6 +18,10 @@ namespace quillon::reports {
 
 // The message that ends a report that announces its end.
 inline const QString kReportDone = QStringLiteral("Report Generated Sucessfully.");
+// The message that ends a report in which some number was too wide for its
+// field and its blanks, and was printed as "*" (ReportWriter::numbersCut).
+inline const QString kNumbersCut =
+    QStringLiteral("Some amounts did not fit their columns and are printed as \"*\".");
 // ProgID of the previewer and the file name of its library.
 inline const QString kPreviewProgId = QStringLiteral("MorvalePreview.Setup");
 
@@ -36,7 +40,9 @@ enum class Announce { None, BeforeOutput, AfterOutput };
 //    spooler command of platform 2 and the site's batch file of the others)
 //    are this one command here, so C_OSPlatform does not change it.
 //    Otherwise: PreviewReport(C_PrnDevice, file, previewTitle, PageLines + 3);
-// 4. Announce::AfterOutput: the message now.
+// 4. Announce::AfterOutput: the message now;
+// 5. when a number of the report did not fit its field: kNumbersCut
+//    (exclamation icon), the last word of the run.
 // Throws ReportFileError when the print command fails or cannot be run
 // (printRawFile's text), or "File not found" when the host lends no Commands
 // for printing; the report's own error handling shows it (runReport does).

@@ -426,15 +426,15 @@ void OpenPsSumm_Detail(Print& engine, const QVariantList&) {
             if (p.cash) return;
             const SquareOff sq = squareOff(db, footerCond, true, p.rows[row].code);
             const bool options = optionLong != 0 || optionShort != 0;
-            const QString lv = options ? fieldRight(wholeNumber(optionLong), 9) : blanks(9);
-            const QString sv = options ? fieldRight(wholeNumber(optionShort), 9) : blanks(9);
+            const QString lv = options ? numberRight(wholeNumber(optionLong), 9) : blanks(9);
+            const QString sv = options ? numberRight(wholeNumber(optionShort), 9) : blanks(9);
             run.line();
             run.line(QStringLiteral("      SQR P/L") + blanks(1) + QStringLiteral("OPEN POSITION") + blanks(1)
                      + QStringLiteral("OP LV : ") + lv + blanks(26) + QString(9, u'-'));
             put(run, Pieces{fieldRight(sq.figure(), 13) + blanks(1)
-                            + fieldRight(wholeNumber(sq.openFutures + sq.openOptions), 13) + blanks(1)
+                            + numberRight(wholeNumber(sq.openFutures + sq.openOptions), 13) + blanks(1)
                             + QStringLiteral("OP SV : ") + sv + blanks(13) + QStringLiteral("TOTAL") + blanks(1)}
-                         + bold(fieldRight(wholeNumber(total), 9)));
+                         + bold(numberRight(wholeNumber(total), 9)));
             optionLong = 0;
             optionShort = 0;
         };
@@ -566,7 +566,7 @@ void OpenPs_ScpWs_Detail(Print& engine, const QVariantList&) {
             run.line(blanks(71) + QString(9, u'-'));
             put(run, Pieces{QStringLiteral("SQR P/L") + blanks(1) + fieldRight(sq.figure(), 13) + blanks(44)
                             + QStringLiteral("TOTAL") + blanks(1)}
-                         + bold(fieldRight(wholeNumber(total), 9)));
+                         + bold(numberRight(wholeNumber(total), 9)));
         };
 
         Sections s;

@@ -327,9 +327,9 @@ void pnlBlock(ReportRun& run, const PnlSums& sums, double charges, const QString
     run.line(QStringLiteral("  FUT SQR P/L") + blanks(1) + QStringLiteral("    FUT OPN") + blanks(1)
              + QStringLiteral("  OPT SQR P/L") + blanks(1) + QStringLiteral("   OPT OPN NET") + blanks(1)
              + QStringLiteral("    EXP.") + blanks(1) + lastLabel);
-    run.line(fieldRight(pOrL(sums.futSqr), 13) + blanks(1) + fieldRight(fixed2(sums.futOpen), 11) + blanks(1)
+    run.line(fieldRight(pOrL(sums.futSqr), 13) + blanks(1) + numberRight(fixed2(sums.futOpen), 11) + blanks(1)
              + fieldRight(pOrL(sums.optSqr), 13) + blanks(1) + fieldRight(crOrDr(sums.optOpen, sums.optOpen), 14)
-             + blanks(1) + fieldRight(fixed2(charges), 8) + blanks(1)
+             + blanks(1) + numberRight(fixed2(charges), 8) + blanks(1)
              + fieldRight(crOrDr(total, sums.net), lastWidth));
 }
 
@@ -361,9 +361,9 @@ void summaryHeadings(ReportRun& run, bool cash) {
 }
 
 QString summaryFigures(double bfQty, double bfAmt, double stQty, double stAmt, double netQty, double netAmt) {
-    return blanks(1) + fieldRight(wholeNumber(bfQty), 6) + blanks(1) + fieldRight(fixed2(bfAmt), 11) + blanks(1)
-           + fieldRight(wholeNumber(stQty), 6) + blanks(1) + fieldRight(fixed2(stAmt), 11) + blanks(1)
-           + fieldRight(wholeNumber(netQty), 6) + blanks(1) + fieldRight(fixed2(netAmt), 11);
+    return blanks(1) + numberRight(wholeNumber(bfQty), 6) + blanks(1) + numberRight(fixed2(bfAmt), 11) + blanks(1)
+           + numberRight(wholeNumber(stQty), 6) + blanks(1) + numberRight(fixed2(stAmt), 11) + blanks(1)
+           + numberRight(wholeNumber(netQty), 6) + blanks(1) + numberRight(fixed2(netAmt), 11);
 }
 
 } // namespace
@@ -664,9 +664,9 @@ void SaudaSumm_Detail(Print& engine, const QVariantList&) {
             const double netQty = r.bfQty - r.stQty;
             const double netAmt = vb::Round(r.bfAmt - r.stAmt, 2);
             run.line(fieldLeft(r.type.trimmed(), 3) + blanks(1) + fieldLeft(r.series.trimmed().toUpper(), 19)
-                     + blanks(1) + fieldRight(wholeNumber(r.bfQty), 6) + blanks(1) + fieldRight(fixed0(r.bfAmt), 11)
-                     + blanks(1) + fieldRight(wholeNumber(r.stQty), 6) + blanks(1) + fieldRight(fixed0(r.stAmt), 11)
-                     + blanks(1) + fieldRight(wholeNumber(netQty), 6) + blanks(1) + fieldRight(fixed0(netAmt), 11));
+                     + blanks(1) + numberRight(wholeNumber(r.bfQty), 6) + blanks(1) + numberRight(fixed0(r.bfAmt), 11)
+                     + blanks(1) + numberRight(wholeNumber(r.stQty), 6) + blanks(1) + numberRight(fixed0(r.stAmt), 11)
+                     + blanks(1) + numberRight(wholeNumber(netQty), 6) + blanks(1) + numberRight(fixed0(netAmt), 11));
         };
         b.partyFooter = [&](int i) {
             const QString code = rows[i].code;
@@ -880,7 +880,7 @@ void Cumulative_SaudaRegister(Print& engine, const QVariantList&) {
             while (room(run) < 3) pageBreak();
             put(run, wide(blanks(84) + QString(14, u'-')));
             put(run, condensed(Pieces{blanks(69) + QStringLiteral("SERIES TOTAL ->")}
-                               + bold(fieldRight(fixed2(total), 14))));
+                               + bold(numberRight(fixed2(total), 14))));
             run.line();
         };
         auto partyCharges = [&] {
@@ -903,7 +903,7 @@ void Cumulative_SaudaRegister(Print& engine, const QVariantList&) {
             for (const Charge& c : charges) {
                 const bool broker = c.group.compare(QLatin1String("BROKER"), Qt::CaseInsensitive) == 0;
                 put(run, wide(blanks(9) + fieldLeft(c.name, 29) + blanks(46)
-                              + fieldRight(fixed2(broker ? c.amount : -c.amount), 14)));
+                              + numberRight(fixed2(broker ? c.amount : -c.amount), 14)));
             }
         };
         auto partyNet = [&] {
@@ -954,9 +954,9 @@ void Cumulative_SaudaRegister(Print& engine, const QVariantList&) {
                                       fieldRight(r.expiry, 5),
                                       fieldRight(r.bQty == 0 ? QString() : wholeNumber(std::fabs(r.bQty)), 6),
                                       fieldRight(r.sQty == 0 ? QString() : wholeNumber(std::fabs(r.sQty)), 6),
-                                      fieldRight(fixed4(std::fabs(r.price)), 10),
-                                      fieldRight(fixed4(std::fabs(r.brok)), 8), fieldRight(net, 10),
-                                      fieldRight(fixed2(r.amount), 14)}
+                                      numberRight(fixed4(std::fabs(r.price)), 10),
+                                      numberRight(fixed4(std::fabs(r.brok)), 8), fieldRight(net, 10),
+                                      numberRight(fixed2(r.amount), 14)}
                               .join(u' ')));
         };
 

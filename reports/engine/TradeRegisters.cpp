@@ -87,7 +87,7 @@ void BrokReg_Detail(Print& engine, const QVariantList&) {
                 run.line();
                 run.line(blanks(12) + QString(12, u'-'));
                 put(run, Pieces{QStringLiteral("TOTAL     ") + blanks(2)}
-                             + bold(fieldRight(fixed2(std::fabs(total)), 12)));
+                             + bold(numberRight(fixed2(std::fabs(total)), 12)));
             },
             footer);
         outputReport(run, QStringLiteral("Brokerage Register"), Announce::BeforeOutput);
@@ -106,7 +106,7 @@ QString chargesSubtitle(const QString& exchange, const QString& settlement, cons
 
 NetFields netAmountFields(double receivable, double payable) {
     const double net = vb::Round(receivable - payable, 2);
-    const QString amount = fieldRight(fixed2(std::fabs(net)), 12);
+    const QString amount = numberRight(fixed2(std::fabs(net)), 12);
     if (net > 0) return {amount, blanks(12)};
     return {blanks(12), amount};
 }
@@ -188,8 +188,8 @@ void Charges_Register(Print& engine, const QVariantList&) {
             accountHeading();
         };
         auto accountFooter = [&] {
-            const QString rec = fieldRight(fixed2(receivable), 12);
-            const QString pay = fieldRight(fixed2(payable), 12);
+            const QString rec = numberRight(fixed2(receivable), 12);
+            const QString pay = numberRight(fixed2(payable), 12);
             const NetFields net = netAmountFields(receivable, payable);
             run.line(blanks(53) + QString(12, u'-') + blanks(2) + QString(12, u'-'));
             put(run, Pieces{blanks(39) + QStringLiteral("TOTAL :") + blanks(7)} + bold(rec) + Pieces{blanks(2)}

@@ -110,7 +110,7 @@ QString amountText(double value) {
 
 QString amountField(double value, int width, bool blankWhenZero) {
     if (blankWhenZero && value == 0) return blanks(width);
-    return fieldRight(amountText(value), width);
+    return numberRight(amountText(value), width);
 }
 
 QString textField(const QVariant& value, int width) {

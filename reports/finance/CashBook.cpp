@@ -241,7 +241,7 @@ void CashBook_Detail2(Print& engine, const QVariantList&) {
                 out.tab(66).print(QString(15, u'-'));
                 endLine(run);
                 out.tab(13).code(PrinterCode::BoldOn).print(QStringLiteral("CLOSING BALANCE")).tab(68);
-                out.print(fieldRight(amountText(std::abs(closing))
+                out.print(numberRight(amountText(std::abs(closing))
                                          + (closing > 0 ? QStringLiteral(" CR") : QStringLiteral(" DR")),
                                      15));
                 out.code(PrinterCode::BoldOff);

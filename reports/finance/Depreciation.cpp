@@ -122,8 +122,8 @@ private:
                 const QString dt = fieldText(rows.value(3));
                 const double depreciation = additionDepreciation(amount, *rate, dt, m_halfYear, m_toYear);
                 m_run.line(fieldLeft(code, 8) + blanks(1) + fieldLeft(fieldText(rows.value(1)), 21) + blanks(1)
-                           + fieldLeft(dt, 10) + blanks(1) + fieldRight(money(amount), 12) + blanks(1)
-                           + fieldRight(money(*rate), 12) + blanks(1) + fieldRight(money(depreciation), 12));
+                           + fieldLeft(dt, 10) + blanks(1) + numberRight(money(amount), 12) + blanks(1)
+                           + numberRight(money(*rate), 12) + blanks(1) + numberRight(money(depreciation), 12));
                 total += depreciation;
             }
             if (m_run.LineNo >= m_run.PageLines) {
@@ -134,7 +134,7 @@ private:
         if (m_run.LineNo + 2 >= m_run.PageLines) newPage();
         ReportWriter& out = m_run.out();
         out.spc(68).print(QString(12, u'-')).endLine();
-        out.spc(68).code(PrinterCode::BoldOn).right(money(total), 12).code(PrinterCode::BoldOff).endLine();
+        out.spc(68).code(PrinterCode::BoldOn).number(money(total), 12).code(PrinterCode::BoldOff).endLine();
         m_run.LineNo += 2;
     }
 

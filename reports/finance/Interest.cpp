@@ -182,9 +182,9 @@ private:
 
         ReportWriter& out = m_run.out();
         out.code(PrinterCode::BoldOn).print(QStringLiteral("OPENING BALANCE")).spc(1)
-            .right(money(std::fabs(x)), x > 0 ? 22 : 12).code(PrinterCode::BoldOff);
+            .number(money(std::fabs(x)), x > 0 ? 22 : 12).code(PrinterCode::BoldOff);
         if (!(x > 0)) out.spc(11);
-        out.spc(2).right(money(m_balance), 12).spc(1).print(countField(days, 3)).spc(1).right(money(interest), 10);
+        out.spc(2).number(money(m_balance), 12).spc(1).print(countField(days, 3)).spc(1).number(money(interest), 10);
         out.endLine();
         out.line();
         m_run.LineNo += 2;
@@ -210,23 +210,23 @@ private:
             book = m_bookShort->value(row.book.toUpper(), row.book);
         m_run.line(fieldRight(row.date.isValid() ? vb::dateText(row.date) : QString(), 10) + blanks(1)
                    + fieldLeft(type, 4) + blanks(1) + fieldLeft(book.toUpper(), 4) + blanks(1)
-                   + fieldRight(money(debit), 10) + blanks(1) + fieldRight(money(credit), 10) + blanks(2)
-                   + fieldRight(money(m_balance), 12) + blanks(1) + countField(days, 3) + blanks(1)
-                   + fieldRight(money(interest), 10));
+                   + numberRight(money(debit), 10) + blanks(1) + numberRight(money(credit), 10) + blanks(2)
+                   + numberRight(money(m_balance), 12) + blanks(1) + countField(days, 3) + blanks(1)
+                   + numberRight(money(interest), 10));
     }
 
     void totals(double closing) {
         ReportWriter& out = m_run.out();
         out.spc(22).print(QString(10, u'-')).spc(1).print(QString(10, u'-')).spc(19).print(QString(10, u'-'))
             .endLine();
-        out.print(QStringLiteral("TOTAL")).spc(16).right(money(m_debit), 10).spc(1).right(money(m_credit), 10)
-            .spc(19).right(money(m_interest), 10).endLine();
+        out.print(QStringLiteral("TOTAL")).spc(16).number(money(m_debit), 10).spc(1).number(money(m_credit), 10)
+            .spc(19).number(money(m_interest), 10).endLine();
         out.line();
         const bool credit = closing > 0;
         const int indent = credit ? 31 : 20;
         out.spc(indent).print(QString(15, u'-')).endLine();
         out.code(PrinterCode::BoldOn).print(QStringLiteral("CLOSING BALANCE")).spc(credit ? 13 : 3)
-            .right(money(std::fabs(closing)), 10).print(credit ? QStringLiteral(" CR") : QStringLiteral(" DR"))
+            .number(money(std::fabs(closing)), 10).print(credit ? QStringLiteral(" CR") : QStringLiteral(" DR"))
             .code(PrinterCode::BoldOff).endLine();
         out.spc(indent).print(QString(15, u'=')).endLine();
         m_run.LineNo += 6;
@@ -247,15 +247,17 @@ private:
 
 // The listing: per account its opening row (opening-book postings and
 // postings before the period), its movements of the period (each posting
-// seen from its book and from its party, as credit minus debit) and its
-// closing row (every posting up to the end of the period).
+// seen from its book and from its party, as credit minus debit of that
+// account) and its closing row (every posting up to the end of the period).
 QList<Account> readListing(Database& db, const QString& openingBook, const ReportRequest& rq) {
     const QString fromIso = vb::toIsoDate(rq.RptDtFrom);
     const QString toIso = vb::toIsoDate(rq.RptDtTo);
     const SqlCondition party = partyFilterCondition(QStringLiteral("p.PtyCode"), rq.RptPtyFilt);
     const QString join = QStringLiteral(" FROM Ledger l JOIN Party p ON (l.BookCode = p.PtyCode OR "
                                         "l.PtyCode = p.PtyCode) WHERE ");
-    const QString amount = QStringLiteral("COALESCE(l.CAmt, 0) - COALESCE(l.DAmt, 0)");
+    // Each posting as its account sees it, as the ledger and the cash book
+    // take it.
+    const QString amount = kAccountCreditSql + QStringLiteral(" - ") + kAccountDebitSql;
     QVariantList values;
 
     QString opening = QStringLiteral("SELECT 1 AS TrnSync, ? AS TrnIso, '' AS Type, '' AS BookCode, "

@@ -34,4 +34,12 @@ void Interest_Calculation2(Print& engine, const QVariantList& arguments);
 // to two decimals as it prints.
 double lineInterest(double balance, qint64 days, double rate, QChar option);
 
+// The debit and the credit of a posting (Ledger l) as its account (Party p,
+// joined on either side) sees it, as the ledger and the cash book take it:
+// on the party side DAmt and CAmt, on the book side CAmt and DAmt.
+inline const QString kAccountDebitSql = QStringLiteral(
+    "(CASE WHEN p.PtyCode = l.PtyCode THEN COALESCE(l.DAmt, 0) ELSE COALESCE(l.CAmt, 0) END)");
+inline const QString kAccountCreditSql = QStringLiteral(
+    "(CASE WHEN p.PtyCode = l.PtyCode THEN COALESCE(l.CAmt, 0) ELSE COALESCE(l.DAmt, 0) END)");
+
 } // namespace quillon::reports::finance

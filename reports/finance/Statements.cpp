@@ -19,7 +19,7 @@ QString text(const QVariant& v) {
 }
 
 QString amount(double value) {
-    return fieldRight(vb::Format(value + 0.0, QStringLiteral("0.00")), 15);
+    return numberRight(vb::Format(value + 0.0, QStringLiteral("0.00")), 15);
 }
 
 qint64 clng(double v) {

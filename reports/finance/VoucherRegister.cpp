@@ -25,7 +25,7 @@ QString text(const QVariant& value) {
 
 // "0.00" right-aligned in 10, blank when zero.
 QString amount(double value) {
-    return value == 0 ? blanks(10) : fieldRight(vb::Format(value, QStringLiteral("0.00")), 10);
+    return value == 0 ? blanks(10) : numberRight(vb::Format(value, QStringLiteral("0.00")), 10);
 }
 
 bool amountLayout(const QString& type) {

@@ -87,7 +87,7 @@ void referenceSeriesTotal(PreprintedForm& f, double total) {
         w.spc(65).print(kDash11);
         f.endLine();
         w.spc(62);
-        bold(w).right(num(total), 14);
+        bold(w).number(num(total), 14);
         unbold(w);
         f.endLine();
     } else {
@@ -101,7 +101,7 @@ void referenceSeriesTotal(PreprintedForm& f, double total) {
 }
 
 void referenceCharge(PreprintedForm& f, const Charge& c) {
-    f.out().spc(1).left(c.glName, 29).spc(34).right(num(signedCharge(c)), 12);
+    f.out().spc(1).left(c.glName, 29).spc(34).number(num(signedCharge(c)), 12);
     f.endLine();
 }
 
@@ -117,12 +117,12 @@ void referenceTotals(PreprintedForm& f, double sales, double purchases, double n
     unbold(w);
     f.endLine();
     w.spc(60);
-    bold(w).right(num(qAbs(sales)), 16).spc(15).right(num(qAbs(purchases)), 16);
+    bold(w).number(num(qAbs(sales)), 16).spc(15).number(num(qAbs(purchases)), 16);
     unbold(w);
     f.endLine();
     if (roundedNet(net) > 0) {
         w.spc(53);
-        bold(w).print(QStringLiteral("DUE TO YOU")).spc(1).right(num(net), 12);
+        bold(w).print(QStringLiteral("DUE TO YOU")).spc(1).number(num(net), 12);
     } else {
         w.spc(88);
         bold(w).print(QStringLiteral("DUE TO US ")).spc(1).print(num(qAbs(net)));
@@ -176,9 +176,9 @@ BillLayout referenceLayout() {
     l.detail = [](PreprintedForm& f, const TradeLine& t) {
         auto& w = f.out();
         w.spc(1).left(text(t["ScpName"]), 21).spc(2).right(dayMonth(t["ExpiryDate"]), 5).spc(1);
-        w.right(num(t.multiplier), 6).spc(1).right(num(qAbs(t.qty), QStringLiteral("0")), 7);
+        w.number(num(t.multiplier), 6).spc(1).number(num(qAbs(t.qty), QStringLiteral("0")), 7);
         w.spc(t.purchase() ? 33 : 2).print(text(t["TrdFlag"])).spc(1).right(dayMonth(t["TrdDate"]), 5).spc(1);
-        w.right(num(qAbs(t.netPrice)), 10).spc(1).right(num(qAbs(t.amount)), 10);
+        w.number(num(qAbs(t.netPrice)), 10).spc(1).number(num(qAbs(t.amount)), 10);
         f.endLine();
     };
     l.seriesTotal = referenceSeriesTotal;
@@ -200,10 +200,10 @@ BillLayout velmoraLayout() {
     l.detail = [](PreprintedForm& f, const TradeLine& t) {
         auto& w = f.out();
         w.spc(1).left(text(t["ScpName"]), 21).spc(4).right(dayMonth(t["ExpiryDate"]), 5).spc(2);
-        w.right(num(t.multiplier, QStringLiteral("0.0000")), 6).spc(1);
-        w.right(num(qAbs(t.qty), QStringLiteral("0")), 7).spc(t.purchase() ? 31 : 1);
+        w.number(num(t.multiplier, QStringLiteral("0.0000")), 6).spc(1);
+        w.number(num(qAbs(t.qty), QStringLiteral("0")), 7).spc(t.purchase() ? 31 : 1);
         w.print(text(t["TrdFlag"])).spc(1).right(dayMonth(t["TrdDate"]), 5).spc(1);
-        w.right(num(qAbs(t.netPrice), QStringLiteral("0.0000")), 10).spc(1).right(num(qAbs(t.amount)), 10);
+        w.number(num(qAbs(t.netPrice), QStringLiteral("0.0000")), 10).spc(1).number(num(qAbs(t.amount)), 10);
         f.endLine();
     };
     return l;
@@ -243,9 +243,9 @@ BillLayout halvetLayout() {
         f.blank(6);
     };
     l.detail = [](PreprintedForm& f, const TradeLine& t) {
-        const QString amount = fieldRight(num(qAbs(t.amount)), 10);
-        const QString quantity = fieldRight(num(qAbs(t.qty), QStringLiteral("0")), 7);
-        const QString rate = fieldRight(num(qAbs(t.netPrice)), 10);
+        const QString amount = numberRight(num(qAbs(t.amount)), 10);
+        const QString quantity = numberRight(num(qAbs(t.qty), QStringLiteral("0")), 7);
+        const QString rate = numberRight(num(qAbs(t.netPrice)), 10);
         const QString date = fieldRight(dayMonth(t["TrdDate"]), 5);
         const QString series = fieldLeft(text(t["ScpName"]), 21);
         const QString expiry = fieldRight(text(t["ExpiryDate"]), 5);
@@ -271,7 +271,7 @@ BillLayout halvetLayout() {
             condensed(f, [&](ReportWriter& w) { w.spc(5).print(kDash11); });
             condensed(f, [&](ReportWriter& w) {
                 w.spc(1);
-                bold(w).right(num(total), 14);
+                bold(w).number(num(total), 14);
                 unbold(w);
             });
         }
@@ -279,7 +279,7 @@ BillLayout halvetLayout() {
     };
     l.charge = [](PreprintedForm& f, const Charge& c) {
         const double amount = signedCharge(c);
-        const QString value = fieldRight(num(amount), 12);
+        const QString value = numberRight(num(amount), 12);
         condensed(f, [&](ReportWriter& w) {
             if (amount > 0)
                 w.spc(3).print(value).spc(51).left(c.glName, 29);
@@ -299,13 +299,13 @@ BillLayout halvetLayout() {
             unbold(w);
         });
         condensed(f, [&](ReportWriter& w) {
-            bold(w).right(num(qAbs(sales)), 16).spc(146).right(num(qAbs(purchases)), 16);
+            bold(w).number(num(qAbs(sales)), 16).spc(146).number(num(qAbs(purchases)), 16);
             unbold(w);
         });
         condensed(f, [&](ReportWriter& w) {
             if (roundedNet(net) > 0) {
                 w.spc(3);
-                bold(w).right(num(net), 12).spc(46).print(QStringLiteral("DUE TO YOU"));
+                bold(w).number(num(net), 12).spc(46).print(QStringLiteral("DUE TO YOU"));
             } else {
                 w.spc(61);
                 bold(w).print(QStringLiteral("DUE TO US ")).spc(100).print(num(qAbs(net)));
@@ -348,10 +348,10 @@ BillLayout corvastLayout() {
         const double strike = number(t["StrikePrice"]);
         w.spc(1).left(text(t["ScpName"]), 21).spc(1).left(text(t["InsType"]), 2).spc(1);
         w.right(strike == 0 ? QString() : num(strike, QStringLiteral("0.0000")), 6).spc(2);
-        w.right(dayMonth(t["ExpiryDate"]), 5).right(num(qAbs(t.qty), QStringLiteral("0")), 6);
+        w.right(dayMonth(t["ExpiryDate"]), 5).number(num(qAbs(t.qty), QStringLiteral("0")), 6);
         w.spc(t.purchase() ? 32 : 2).print(text(t["TrdFlag"])).spc(1).right(dayMonth(t["TrdDate"]), 5).spc(1);
-        w.right(num(qAbs(t.netPrice), QStringLiteral("0.0000")), 10).spc(t.purchase() ? 2 : 1);
-        w.right(num(qAbs(t.amount)), 10);
+        w.number(num(qAbs(t.netPrice), QStringLiteral("0.0000")), 10).spc(t.purchase() ? 2 : 1);
+        w.number(num(qAbs(t.amount)), 10);
         f.endLine();
     };
     l.seriesTotal = [](PreprintedForm& f, double total) {
@@ -360,12 +360,12 @@ BillLayout corvastLayout() {
         w.spc(sale ? 65 : 96).print(kDash11);
         f.endLine();
         w.spc(sale ? 62 : 93);
-        bold(w).right(num(qAbs(total)), 14);
+        bold(w).number(num(qAbs(total)), 14);
         unbold(w);
         f.endLine();
     };
     l.charge = [](PreprintedForm& f, const Charge& c) {
-        f.out().spc(1).left(c.glName, 29).spc(1).right(num(number(c.amount)), c.broker() ? 46 : 76);
+        f.out().spc(1).left(c.glName, 29).spc(1).number(num(number(c.amount)), c.broker() ? 46 : 76);
         f.endLine();
     };
     l.totals = [](PreprintedForm& f, double sales, double purchases, double net) {
@@ -375,13 +375,13 @@ BillLayout corvastLayout() {
         unbold(w);
         f.endLine();
         w.spc(60);
-        bold(w).right(num(qAbs(sales)), 16).spc(15).right(num(qAbs(purchases)), 16);
+        bold(w).number(num(qAbs(sales)), 16).spc(15).number(num(qAbs(purchases)), 16);
         unbold(w);
         f.endLine();
         const bool due = roundedNet(net) > 0;
         w.spc(due ? 53 : 88);
         bold(w).print(due ? QStringLiteral("DUE TO YOU") : QStringLiteral("DUE TO US ")).spc(1)
-            .right(num(qAbs(net)), 12);
+            .number(num(qAbs(net)), 12);
         unbold(w);
         f.endLine();
     };
@@ -408,7 +408,7 @@ MarginFigure marginFigure(Database& db, const QString& column, const QString& ex
         return figure;
     }
     figure.value = number(q.value(1)) * double(cashR) / 100.0;
-    figure.text = fieldRight(num(figure.value), 16);
+    figure.text = numberRight(num(figure.value), 16);
     return figure;
 }
 

@@ -54,10 +54,10 @@ void detail(PreprintedForm& f, const TradeLine& t) {
     on(w).spc(3).left(text(t["OrdNo"]), 27).spc(1).left(text(t["TrdNo"]), 15).spc(1);
     w.left(lastChars(t["TrdTime"], 8), 8).spc(1).left(text(t["ScpName"]), 23).spc(1);
     w.left(t.sale ? QStringLiteral("SALE") : QStringLiteral("BUY"), 4).spc(1);
-    w.right(num(qAbs(t.qty), QStringLiteral("0")), 7).spc(2).right(num(qAbs(t.price)), 10).spc(1);
+    w.number(num(qAbs(t.qty), QStringLiteral("0")), 7).spc(2).number(num(qAbs(t.price)), 10).spc(1);
     w.right(qAbs(t.brok) < 0.00005 ? QString() : num(qAbs(t.brok)), 11).spc(1);
-    w.right(num(qAbs(t.netPrice)), 14).spc(1).right(num(gross), 14).spc(1).right(num(brokerage), 11).spc(1);
-    w.right(num(net), 14);
+    w.number(num(qAbs(t.netPrice)), 14).spc(1).number(num(gross), 14).spc(1).number(num(brokerage), 11).spc(1);
+    w.number(num(net), 14);
     off(f);
 }
 
@@ -132,7 +132,7 @@ void Contract_Detail_BSE_KDW(Print& engine, const QVariantList&) {
             off(form);
             on(w).tab(57).print(vb::Round(net, 2) > 0 ? QStringLiteral("NET AMOUNT DUE TO YOU")
                                                       : QStringLiteral("NET AMOUNT DUE TO US"));
-            w.tab(159).right(num(net), 15);
+            w.tab(159).number(num(net), 15);
             off(form);
             form.endPage();
         }

@@ -51,10 +51,10 @@ QStringList tradeFields(const TradeLine& t, int orderWidth, int brokerageWidth) 
             fieldLeft(text(t["TrdNo"]), 8),
             fieldLeft(lastChars(t["TrdTime"], 8), 8),
             fieldRight(quantity == 0 ? QString() : num(quantity, QStringLiteral("0")), 7),
-            fieldRight(num(qAbs(t.price)), 10),
-            fieldRight(num(value), 14),
-            fieldRight(num(brokerage), brokerageWidth),
-            fieldRight(num(net), 14),
+            numberRight(num(qAbs(t.price)), 10),
+            numberRight(num(value), 14),
+            numberRight(num(brokerage), brokerageWidth),
+            numberRight(num(net), 14),
             fieldLeft(text(t["ScpName"]), 21),
             fieldRight(text(t["ExpiryDate"]), 5)};
 }
@@ -235,7 +235,7 @@ void runCommodity(Print& engine, const CommodityLayout& layout, bool orderWidth8
             form.fillTo(aboveFooter);
             auto& w = form.out();
             on(w);
-            layout.totals(w, fieldRight(num(purchases), 15), fieldRight(num(sales), 15));
+            layout.totals(w, numberRight(num(purchases), 15), numberRight(num(sales), 15));
             w.code(PrinterCode::CondensedOff);
             form.endLine();
             form.endPage();

@@ -109,10 +109,10 @@ private:
         w.left(text(t["ScpName"]), 26).left(dayMonth(t["ExpiryDate"]), 9);
         w.right(bought == 0 ? QString() : num(bought, QStringLiteral("0")), 7);
         w.right(sold == 0 ? QString() : num(sold, QStringLiteral("0")), 7);
-        w.spc(7).right(text(t["TrdFlag"]), 3).right(numOrBlank(t["Price"]), 12);
+        w.spc(7).right(text(t["TrdFlag"]), 3).number(numOrBlank(t["Price"]), 12);
         const QString brokerage = num(qAbs(t.brok));
         w.right(brokerage == QLatin1String("0.00") ? QString() : brokerage, 12);
-        w.right(num(qAbs(t.netPrice)), 15).spc(12);
+        w.number(num(qAbs(t.netPrice)), 15).spc(12);
         w.right(t.amount < 0 ? num(qAbs(t.amount)) : QString(), 16);
         w.right(t.amount > 0 ? num(t.amount) : QString(), 16).spc(9);
         m_form.endLine();
@@ -134,7 +134,7 @@ private:
         auto& w = m_form.out();
         w.tab(column).print(QString(15, u'-'));
         m_form.endLine();
-        w.tab(column - 1).right(num(qAbs(difference)), 16);
+        w.tab(column - 1).number(num(qAbs(difference)), 16);
         m_form.endLine();
         m_form.blank();
         m_seriesSale = 0;
@@ -148,7 +148,7 @@ private:
         for (const Charge& c : rows) {
             if (m_n >= kBody) nextPage();
             auto& w = m_form.out();
-            w.tab(37).left(c.glName, 29).tab(c.broker() ? 136 : 151).right(num(number(c.amount)), 12);
+            w.tab(37).left(c.glName, 29).tab(c.broker() ? 136 : 151).number(num(number(c.amount)), 12);
             m_form.endLine();
             (c.broker() ? m_partySale : m_partyPurchase) += qAbs(number(c.amount));
             ++m_n;
@@ -164,9 +164,9 @@ private:
             const QString label = shown < 0   ? QStringLiteral("Amount due to us:") + blanks(21)
                                   : shown > 0 ? QStringLiteral("Amount due to you:") + blanks(5)
                                               : blanks(17);
-            w.tab(148).code(PrinterCode::BoldOn).right(num(m_partyPurchase), 15).right(num(m_partySale), 15);
+            w.tab(148).code(PrinterCode::BoldOn).number(num(m_partyPurchase), 15).number(num(m_partySale), 15);
             m_form.endLine();
-            w.tab(125).print(label).right(num(qAbs(net)), 15).code(PrinterCode::BoldOff);
+            w.tab(125).print(label).number(num(qAbs(net)), 15).code(PrinterCode::BoldOff);
             m_form.endLine();
             m_form.blank();
             m_partySale = 0;

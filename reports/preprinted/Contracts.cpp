@@ -145,11 +145,11 @@ ContractLayout referenceLayout() {
     l.detail = [](PreprintedForm& f, const TradeLine& t, NoteTotals& totals) {
         auto& w = f.out();
         referenceDetailStart(w, t);
-        const QString price = fieldRight(num(qAbs(t.price)), 14);
+        const QString price = numberRight(num(qAbs(t.price)), 14);
         const QString brok = fieldRight(isZero(t.brok) ? QString() : num(qAbs(t.brok)), 11);
-        const QString net = fieldRight(num(qAbs(t.netPrice)), 14);
-        const QString mult = fieldRight(num(t.multiplier), 8);
-        const QString amount = fieldRight(num(t.amount), 15);
+        const QString net = numberRight(num(qAbs(t.netPrice)), 14);
+        const QString mult = numberRight(num(t.multiplier), 8);
+        const QString amount = numberRight(num(t.amount), 15);
         if (buyLine(t))
             w.spc(1).right(quantity(t), 7).spc(16).print(price).spc(1).print(brok).spc(1).print(net).spc(4)
                 .print(mult).spc(1).print(amount).spc(24);
@@ -165,7 +165,7 @@ ContractLayout referenceLayout() {
         f.blank(2);
         if (withTotals) {
             auto& w = f.out();
-            condensedOn(w).spc(145).right(num(totals.buy), 15).spc(1).right(num(totals.sell), 15);
+            condensedOn(w).spc(145).number(num(totals.buy), 15).spc(1).number(num(totals.sell), 15);
             condensedOff(w);
         }
         f.endLine();
@@ -212,10 +212,10 @@ ContractLayout qelLayout() {
         auto& w = f.out();
         condensedOn(w).left(text(t["OrdNo"]), 18).left(text(t["TrdNo"]), 8).spc(3).left(lastChars(t["TrdTime"], 8), 8);
         const QString series = fieldLeft(text(t["ScpName"]), 26);
-        const QString price = fieldRight(num(qAbs(t.price)), 14);
+        const QString price = numberRight(num(qAbs(t.price)), 14);
         const QString brok = fieldRight(isZero(t.brok) ? QString() : num(qAbs(t.brok)), 11);
-        const QString net = fieldRight(num(qAbs(t.netPrice)), 14);
-        const QString amount = fieldRight(num(t.amount), 15);
+        const QString net = numberRight(num(qAbs(t.netPrice)), 14);
+        const QString amount = numberRight(num(t.amount), 15);
         if (buyLine(t))
             w.spc(1).print(series).spc(1).right(quantity(t), 7).spc(1).print(price).spc(1).print(brok).spc(1)
                 .print(net).spc(1).print(amount).spc(16);
@@ -230,7 +230,7 @@ ContractLayout qelLayout() {
         f.blank(2);
         if (withTotals) {
             auto& w = f.out();
-            condensedOn(w).spc(70).right(num(totals.buy), 15).spc(90).right(num(totals.sell), 15);
+            condensedOn(w).spc(70).number(num(totals.buy), 15).spc(90).number(num(totals.sell), 15);
             condensedOff(w);
         }
         f.endLine();
@@ -242,7 +242,7 @@ ContractLayout qelLayout() {
 // --- PreCntrct_Dorrane and PreCntrct_Fennick: market and brokerage amounts --------------
 
 QString marketAmount(const TradeLine& t) {
-    return fieldRight(num(t.qty * t.price * t.multiplier), 12);
+    return numberRight(num(t.qty * t.price * t.multiplier), 12);
 }
 
 QString brokerageAmount(const TradeLine& t) {
@@ -279,8 +279,8 @@ ContractLayout dorraneLayout() {
         auto& w = f.out();
         condensedOn(w).left(text(t["OrdNo"]), 18).left(text(t["TrdNo"]), 8).left(lastChars(t["TrdTime"], 8), 8);
         const QString series = fieldLeft(text(t["ScpName"]), 18);
-        const QString price = fieldRight(num(qAbs(t.price)), 8);
-        const QString amount = fieldRight(num(t.amount), 12);
+        const QString price = numberRight(num(qAbs(t.price)), 8);
+        const QString amount = numberRight(num(t.amount), 12);
         if (buyLine(t))
             w.spc(1).print(series).spc(3).right(quantity(t), 7).spc(2).print(price).spc(2).print(marketAmount(t))
                 .spc(1).print(brokerageAmount(t)).spc(1).print(amount);
@@ -308,7 +308,7 @@ ContractLayout dorraneLayout() {
         f.blank(1);
         if (withTotals) {
             auto& w = f.out();
-            condensedOn(w).spc(94).right(num(totals.buy), 15).spc(60).right(num(totals.sell), 15);
+            condensedOn(w).spc(94).number(num(totals.buy), 15).spc(60).number(num(totals.sell), 15);
             condensedOff(w);
         }
         f.endLine();
@@ -351,8 +351,8 @@ ContractLayout fennickLayout() {
         condensedOn(w).left(lastChars(t["OrdNo"], 13), 13).spc(1).left(text(t["TrdNo"]), 8);
         w.left(lastChars(t["TrdTime"], 8), 8);
         const QString series = fieldLeft(text(t["ScpName"]), 18);
-        const QString price = fieldRight(num(qAbs(t.price)), 8);
-        const QString amount = fieldRight(num(t.amount), 12);
+        const QString price = numberRight(num(qAbs(t.price)), 8);
+        const QString amount = numberRight(num(t.amount), 12);
         if (buyLine(t))
             w.spc(1).print(series).spc(6).right(quantity(t), 7).spc(2).print(price).print(marketAmount(t))
                 .print(brokerageAmount(t)).spc(1).print(amount);
@@ -380,7 +380,7 @@ ContractLayout fennickLayout() {
         auto& w = f.out();
         f.blank(1);
         if (withTotals) {
-            condensedOn(w).spc(90).right(num(totals.buy), 15).spc(65).right(num(totals.sell), 15);
+            condensedOn(w).spc(90).number(num(totals.buy), 15).spc(65).number(num(totals.sell), 15);
             condensedOff(w);
         }
         f.endLine();
@@ -388,7 +388,7 @@ ContractLayout fennickLayout() {
         if (withTotals) {
             const double net = vb::Round(totals.buy - totals.sell, 2);
             condensedOn(w).tab(net > 0 ? 110 : 32).print(QStringLiteral("NET AMOUNT : "));
-            w.tab(net > 0 ? 171 : 91).right(num(net), 15);
+            w.tab(net > 0 ? 171 : 91).number(num(net), 15);
             condensedOff(w);
         }
         f.endLine();
@@ -455,9 +455,9 @@ ContractLayout corvastLayout(double taxRate) {
             w.spc(2).right(quantity(t), 7).spc(11);
         else
             w.spc(11).right(quantity(t), 7).spc(2);
-        w.right(num(t.price, QStringLiteral("0.0000")), 10).spc(1).right(num(t.price * t.qty), 12).spc(2);
+        w.number(num(t.price, QStringLiteral("0.0000")), 10).spc(1).number(num(t.price * t.qty), 12).spc(2);
         w.right(noBrokerage ? QString() : num(qAbs(t.brok), QStringLiteral("0.0000")), 7).spc(1);
-        w.right(brokAmount, 10).spc(1).right(num(qAbs(t.netPrice), QStringLiteral("0.0000")), 10).spc(1);
+        w.right(brokAmount, 10).spc(1).number(num(qAbs(t.netPrice), QStringLiteral("0.0000")), 10).spc(1);
         w.right(tax, 9).spc(1).right(amount, 16);
         condensedOff(w);
         f.endLine();
@@ -478,8 +478,8 @@ ContractLayout corvastLayout(double taxRate) {
         auto& w = f.out();
         f.blank();
         if (withTotals) {
-            condensedOn(w).spc(135).right(num(totals.brokerage), 10).spc(12).right(num(totals.tax), 9).spc(1);
-            w.right(num(totals.net), 16);
+            condensedOn(w).spc(135).number(num(totals.brokerage), 10).spc(12).number(num(totals.tax), 9).spc(1);
+            w.number(num(totals.net), 16);
             condensedOff(w);
         }
         f.endLine();

@@ -126,10 +126,10 @@ void Brokreg_Register(Print& engine, const QVariantList&) {
                     QString receivableText = blanks(10);
                     QString payableText = blanks(10);
                     if (gross > 0) {
-                        receivableText = fieldRight(money(gross), 10);
+                        receivableText = numberRight(money(gross), 10);
                         receivable += gross;
                     } else if (gross < 0) {
-                        payableText = fieldRight(money(-gross), 10);
+                        payableText = numberRight(money(-gross), 10);
                         payable += -gross;
                     }
                     run.line(fieldLeft(rows.value(0).toString(), 6) + blanks(2)
@@ -147,7 +147,7 @@ void Brokreg_Register(Print& engine, const QVariantList&) {
                 out.line();
                 out.spc(58).print(QString(10, u'-')).spc(2).print(QString(10, u'-')).endLine();
                 out.spc(8).print(QStringLiteral("TOTAL")).spc(33).code(PrinterCode::BoldOn).print(blanks(10)).spc(2)
-                    .right(money(receivableShown), 10).spc(2).right(money(payableShown), 10)
+                    .number(money(receivableShown), 10).spc(2).number(money(payableShown), 10)
                     .code(PrinterCode::BoldOff).endLine();
                 out.line();
                 const QString net = netBrokerageText(receivableShown - payableShown);

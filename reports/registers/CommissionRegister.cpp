@@ -148,7 +148,7 @@ void CmsnReg_Detail(Print& engine, const QVariantList&) {
                              + fieldLeft(fieldText(rows.value(3)).toUpper(), 8) + blanks(2)
                              + fieldRight(vb::IsDate(dt) ? dt : QString(), 10) + blanks(2)
                              + fieldLeft(fieldText(rows.value(5)).toUpper(), 6) + blanks(2)
-                             + fieldRight(money(brkg), 12) + blanks(2) + fieldRight(money(amount), 12));
+                             + numberRight(money(brkg), 12) + blanks(2) + numberRight(money(amount), 12));
                     brokerage += brkg;
                     commission += amount;
                 } while (rows.next());

@@ -85,8 +85,8 @@ struct Summary {
 
     void totals() {
         run.line(blanks(15) + QString(12, u'-') + blanks(1) + QString(12, u'-') + blanks(1) + QString(12, u'-'));
-        run.line(QStringLiteral("TOTAL : ") + blanks(7) + fieldRight(money(debit), 12) + blanks(1)
-                 + fieldRight(money(credit), 12) + blanks(1) + fieldRight(money(net), 12));
+        run.line(QStringLiteral("TOTAL : ") + blanks(7) + numberRight(money(debit), 12) + blanks(1)
+                 + numberRight(money(credit), 12) + blanks(1) + numberRight(money(net), 12));
         run.line();
         debit = credit = net = 0;
     }
@@ -169,10 +169,10 @@ void MrgnSumm_Detail(Print& engine, const QVariantList&) {
                         const double net = vb::Val(money(credit - debit));
                         run.line(fieldLeft(fieldText(rows.value(2)), 8) + blanks(1)
                                  + fieldLeft(dayAndMonth(fieldText(rows.value(3))), 5) + blanks(1)
-                                 + fieldRight(money(debit), 12) + blanks(1) + fieldRight(money(credit), 12)
-                                 + blanks(1) + fieldRight(money(net), 12) + blanks(1)
-                                 + fieldRight(money(net * cashRate / 100), 12) + blanks(1)
-                                 + fieldRight(money(net * shareRate / 100), 12));
+                                 + numberRight(money(debit), 12) + blanks(1) + numberRight(money(credit), 12)
+                                 + blanks(1) + numberRight(money(net), 12) + blanks(1)
+                                 + numberRight(money(net * cashRate / 100), 12) + blanks(1)
+                                 + numberRight(money(net * shareRate / 100), 12));
                         summary.debit += debit;
                         summary.credit += credit;
                         summary.net += net;

@@ -294,8 +294,10 @@ void interestReport(Print& engine, double rate, int flag) {
     const QVariant fromValue = fromIso.isEmpty() ? QVariant() : QVariant(fromIso);
     const QVariant toValue = toIso.isEmpty() ? QVariant() : QVariant(toIso);
     const SqlCondition party = partyFilterCondition(QStringLiteral("p.PtyCode"), r.RptPtyFilt);
-    // Every posting counts for its book and for its account, as the text
-    // report counts it.
+    // Every posting counts for its book and for its account, each side's
+    // debit and credit as the text report takes them.
+    const QString& debit = finance::kAccountDebitSql;
+    const QString& credit = finance::kAccountCreditSql;
     const QString from = QStringLiteral(" FROM Ledger l JOIN Party p ON (l.BookCode = p.PtyCode OR l.PtyCode = "
                                         "p.PtyCode) LEFT JOIN Party b ON b.PtyCode = l.BookCode WHERE ");
     const QString acShrt = QStringLiteral("CASE WHEN COALESCE(p.AcShort, '') <> '' THEN p.AcShort ELSE b.AcShort END");
@@ -304,15 +306,15 @@ void interestReport(Print& engine, double rate, int flag) {
     QString select = QStringLiteral("SELECT 1 AS TID, ? AS TrnDt, l.Type AS Type, '' AS SrNo, l.BookCode AS BookCode, ")
                      + acShrt
                      + QStringLiteral(" AS AcShrt, '' AS SettCode, p.PtyCode AS PtyCode, p.PtyName AS PtyName, "
-                                      "'' AS Description, total(COALESCE(l.DAmt, 0)) AS Debit, "
-                                      "total(COALESCE(l.CAmt, 0)) AS Credit")
+                                      "'' AS Description, total(")
+                     + debit + QStringLiteral(") AS Debit, total(") + credit + QStringLiteral(") AS Credit")
                      + from + u'(' + opening.sql + QStringLiteral(" OR CDate(l.Dt) < ?)") + party.andClause()
                      + QStringLiteral(" GROUP BY l.Type, l.BookCode, AcShrt, p.PtyCode, p.PtyName");
     values << dateAsText(r.RptDtFrom) << opening.values << fromValue << party.values;
 
     select += QStringLiteral(" UNION ALL SELECT 2, l.Dt, l.Type, l.SrNo, l.BookCode, ") + acShrt
-              + QStringLiteral(", l.SettCode, p.PtyCode, p.PtyName, l.\"Desc\", COALESCE(l.DAmt, 0), "
-                               "COALESCE(l.CAmt, 0)")
+              + QStringLiteral(", l.SettCode, p.PtyCode, p.PtyName, l.\"Desc\", ") + debit + QStringLiteral(", ")
+              + credit
               + from + QStringLiteral("CDate(l.Dt) BETWEEN ? AND ?");
     values << fromValue << toValue;
     if (!openingBook.isEmpty()) {

@@ -129,11 +129,11 @@ public:
                                               row.value(QStringLiteral("Balance")).toDouble());
         m_out.left(row.value(QStringLiteral("PtyCode")).toString(), 7)
             .left(row.value(QStringLiteral("PtyName")).toString(), 23)
-            .right(amountText(row.value(QStringLiteral("ExIM")).toDouble()), 10)
-            .right(amountText(row.value(QStringLiteral("UBMrgn")).toDouble()), 10)
-            .right(amountText(row.value(QStringLiteral("MTMMrgn")).toDouble()), 10)
-            .right(amountText(sides.receivable), 10)
-            .right(amountText(sides.payable), 10)
+            .number(amountText(row.value(QStringLiteral("ExIM")).toDouble()), 10)
+            .number(amountText(row.value(QStringLiteral("UBMrgn")).toDouble()), 10)
+            .number(amountText(row.value(QStringLiteral("MTMMrgn")).toDouble()), 10)
+            .number(amountText(sides.receivable), 10)
+            .number(amountText(sides.payable), 10)
             .endLine();
         m_totalReceivable += qint64(vb::Round(sides.receivable));
         m_totalPayable += qint64(vb::Round(sides.payable));

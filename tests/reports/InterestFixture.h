@@ -7,6 +7,8 @@
 //   C03  a receipt of 500 on 15/03, before the period; no movement.
 //   C04  only an opening-book debit of 700 dated 01/07, after the period.
 //   C05  a receipt of 250 on 01/06.  C06  two equal receipts of 100 on 01/06.
+//   K01  opening 12,000,000.55 CR, paid out through the bank HDFC on 10/04.
+//   K02  a receipt of 12,000,000.55 through HDFC on 10/04.
 // And the interest report's two questions.
 
 #include "Database.h"
@@ -37,6 +39,9 @@ inline void makeInterestYear(const QString& path) {
         {"C04", "Deepa Mehta", "CUSTOMER", ""},
         {"C05", "Esha Rao", "CUSTOMER", ""},
         {"C06", "Farah Khan", "CUSTOMER", ""},
+        {"HDFC", "HDFC Bank", "BANK", "HDF"},
+        {"K01", "Kiran Holdings", "CUSTOMER", ""},
+        {"K02", "Kamal Estates", "CUSTOMER", ""},
     };
     for (const QVariantList& p : parties)
         db.exec(QStringLiteral("INSERT INTO Party (PtyCode, PtyName, Type, AcShort) VALUES (?, ?, ?, ?)"), p);
@@ -52,6 +57,9 @@ inline void makeInterestYear(const QString& path) {
         {"Rcpt", "CASH", "01/06/2008", "6", "C05", 0, 250},
         {"Rcpt", "CASH", "01/06/2008", "7", "C06", 0, 100},
         {"Rcpt", "CASH", "01/06/2008", "7", "C06", 0, 100},
+        {"Jrnl", "OPB", "01/04/2008", "8", "K01", 0, 12000000.55},
+        {"Pymt", "HDFC", "10/04/2008", "9", "K01", 12000000.55, 0},
+        {"Rcpt", "HDFC", "10/04/2008", "10", "K02", 0, 12000000.55},
     };
     for (const QVariantList& l : ledger)
         db.exec(QStringLiteral("INSERT INTO Ledger (Type, BookCode, Dt, SrNo, PtyCode, DAmt, CAmt) "

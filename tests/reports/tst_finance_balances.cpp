@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "FinanceFixture.h"
+#include "ReportWriter.h"
 #include "finance/Balances.h"
 
 #include <QSqlQuery>
@@ -119,7 +120,13 @@ private slots:
         QCOMPARE(amountField(-12.5, 8), QStringLiteral("  -12.50"));
         QCOMPARE(amountField(0, 6, true), QStringLiteral("      "));
         QCOMPARE(amountField(0, 6), QStringLiteral("  0.00"));
-        QCOMPARE(amountField(123456.78, 6), QStringLiteral("123456"));
+        {
+            // Too wide: never cut; with no blank to take, the field shows "*".
+            ReportWriter out;
+            out.line(u'|' + amountField(123456.78, 6) + u'|');
+            QCOMPARE(out.data(), QByteArray("|******|\r\n"));
+            QVERIFY(out.numbersCut());
+        }
         QCOMPARE(textField(QVariant(" ab cd "), 3), QStringLiteral("AB "));
         QCOMPARE(textField(QVariant(), 2), QStringLiteral("  "));
         QVERIFY(leftOutOfListing(QStringLiteral("opng"), QStringLiteral("X"), QStringLiteral("OPBK")));

@@ -12,6 +12,8 @@
 //        opening row and no closing row.
 //   C05  a receipt of 250 on 01/06: it stays an account of its own after C04.
 //   C06  two equal receipts of 100 on 01/06: two movements, closing 200.00 CR.
+//   K01, K02  amounts of 12,000,000.55 (through the bank HDFC).
+//   CASH  the cash book, on the book side of its postings.
 
 #include "InterestFixture.h"
 #include "ReportCase.h"
@@ -81,17 +83,28 @@ void TestInterest::reports_data() {
     QTest::addColumn<QStringList>("rates");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("cut");   // some amount did not fit: the run says so
     // Every account; two movements on one date; an account without opening;
     // one with an opening and no movement; one without a closing row ended
     // before the next account; debit balances lower the interest (B).
     QTest::newRow("period") << "period" << "01/04/2008" << "30/06/2008" << "C0*"
-                            << QStringList{"", "abc", "100.5", "12"} << QStringList{"x", "b"} << "";
+                            << QStringList{"", "abc", "100.5", "12"} << QStringList{"x", "b"} << "" << false;
     // More than 999 days on one line; option C leaves debit balances out.
     QTest::newRow("long-period") << "long-period" << "01/04/2008" << "30/06/2011" << "C01-C04"
-                                 << QStringList{"150", "12"} << QStringList{"C"} << "";
+                                 << QStringList{"150", "12"} << QStringList{"C"} << "" << false;
     // A new page for every account, short pages, option D.
     QTest::newRow("new-page") << "new-page" << "01/04/2008" << "30/06/2008" << "C01,C02, C05"
-                              << QStringList{"12"} << QStringList{"D"} << "NewPage=1";
+                              << QStringList{"12"} << QStringList{"D"} << "NewPage=1" << false;
+    // The cash book, the book side of its postings: a receipt is its debit,
+    // a payment its credit, as in the ledger and the cash book.
+    QTest::newRow("book-side") << "book-side" << "01/04/2008" << "30/06/2008" << "CASH" << QStringList{"12"}
+                               << QStringList{"B"} << "" << false;
+    // One crore: printed whole over the blanks to its left (a movement's
+    // debit after the BOOK column, the TOTAL debit, the CLOSING BALANCE);
+    // "*" where only the one blank after the column before it is left (a
+    // credit after its debit, the TOTAL credit).
+    QTest::newRow("crore") << "crore" << "01/04/2008" << "30/06/2008" << "K0*" << QStringList{"12"}
+                           << QStringList{"B"} << "" << true;
 }
 
 void TestInterest::reports() {
@@ -102,6 +115,7 @@ void TestInterest::reports() {
     QFETCH(QStringList, rates);
     QFETCH(QStringList, options);
     QFETCH(QString, settings);
+    QFETCH(bool, cut);
     QTemporaryDir iniDir;
     const QString iniPath = iniDir.filePath(QStringLiteral("request.ini"));
     {
@@ -114,6 +128,9 @@ void TestInterest::reports() {
     for (const QString& rate : rates) r.prompter.expectInput(kRate, rate);
     for (const QString& option : options) r.prompter.expectInput(kOption, option);
     r.prompter.expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information);
+    if (cut)
+        r.prompter.expectMessage(QStringLiteral("Some amounts did not fit their columns and are printed as \"*\"."),
+                                 Icon::Exclamation);
     QFile::remove(file());
     QVariantList args = {from, to, filter};
     QVERIFY(r.engine.invoke(QStringLiteral("IntrestCalc"), args));

@@ -23,6 +23,9 @@ private slots:
     void dataControlsBecomeBlanks();
     void fields_data();
     void fields();
+    void numbersAreNeverCut_data();
+    void numbersAreNeverCut();
+    void cutNumberIsNotedUntilTheNextFile();
     void fileReplacedAndEndsEveryLine();
     void openFailureIsReported();
     void failedFinalWriteIsReported();
@@ -185,6 +188,77 @@ void TstReportWriter::fields() {
     ReportWriter out;
     out.left(value, width).right(value, width);
     QCOMPARE(out.column(), 1 + 2 * qMax(width, 0));
+}
+
+// A number wider than its field keeps its right edge: it takes the blanks to
+// its left (one stays after any text before it), else the field shows "*".
+// Written both ways: through the writer's items and inside a line of text.
+void TstReportWriter::numbersAreNeverCut_data() {
+    QTest::addColumn<QString>("before");   // text of the line before the field
+    QTest::addColumn<int>("spaces");       // Spc(n) between it and the field
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("line");     // the whole line, then "|"
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fits: padded as before") << "TOTAL" << 1 << "5.50" << 10 << "TOTAL       5.50|" << false;
+    QTest::newRow("exact width") << "TOTAL" << 1 << "1234567.89" << 10 << "TOTAL 1234567.89|" << false;
+    QTest::newRow("one crore takes a layout blank")
+        << "TOTAL" << 16 << "12000000.55" << 10 << "TOTAL" + QString(15, u' ') + "12000000.55|" << false;
+    QTest::newRow("takes exactly what it needs, one blank stays")
+        << "TOTAL" << 4 << "-123456789.55" << 10 << "TOTAL -123456789.55|" << false;
+    QTest::newRow("the separating blank is not taken")
+        << "TOTAL" << 1 << "12000000.55" << 10 << "TOTAL **********|" << true;
+    QTest::newRow("no blank at all") << "|" << 0 << "12000000.55" << 10 << "|**********|" << true;
+    QTest::newRow("a data field's padding is blank columns too")
+        << "AB        " << 1 << "12000000.55" << 10 << "AB        12000000.55|" << false;
+    QTest::newRow("at the start of a line every blank may go")
+        << "" << 1 << "12000000.55" << 10 << "12000000.55|" << false;
+}
+
+void TstReportWriter::numbersAreNeverCut() {
+    QFETCH(QString, before);
+    QFETCH(int, spaces);
+    QFETCH(QString, number);
+    QFETCH(int, width);
+    QFETCH(QString, line);
+    QFETCH(bool, cut);
+    const QString expected = line + QStringLiteral("\r\n");
+
+    ReportWriter items;
+    items.print(before).spc(spaces).number(number, width);
+    QCOMPARE(items.column(), 1 + int(before.size()) + spaces + width);
+    items.line(QStringLiteral("|"));
+    QCOMPARE(QString::fromLatin1(items.data()), expected);
+    QCOMPARE(items.numbersCut(), cut);
+
+    ReportWriter text;
+    text.line(before + blanks(spaces) + numberRight(number, width) + QStringLiteral("|"));
+    QCOMPARE(QString::fromLatin1(text.data()), expected);
+    QCOMPARE(text.numbersCut(), cut);
+}
+
+void TstReportWriter::cutNumberIsNotedUntilTheNextFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ReportWriter out;
+    out.open(dir.filePath(QStringLiteral("a.txt")));
+    out.print(QStringLiteral("|")).number(QStringLiteral("12000000.55"), 10).line(QStringLiteral("|"));
+    out.close();
+    QVERIFY(out.numbersCut());   // the run's end message reads it after the close
+    QFile file(dir.filePath(QStringLiteral("a.txt")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("|**********|\r\n"));
+    // The next file starts afresh. A printer code is no blank column; blanks
+    // that end a line or the file are written as they were.
+    out.open(dir.filePath(QStringLiteral("b.txt")));
+    QVERIFY(!out.numbersCut());
+    out.code(PrinterCode::BoldOn).number(QStringLiteral("100.5"), 3).endLine();
+    out.line(QStringLiteral("A  ")).spc(3);
+    out.close();
+    QFile second(dir.filePath(QStringLiteral("b.txt")));
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(second.readAll(), QByteArray("\x1b" "E***\r\nA  \r\n   "));
+    QVERIFY(out.numbersCut());
 }
 
 void TstReportWriter::fileReplacedAndEndsEveryLine() {

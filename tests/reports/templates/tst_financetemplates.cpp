@@ -177,6 +177,7 @@ private slots:
     void trialBalanceCancelEnds();
 
     void interestRowsAndFormulas();
+    void interestAgreesWithTheText_data();
     void interestAgreesWithTheText();
     void interestQuestions_data();
     void interestQuestions();
@@ -438,18 +439,29 @@ void TestFinanceTemplates::interestRowsAndFormulas() {
 }
 
 // The template's interest, totals and closing balances are the text interest
-// report's, account by account, on the same postings and answers.
+// report's, account by account, on the same postings and answers: client
+// accounts and a book (the cash book, on the book side of its postings).
+void TestFinanceTemplates::interestAgreesWithTheText_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("textCase");
+    QTest::addColumn<int>("accounts");
+    QTest::newRow("clients") << "C0*" << "period" << 6;
+    QTest::newRow("cash book") << "CASH" << "book-side" << 1;
+}
+
 void TestFinanceTemplates::interestAgreesWithTheText() {
+    QFETCH(QString, filter);
+    QFETCH(QString, textCase);
+    QFETCH(int, accounts);
     Run run(m_interest, reportFolder());
     run.prompter.expectInput(kRate, QStringLiteral("12")).expectInput(kOption, QStringLiteral("b"));
-    QVERIFY(run.invoke(QStringLiteral("IntrestCalc"),
-                       {QStringLiteral("01/04/2008"), QStringLiteral("30/06/2008"), QStringLiteral("C0*")}));
+    QVERIFY(run.invoke(QStringLiteral("IntrestCalc"), {QStringLiteral("01/04/2008"), QStringLiteral("30/06/2008"), filter}));
     QCOMPARE(run.viewer.shown.size(), 1);
     const TemplateReport r = run.prepared();
-    const QString textFile = fixture(QStringLiteral("interest/period/expected.txt"));
+    const QString textFile = fixture(QStringLiteral("interest/") + textCase + QStringLiteral("/expected.txt"));
     const QHash<QString, QList<double>> totals = totalsByAccount(textFile);
     const QHash<QString, double> closing = closingBalances(textFile);
-    QCOMPARE(totals.size(), 6);
+    QCOMPARE(totals.size(), accounts);
     for (auto it = totals.constBegin(); it != totals.constEnd(); ++it) {
         const QString& code = it.key();
         QVERIFY2(it.value().size() == 3, qPrintable(code));
