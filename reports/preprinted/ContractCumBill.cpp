@@ -28,15 +28,23 @@ constexpr int kBody = 19;  // B: body lines before the footer's filling
 
 const QString kNoRecord = QStringLiteral("No record found.");
 
-// A stored trade time as "HH:MM:SS" ("9:05:07" -> "09:05:07").
+// A stored trade time as "HH:MM:SS" ("9:05:07" -> "09:05:07"). An imported
+// trade keeps the exchange's activity time with its date ("12/01/2009
+// 10:15:00"): the time after the date is taken. A text of no known form
+// shows its last 8 characters, as the other contract notes show it.
 QString timeText(const QVariant& value) {
     if (value.isNull()) return {};
     const QString stored = value.toString().trimmed();
-    for (const char* form : {"H:m:s", "HH:mm:ss", "H:mm:ss", "h:mm:ss AP", "H:m"}) {
-        const QTime time = QTime::fromString(stored, QLatin1String(form));
-        if (time.isValid()) return time.toString(QStringLiteral("HH:mm:ss"));
+    const qsizetype blank = stored.indexOf(u' ');
+    const QStringList candidates = {stored, blank < 0 ? QString() : stored.mid(blank + 1).trimmed()};
+    for (const QString& candidate : candidates) {
+        if (candidate.isEmpty()) continue;
+        for (const char* form : {"H:m:s", "HH:mm:ss", "H:mm:ss", "h:mm:ss AP", "H:m"}) {
+            const QTime time = QTime::fromString(candidate, QLatin1String(form));
+            if (time.isValid()) return time.toString(QStringLiteral("HH:mm:ss"));
+        }
     }
-    return stored;
+    return stored.right(8);
 }
 
 class ContractCumBill {

@@ -18,6 +18,7 @@ private slots:
     void bills_data();
     void bills();
     void seriesNeverSpanTwoParties();
+    void timeOfAnImportedTrade();
     void unbilledAndEmpty();
     void previewOpensTheTextViewer();
 
@@ -84,6 +85,30 @@ void TestPreprintedCumBill::seriesNeverSpanTwoParties() {
     const QList<QByteArray> alone = netLines(run(QStringLiteral("C09"))) + netLines(run(QStringLiteral("C10")));
     QCOMPARE(both, alone);
     QCOMPARE(both.size(), 3);  // C09: NIFTY, TATASTEEL; C10: TATASTEEL
+}
+
+// Imported trades keep the exchange's activity time with its date: the time
+// column shows the time, as for a trade that holds the time alone (the
+// zero-net case's expected file, unchanged).
+void TestPreprintedCumBill::timeOfAnImportedTrade() {
+    const QString c11 = QStringLiteral(" WHERE ExCode = 'NSE-FO' AND (Buyer = 'C11' OR Seller = 'C11')");
+    {
+        Database db;
+        db.open(m_db);
+        QSqlQuery times = db.exec(QStringLiteral("SELECT COUNT(*) FROM Trade") + c11
+                                  + QStringLiteral(" AND TrdTime LIKE '__:__:__'"));
+        QVERIFY(times.next() && times.value(0).toInt() > 0);
+        db.exec(QStringLiteral("UPDATE Trade SET TrdTime = TrdDate || ' ' || TrdTime") + c11);
+    }
+    const QByteArray actual = run(QStringLiteral("C11"));
+    {
+        Database db;
+        db.open(m_db);
+        db.exec(QStringLiteral("UPDATE Trade SET TrdTime = substr(TrdTime, 12)") + c11);
+    }
+    QString why;
+    QVERIFY2(sameAsExpected(actual, QStringLiteral("cumbill-zero"), QStringLiteral("BillCnt-tester.txt"), &why),
+             qPrintable(why));
 }
 
 void TestPreprintedCumBill::unbilledAndEmpty() {
