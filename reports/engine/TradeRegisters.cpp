@@ -104,10 +104,15 @@ QString chargesSubtitle(const QString& exchange, const QString& settlement, cons
     return subtitle + partyFilterTitle(partyFilter);
 }
 
-NetFields netAmountFields(double receivable, double payable) {
+NetAmount netAmount(double receivable, double payable) {
     const double net = vb::Round(receivable - payable, 2);
-    const QString amount = fieldRight(fixed2(std::fabs(net)), 12);
-    if (net > 0) return {amount, blanks(12)};
+    return {std::fabs(net), net < 0};
+}
+
+NetFields netAmountFields(double receivable, double payable) {
+    const NetAmount net = netAmount(receivable, payable);
+    const QString amount = fieldRight(fixed2(net.amount), 12);
+    if (net.underReceivable) return {amount, blanks(12)};
     return {blanks(12), amount};
 }
 
