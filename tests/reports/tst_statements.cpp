@@ -114,6 +114,7 @@ private slots:
     void codes();
     void balanceSheetTree();
     void profitAndLossTree();
+    void balanceSheetBuildsTheProfitAndLossTree();
     void workstationsKeepTheirOwnRows();
     void templateQueries();
     void textReports_data();
@@ -224,6 +225,39 @@ void TestStatements::profitAndLossTree() {
              0);
     // Before the first posting of the year there is no profit.
     QCOMPARE(pnl.dblGetProfit(QStringLiteral("31/03/2008"), fx::kCurrentYear), 0.0);
+}
+
+// The balance sheet build runs the profit and loss build of the same date
+// and year: its workstation's vPNL is the tree a profit and loss object
+// builds on its own (here on a second workstation), schedules and all.
+void TestStatements::balanceSheetBuildsTheProfitAndLossTree() {
+    Company c;
+    BalanceSheet bs(c.host(QStringLiteral("WS1")));
+    bs.SetDBConnection(c.db);
+    bs.setSettings(programSettings(true, 1, true, false));
+    QVERIFY(bs.BuildBalanceSheetTable(QStringLiteral("31/03/2009"), fx::kCurrentYear));
+    QCOMPARE(c.balanceOf(QStringLiteral("vPNL"), QStringLiteral("INCOME")), 3650.0);
+    QCOMPARE(c.balanceOf(QStringLiteral("vPNL"), QStringLiteral("EXPNS")), -1800.0);
+
+    ProfitLossAccount pnl(c.host(QStringLiteral("WS2")));
+    pnl.SetDBConnection(c.db);
+    QVERIFY(pnl.BuildProfitLossTable(QStringLiteral("31/03/2009"), fx::kCurrentYear));
+    auto treeOf = [&](const QString& uid) {
+        QSqlQuery q = c.db.exec(QStringLiteral("SELECT PtyCode, PCode, Parent, \"Key\", \"Level\", PType, Balance, "
+                                               "Schedule, AcShort FROM vPNL WHERE UID = ? ORDER BY PtyCode"),
+                                {uid});
+        QStringList rows;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 9; ++i) row << q.value(i).toString();
+            rows << row.join(u'|');
+        }
+        return rows;
+    };
+    const QStringList built = treeOf(QStringLiteral("WS1"));
+    QVERIFY(built.size() > 2);
+    QCOMPARE(built, treeOf(QStringLiteral("WS2")));
+    QVERIFY2(c.prompter.ok(), qPrintable(c.prompter.problems()));
 }
 
 void TestStatements::workstationsKeepTheirOwnRows() {
