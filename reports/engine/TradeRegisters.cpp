@@ -52,11 +52,7 @@ void BrokReg_Detail(Print& engine, const QVariantList&) {
             const QDate date = QDate::fromString(text(q.value(0)), Qt::ISODate);
             days.push_back({date.toString(QStringLiteral("dd/MM/yyyy")), number(q.value(1))});
         }
-        if (days.empty()) {
-            noRecords(engine);
-            return;
-        }
-
+        // No day in the range still gives the page header and a 0.00 total.
         run.start(QStringLiteral("BrokReg.txt"));
         const QString title = QStringLiteral("BROKERAGE REGISTER");
         const QStringList headings = {
