@@ -349,9 +349,10 @@ void RunFinanceStatement(StatementKind kind, WorkingContext& ctx, const Services
     prompter.message(QStringLiteral("Report Generated Sucessfully."), Icon::Information, kAppTitle);
 
     if (r.PrnTo == QLatin1String("Printer")) {
-        // Printed raw by the spooler, as the report engine prints.
-        if (!services.commands.startDetached(kRawPrintProgram, rawPrintArguments(ctx.vPrnDevice, file)))
-            prompter.message(QStringLiteral("File not found"), Icon::Critical, kAppTitle);
+        // Printed raw by the spooler, as the report engine prints: a print
+        // command that cannot be run or refuses the file is said so.
+        const QString failure = printRawFile(services.commands, ctx.vPrnDevice, file);
+        if (!failure.isEmpty()) prompter.message(failure, Icon::Critical, kAppTitle);
         return;
     }
     if (r.PrnTo == QLatin1String("Preview")) {

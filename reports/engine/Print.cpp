@@ -10,9 +10,12 @@ namespace quillon::reports {
 namespace {
 
 // What the library keeps between objects: the owner information, given
-// again by the program for every request.
+// again by the program for every request, and the two request fields that a
+// later request reads as an earlier one left them.
 struct LibraryState {
     OwnerInfo owner;
+    QString RptState;   // the finance window's state of the last request that gave one
+    QString RptPNLYr;   // the year code of the last profit and loss or balance sheet request
 };
 
 LibraryState& library() {
@@ -95,10 +98,35 @@ bool Print::invoke(const QString& member, QVariantList& arguments) {
     if (!def) return false;
     if (m_start == Start::Component) userName();  // the library's start, before the first member runs
     m_call = Call{m_settings, ReportRequest{}};
+    // Every request starts empty, but for two fields that a routine reads as
+    // an earlier request left them: the older cash book compares the finance
+    // window's state with the party ledger's, and the template trial balance
+    // reads the year of the last profit and loss request.
+    LibraryState& kept = library();
+    if (def->name == QLatin1String("CashBook")) m_call.request.RptState = kept.RptState;
+    if (def->name == QLatin1String("TrailBalance")) m_call.request.RptPNLYr = kept.RptPNLYr;
+    const bool givesState = def->parameters.contains(QLatin1String("vc_State"));
+    const bool givesYear = def->parameters.contains(QLatin1String("vc_PNLYr"));
+    // Kept however the routine ends (an error passes to the caller).
+    struct KeepGiven {
+        const ReportRequest& request;
+        LibraryState& kept;
+        bool state;
+        bool year;
+        ~KeepGiven() {
+            if (state) kept.RptState = request.RptState;
+            if (year) kept.RptPNLYr = request.RptPNLYr;
+        }
+    } keep{m_call.request, kept, givesState, givesYear};
     MemberCall call{*this, m_routines, *def, arguments};
     storeRequestFields(call);
     def->run(call);
     return true;
+}
+
+void Print::forgetEarlierRequests() {
+    library().RptState.clear();
+    library().RptPNLYr.clear();
 }
 
 QStringList Print::members() const {

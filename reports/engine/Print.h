@@ -9,8 +9,12 @@
 // nothing of an earlier request (or of an earlier member call on the same
 // object) reaches a later report. The host's seams are lent to each object
 // (setHost); without them the engine asks nothing, shows nothing and starts
-// no program. Owner information alone is kept once per loaded library: the
-// program sets it before every request.
+// no program. Owner information is kept once per loaded library (the
+// program sets it before every request), and so are two request fields that
+// a routine reads as an earlier request left them: RptState (the finance
+// window's state, read by the older cash book, CashBook mode 1) and RptPNLYr
+// (the year code of the last Finance_PNL or Finance_BS, read by the template
+// trial balance).
 
 #include "Components.h"
 #include "Database.h"
@@ -62,6 +66,9 @@ public:
     // taken as not given (empty); surplus ones are ignored. An error that
     // the member's routine does not handle itself passes to the caller.
     bool invoke(const QString& member, QVariantList& arguments) override;
+    // Forgets the request fields kept from earlier requests, as a library
+    // just loaded has none (tests start from there).
+    static void forgetEarlierRequests();
     QStringList members() const override;
 
     // --- what the report routines read ------------------------------------

@@ -52,11 +52,7 @@ void BrokReg_Detail(Print& engine, const QVariantList&) {
             const QDate date = QDate::fromString(text(q.value(0)), Qt::ISODate);
             days.push_back({date.toString(QStringLiteral("dd/MM/yyyy")), number(q.value(1))});
         }
-        if (days.empty()) {
-            noRecords(engine);
-            return;
-        }
-
+        // No day in the range still gives the page header and a 0.00 total.
         run.start(QStringLiteral("BrokReg.txt"));
         const QString title = QStringLiteral("BROKERAGE REGISTER");
         const QStringList headings = {
@@ -104,10 +100,15 @@ QString chargesSubtitle(const QString& exchange, const QString& settlement, cons
     return subtitle + partyFilterTitle(partyFilter);
 }
 
-NetFields netAmountFields(double receivable, double payable) {
+NetAmount netAmount(double receivable, double payable) {
     const double net = vb::Round(receivable - payable, 2);
-    const QString amount = numberRight(fixed2(std::fabs(net)), 12);
-    if (net > 0) return {amount, blanks(12)};
+    return {std::fabs(net), net < 0};
+}
+
+NetFields netAmountFields(double receivable, double payable) {
+    const NetAmount net = netAmount(receivable, payable);
+    const QString amount = numberRight(fixed2(net.amount), 12);
+    if (net.underReceivable) return {amount, blanks(12)};
     return {blanks(12), amount};
 }
 

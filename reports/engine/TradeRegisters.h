@@ -27,9 +27,17 @@ void Charges_Register(Print& engine, const QVariantList& arguments);
 QString chargesSubtitle(const QString& exchange, const QString& settlement, const QString& from, const QString& to,
                         const QString& partyFilter);
 
-// The net amount of an account footer: the receivable sum less the payable
-// sum, under the receivable column when it is above 0 and under the payable
-// column (as its absolute value) otherwise. Returns the two 12-wide fields.
+// The net amount of an account footer: the absolute difference of the two
+// sums, written on the smaller side as the balancing figure (as a ledger
+// carries its balance down): under the receivable column when the payable
+// sum is the larger, under the payable column otherwise, equal sums too.
+struct NetAmount {
+    double amount;
+    bool underReceivable;
+};
+NetAmount netAmount(double receivable, double payable);
+
+// The same net as the footer's two 12-wide fields, the other one blank.
 struct NetFields {
     QString receivable;
     QString payable;

@@ -78,10 +78,15 @@ struct Book {
 
     // The book's name; a book that is not a non-customer account is named
     // blank, after the message (once a run: the master cannot change
-    // while the report is written).
+    // while the report is written). The older layout, asked for from the
+    // party ledger (the finance window's state an earlier request left),
+    // lists a party's account and names it from the customers.
     void readName() {
+        const bool party = older && engine.request().RptState == QLatin1String("Disp_PtyLdgr");
         QSqlQuery q = engine.database().exec(
-            QStringLiteral("SELECT PtyName FROM Party WHERE PtyCode = ? AND Type <> 'CUSTOMER'"), {code});
+            party ? QStringLiteral("SELECT PtyName FROM Party WHERE PtyCode = ? AND Type = 'CUSTOMER'")
+                  : QStringLiteral("SELECT PtyName FROM Party WHERE PtyCode = ? AND Type <> 'CUSTOMER'"),
+            {code});
         if (q.next()) {
             name = text(q.value(0)).trimmed().toUpper();
             return;

@@ -92,7 +92,7 @@ SqlCondition partyFilter(const QString& column, const QString& filter) {
 
 std::optional<BilledSettlement> billedSettlement(Database& db, const QString& exchange, const QString& settlement) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT SettDtFrom, SettDtTo FROM Settlement "
-                                         "WHERE ExCode = ? AND SettCode = ? AND BillPrc = -1"),
+                                         "WHERE ExCode = ? AND SettCode = ? AND BillPrc <> 0"),
                           {exchange.trimmed(), settlement.trimmed()});
     if (!q.next()) return std::nullopt;
     return BilledSettlement{text(q.value(0)), text(q.value(1))};

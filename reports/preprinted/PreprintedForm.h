@@ -92,7 +92,7 @@ QList<QSqlRecord> readAll(QSqlQuery& query);
 // The party filter on a party-code column, values bound.
 SqlCondition partyFilter(const QString& column, const QString& filter);
 
-// The request's settlement when it is billed ("Bill Process Incomplete."
+// The request's settlement when it is billed, BillPrc <> 0 ("Bill Process Incomplete."
 // otherwise): its first and last day.
 struct BilledSettlement {
     QString from;

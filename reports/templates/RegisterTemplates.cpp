@@ -6,6 +6,7 @@
 #include "VB.h"
 #include "engine/Frame.h"
 #include "engine/Print.h"
+#include "engine/TradeRegisters.h"
 #include "registers/BrokerageRegister.h"
 #include "templates/TemplateChecks.h"
 #include "templates/TemplateShow.h"
@@ -257,12 +258,13 @@ QList<TemplateDef> registerTemplateDefs() {
         def.title = QStringLiteral("CLIENTWISE CHARGES REGISTER");
         def.groups = {{columnKey({QStringLiteral("GlCode")}), headingOf({QStringLiteral("GlName")}),
                        QStringLiteral("TOTAL :"), false}};
-        // The account's net: receivable less payable, on the side it falls.
+        // The account's net on the smaller side, as the text register has it.
         def.groups[0].footerLines = [](const QList<double>& totals) {
-            const double net = vb::Round(totals.value(2) - totals.value(3), 2);
+            const trades::NetAmount net = trades::netAmount(totals.value(2), totals.value(3));
             const double blank = std::nan("");
-            return QList<TotalsLine>{
-                {QStringLiteral("NET AMOUNT :"), {0, 0, net > 0 ? net : blank, net > 0 ? blank : std::fabs(net)}}};
+            return QList<TotalsLine>{{QStringLiteral("NET AMOUNT :"),
+                                      {0, 0, net.underReceivable ? net.amount : blank,
+                                       net.underReceivable ? blank : net.amount}}};
         };
         def.columns = {
             column(QStringLiteral("PtyCode"), QStringLiteral("CODE"), 6),

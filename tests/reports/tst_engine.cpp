@@ -74,6 +74,7 @@ class TestEngine : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { Print::forgetEarlierRequests(); }
     void membersInInterfaceOrder();
     void memberTableNamesResolve();
     void unknownMemberIsRefused();
@@ -82,6 +83,7 @@ private slots:
     void requestFieldsOfMembers_data();
     void requestFieldsOfMembers();
     void freshRequestForEveryCall();
+    void twoFieldsAsAnEarlierRequestLeftThem();
     void stationeryMembersForceSettingsForTheirCallOnly();
     void detailBillAsksAboutOpenPosition();
     void openPsAsksClientwiseOrSerieswise();
@@ -322,6 +324,36 @@ void TestEngine::freshRequestForEveryCall() {
     QCOMPARE(fields(recorder.requests.at(0)), QStringLiteral("RptPtyFilt=A01-B02"));
     QCOMPARE(fields(recorder.requests.at(1)), QStringLiteral("RptExCode=NSE-FO;RptSettCode=901"));
     QCOMPARE(fields(recorder.requests.at(2)), QStringLiteral("RptFromDate=01/04/2008;RptToDate=31/03/2009"));
+}
+
+// The template trial balance reads the year of the last profit and loss
+// request, the older cash book the finance window's state of the last
+// request that gave one; each on an object of its own, as the program makes
+// them. No other member sees them.
+void TestEngine::twoFieldsAsAnEarlierRequestLeftThem() {
+    Recorder recorder;
+    auto call = [&](const QString& style, const QString& member, QVariantList arguments) {
+        Print engine(recordingTable(recorder));
+        setStyle(engine, style);
+        QVERIFY(engine.invoke(member, arguments));
+    };
+    call(QStringLiteral("New"), QStringLiteral("Finance_PNL"), {"31/03/2009", "2008-2009", "/data", "C01", "F.db"});
+    call(QStringLiteral("New"), QStringLiteral("TrailBalance"), {"", "", "31/03/2009", "Disp_GnrLdgrSumm"});
+    call(QStringLiteral("Old"), QStringLiteral("PartyLedger"), {"A01", "01/04/2008", "31/03/2009", "Disp_PtyLdgr"});
+    call(QStringLiteral("Old"), QStringLiteral("CashBook"), {"A01", "01/04/2008", "31/03/2009", 1});
+    call(QStringLiteral("Old"), QStringLiteral("ClientRegister"), {"A01"});
+    // A voucher request gives the state too: the part before its "~".
+    call(QStringLiteral("Old"), QStringLiteral("VchrReg"), {"", "", "", "", "VchrPrn_Clws~All"});
+    call(QStringLiteral("Old"), QStringLiteral("CashBook"), {"A01", "", "", 1});
+
+    QCOMPARE(recorder.calls, (QStringList{"PNL_NEW()", "TrailBal_NEW()", "PartyLedger_Detail()", "CashBook_Detail()",
+                                          "Client_Report()", "VchrReg_Detail(All)", "CashBook_Detail()"}));
+    QCOMPARE(fields(recorder.requests.at(1)), QStringLiteral("RptToDate=31/03/2009;RptState=Disp_GnrLdgrSumm;"
+                                                             "RptPNLYr=2008-2009"));
+    QCOMPARE(fields(recorder.requests.at(3)), QStringLiteral("RptDtFrom=01/04/2008;RptDtTo=31/03/2009;RptPtyFilt=A01;"
+                                                             "RptState=Disp_PtyLdgr;RptMode=1"));
+    QCOMPARE(fields(recorder.requests.at(4)), QStringLiteral("RptPtyFilt=A01"));
+    QCOMPARE(recorder.requests.at(6).RptState, QStringLiteral("VchrPrn_Clws"));
 }
 
 void TestEngine::stationeryMembersForceSettingsForTheirCallOnly() {

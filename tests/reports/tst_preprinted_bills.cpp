@@ -18,6 +18,8 @@ private slots:
     void bills_data();
     void bills();
     void unbilledSettlementWritesNothing();
+    void billedIsAnyTrueFlag_data();
+    void billedIsAnyTrueFlag();
     void emptySelectionSaysNoRecords();
     void previewGetsTheFormLength();
     void throughTheComponent();
@@ -94,6 +96,40 @@ void TestPreprintedBills::unbilledSettlementWritesNothing() {
         QVERIFY(r.commands.calls.isEmpty());
         QVERIFY(!QFileInfo::exists(reports.filePath(QStringLiteral("Report/Bill-tester.txt"))));
     }
+}
+
+// "Billed" is BillPrc <> 0, as everywhere else: a true flag written as 1
+// counts as -1 does; 0 or no value is not billed.
+void TestPreprintedBills::billedIsAnyTrueFlag_data() {
+    QTest::addColumn<QVariant>("billPrc");
+    QTest::addColumn<bool>("billed");
+    QTest::newRow("-1") << QVariant(-1) << true;
+    QTest::newRow("1") << QVariant(1) << true;
+    QTest::newRow("0") << QVariant(0) << false;
+    QTest::newRow("null") << QVariant() << false;
+}
+
+void TestPreprintedBills::billedIsAnyTrueFlag() {
+    QFETCH(QVariant, billPrc);
+    QFETCH(bool, billed);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("F0108-09.db"));
+    QVERIFY(QFile::copy(m_db, db));
+    {
+        quillon::Database year;
+        year.open(db);
+        year.exec(QStringLiteral("UPDATE Settlement SET BillPrc = ? WHERE ExCode = 'NSE-FO' AND SettCode = 'FO0904'"),
+                  {billPrc});
+    }
+    RunSettings s;
+    s.dbPath = db;
+    Request r(dir.filePath(QStringLiteral("Report")), s);
+    r.prompter.expectMessage(billed ? QStringLiteral("Report Generated Sucessfully.")
+                                    : QStringLiteral("Bill Process Incomplete."),
+                             billed ? Icon::Information : Icon::Critical);
+    QVERIFY(r.run(QStringLiteral("GenerateBill"), {QStringLiteral("NSE-FO"), QStringLiteral("FO0904"), QStringLiteral("C01")}));
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    QCOMPARE(QFileInfo::exists(dir.filePath(QStringLiteral("Report/Bill-tester.txt"))), billed);
 }
 
 // A filter that no party passes used to fail on reading the first row and

@@ -114,6 +114,7 @@ private slots:
     void codes();
     void balanceSheetTree();
     void profitAndLossTree();
+    void balanceSheetBuildsTheProfitAndLossTree();
     void workstationsKeepTheirOwnRows();
     void templateQueries();
     void textReports_data();
@@ -121,6 +122,8 @@ private slots:
     void comparativeLeavesThePreviousYearAlone();
     void firstYearIsNotComparative();
     void programItemsRunTheStatements();
+    void programStatementThatCannotBePrinted_data();
+    void programStatementThatCannotBePrinted();
     void yearEndCarryTakesTheBalanceSheet();
 };
 
@@ -224,6 +227,39 @@ void TestStatements::profitAndLossTree() {
              0);
     // Before the first posting of the year there is no profit.
     QCOMPARE(pnl.dblGetProfit(QStringLiteral("31/03/2008"), fx::kCurrentYear), 0.0);
+}
+
+// The balance sheet build runs the profit and loss build of the same date
+// and year: its workstation's vPNL is the tree a profit and loss object
+// builds on its own (here on a second workstation), schedules and all.
+void TestStatements::balanceSheetBuildsTheProfitAndLossTree() {
+    Company c;
+    BalanceSheet bs(c.host(QStringLiteral("WS1")));
+    bs.SetDBConnection(c.db);
+    bs.setSettings(programSettings(true, 1, true, false));
+    QVERIFY(bs.BuildBalanceSheetTable(QStringLiteral("31/03/2009"), fx::kCurrentYear));
+    QCOMPARE(c.balanceOf(QStringLiteral("vPNL"), QStringLiteral("INCOME")), 3650.0);
+    QCOMPARE(c.balanceOf(QStringLiteral("vPNL"), QStringLiteral("EXPNS")), -1800.0);
+
+    ProfitLossAccount pnl(c.host(QStringLiteral("WS2")));
+    pnl.SetDBConnection(c.db);
+    QVERIFY(pnl.BuildProfitLossTable(QStringLiteral("31/03/2009"), fx::kCurrentYear));
+    auto treeOf = [&](const QString& uid) {
+        QSqlQuery q = c.db.exec(QStringLiteral("SELECT PtyCode, PCode, Parent, \"Key\", \"Level\", PType, Balance, "
+                                               "Schedule, AcShort FROM vPNL WHERE UID = ? ORDER BY PtyCode"),
+                                {uid});
+        QStringList rows;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 9; ++i) row << q.value(i).toString();
+            rows << row.join(u'|');
+        }
+        return rows;
+    };
+    const QStringList built = treeOf(QStringLiteral("WS1"));
+    QVERIFY(built.size() > 2);
+    QCOMPARE(built, treeOf(QStringLiteral("WS2")));
+    QVERIFY2(c.prompter.ok(), qPrintable(c.prompter.problems()));
 }
 
 void TestStatements::workstationsKeepTheirOwnRows() {
@@ -375,9 +411,9 @@ void TestStatements::firstYearIsNotComparative() {
 // The main program's "Balance Sheet" and "Profit/ Loss Statement" items in
 // the "Old" style: the questions, the statement written into Report/BS.txt
 // or Report/PNL.txt and printed.
-void TestStatements::programItemsRunTheStatements() {
-    Company c;
-    WorkingContext ctx;
+namespace {
+// The main program's context for the "Old" statements, printing.
+void programContext(WorkingContext& ctx, Company& c) {
     ctx.installFolder = c.dir.filePath(QStringLiteral("install"));
     ctx.vYearCode = fx::kCurrentYear;
     ctx.vCompanyCode = fx::kCompany;
@@ -394,6 +430,15 @@ void TestStatements::programItemsRunTheStatements() {
     ctx.request.DtTo = QStringLiteral("31/03/2009");
     ctx.request.PrnPageSize = QStringLiteral("Half");
     ctx.request.PrnTo = QStringLiteral("Printer");
+}
+
+const QString kFormatPrompt = QStringLiteral("Enter Report Format\r\n'C' - Concise, 'D' - Detailed");
+} // namespace
+
+void TestStatements::programItemsRunTheStatements() {
+    Company c;
+    WorkingContext ctx;
+    programContext(ctx, c);
 
     ScriptedPrompter prompter;
     FakeHost host;
@@ -402,7 +447,7 @@ void TestStatements::programItemsRunTheStatements() {
     Services services{prompter, host, c.clock, commands};
     const FinanceStatementFactory factory = financeStatementFactory(ctx, services);
 
-    const QString format = QStringLiteral("Enter Report Format\r\n'C' - Concise, 'D' - Detailed");
+    const QString format = kFormatPrompt;
     prompter.expectInput(format, QStringLiteral("C"))
         .expectInput(QStringLiteral("Print Schedules ? (Y/N)"), QStringLiteral("Y"))
         .expectInput(QStringLiteral("Comparative B/S ? (Y/N)"), QStringLiteral("N"))
@@ -420,6 +465,43 @@ void TestStatements::programItemsRunTheStatements() {
     QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
     compareWithExpected(ctx.installFolder + QStringLiteral("/Report/PNL.txt"), QStringLiteral("pnl-detailed.txt"));
     QCOMPARE(commands.calls.size(), 2);
+}
+
+// A print command that cannot be run, or that cannot reach the printer, is
+// said so (the statement is written all the same).
+void TestStatements::programStatementThatCannotBePrinted_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no print command") << -1 << "The print command \"lp\" could not be run.";
+    QTest::newRow("printer not reached")
+        << 1 << "The print command \"lp\" failed (exit status 1): the report was not printed.";
+}
+
+void TestStatements::programStatementThatCannotBePrinted() {
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    Company c;
+    WorkingContext ctx;
+    programContext(ctx, c);
+    ctx.vPrnDevice = QStringLiteral("Office");
+    ScriptedPrompter prompter;
+    FakeHost host;
+    host.computer = QStringLiteral("WS1");
+    RecordingCommands commands;
+    commands.exitCode = exitCode;
+    Services services{prompter, host, c.clock, commands};
+    prompter.expectInput(kFormatPrompt, QStringLiteral("C"))
+        .expectInput(QStringLiteral("Print Schedules ? (Y/N)"), QStringLiteral("N"))
+        .expectInput(QStringLiteral("Comparative PNL ? (Y/N)"), QStringLiteral("N"))
+        .expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information)
+        .expectMessage(message, Icon::Critical);
+    RunFinanceStatement(StatementKind::ProfitAndLoss, ctx, services, {}, financeStatementFactory(ctx, services));
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    const QString file = ctx.installFolder + QStringLiteral("/Report/PNL.txt");
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(commands.calls.size(), 1);
+    QCOMPARE(commands.calls[0].program, QStringLiteral("lp"));
+    QCOMPARE(commands.calls[0].arguments, (QStringList{"-d", "Office", "-o", "raw", file}));
 }
 
 // The year-end carry forward's balances come from the balance sheet of the

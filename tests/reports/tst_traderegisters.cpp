@@ -18,8 +18,8 @@ private slots:
     void initTestCase();
     void cases_data();
     void cases();
-    void netAmountUnderItsOwnColumn_data();
-    void netAmountUnderItsOwnColumn();
+    void netAmountOnTheSmallerSide_data();
+    void netAmountOnTheSmallerSide();
     void chargesSubtitle_data();
     void chargesSubtitle();
     void brokerageSubtitleShowsThisRequest();
@@ -48,20 +48,22 @@ void TestTradeRegisters::cases() {
     reportcases::checkCase(folder, m_db, m_shared);
 }
 
-void TestTradeRegisters::netAmountUnderItsOwnColumn_data() {
+void TestTradeRegisters::netAmountOnTheSmallerSide_data() {
     QTest::addColumn<double>("receivable");
     QTest::addColumn<double>("payable");
     QTest::addColumn<QString>("receivableField");
     QTest::addColumn<QString>("payableField");
-    QTest::newRow("more receivable") << 100.0 << 30.0 << "       70.00" << "            ";
-    QTest::newRow("more payable") << 30.0 << 100.0 << "            " << "       70.00";
+    QTest::newRow("more receivable") << 100.0 << 30.0 << "            " << "       70.00";
+    QTest::newRow("more payable") << 30.0 << 100.0 << "       70.00" << "            ";
     QTest::newRow("equal") << 45.5 << 45.5 << "            " << "        0.00";
-    QTest::newRow("cents") << 0.3 << 0.1 << "        0.20" << "            ";
+    QTest::newRow("cents") << 0.3 << 0.1 << "            " << "        0.20";
+    QTest::newRow("payable by a cent") << 0.1 << 0.11 << "        0.01" << "            ";
 }
 
-// The net amount stands under the column of its sign: receivable when the
-// parties owe more than they are owed, payable otherwise.
-void TestTradeRegisters::netAmountUnderItsOwnColumn() {
+// The net amount is the balancing figure on the smaller side, as a ledger
+// carries its balance down: under payable when the parties owe more than
+// they are owed (equal sums too), under receivable otherwise.
+void TestTradeRegisters::netAmountOnTheSmallerSide() {
     QFETCH(double, receivable);
     QFETCH(double, payable);
     QFETCH(QString, receivableField);

@@ -341,12 +341,21 @@ TreeInput StatementObject::readInput(Database& db, const QString& isoDate, bool 
         if (in.sundryCreditors.isEmpty() && same(r.acShort, QStringLiteral("SUCR"))) in.sundryCreditors = r.ptyName;
         if (in.sundryDebtors.isEmpty() && same(r.acShort, QStringLiteral("SUDR"))) in.sundryDebtors = r.ptyName;
     }
-    // The year's profit, from the profit and loss tree of the same rows.
+    return in;
+}
+
+QList<TreeRow> StatementObject::profitLossTreeOf(TreeInput& in) {
+    // As a profit and loss object of its own builds it: no schedule labels,
+    // no rows left out.
+    TreeInput pnl = in;
+    pnl.prnScheduleLevel = 0;
+    pnl.excludeZeroBalances = false;
+    const QList<TreeRow> rows = buildTree(Statement::ProfitLoss, pnl);
     double profit = 0;
-    for (const TreeRow& r : buildTree(Statement::ProfitLoss, in))
+    for (const TreeRow& r : rows)
         if (r.pCode == QLatin1String("0002") || r.pCode == QLatin1String("0003")) profit += r.balance;
     in.profit = profit;
-    return in;
+    return rows;
 }
 
 void StatementObject::writeRows(const QString& table, const QList<TreeRow>& rows, bool replaceTable) {
@@ -376,7 +385,16 @@ bool StatementObject::build(const QString& date, const QString& year) {
         const QString iso = vb::toIsoDate(date);
         if (iso.isEmpty()) throw std::runtime_error("Type mismatch");
         Transaction tx(*m_db);
-        const TreeInput in = readInput(*m_db, iso, true);
+        TreeInput in = readInput(*m_db, iso, true);
+        if (m_kind == Statement::BalanceSheet) {
+            // The profit and loss build of the same date and year, over the
+            // same rows: its tree is this workstation's vPNL, its profit goes
+            // to the profit and loss account.
+            const QList<TreeRow> pnl = profitLossTreeOf(in);
+            const QString pnlTable = workTable(Statement::ProfitLoss);
+            createWorkTable(*m_db, pnlTable);
+            writeRows(pnlTable, pnl, false);
+        }
         writeRows(workTable(m_kind), buildTree(m_kind, in), false);
         tx.commit();
         return true;
@@ -404,6 +422,9 @@ bool StatementObject::build(const QString& date, const QString& year) {
         other.open(path, Database::Mode::ReadOnly);
         in = readInput(other, iso, false);
     }
+    // That year's profit from its own rows; its profit and loss tree is not
+    // kept (its file is only read).
+    if (m_kind == Statement::BalanceSheet) profitLossTreeOf(in);
     Transaction tx(*m_db);
     writeRows(previousYearTable(m_kind), buildTree(m_kind, in), true);
     tx.commit();

@@ -174,6 +174,9 @@ public:
 protected:
     void recomputeGeometry();
     TreeInput readInput(Database& db, const QString& isoDate, bool current);
+    // The profit and loss tree of the balance sheet's rows; sets in.profit,
+    // the year's profit that the profit and loss account receives.
+    static QList<TreeRow> profitLossTreeOf(TreeInput& in);
     void writeRows(const QString& table, const QList<TreeRow>& rows, bool replaceTable);
 
     Statement m_kind;
