@@ -303,19 +303,22 @@ void ValanUtility::writeDefaultKeys() {
         fill(section, m_ctx.prefixed(QStringLiteral("BrkgAc")), QStringLiteral("ZBRKG"));
 }
 
-void ValanUtility::runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step) {
+bool ValanUtility::runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step) {
     if (!step) {
         m_prompter.message(stepNotBuiltMessage(name), Icon::Information, kAppTitle);
-        return;
+        return true;
     }
-    // A step reports its own outcome; one that fails does not stop the later ones.
+    // A step reports its own outcome. One that fails ends the Process: a
+    // later step would work on what the failed one left (bills on the old
+    // brokerage, brokerage on positions not carried forward).
     try {
-        step(m_run);
+        return step(m_run) != StepOutcome::Failed;
     } catch (const DbError& e) {
         error(e.text());
     } catch (const std::exception& e) {
         error(QString::fromStdString(e.what()));
     }
+    return false;
 }
 
 ValanUtility::Field ValanUtility::process() {
@@ -380,17 +383,18 @@ ValanUtility::Field ValanUtility::process() {
     m_run.clock = &m_clock;
 
     m_prompter.setBusy(true);
+    bool going = true;
     if (fields.cf)
-        runStep(kStepCf, m_steps.carryForward);
-    if (fields.brok) {
+        going = runStep(kStepCf, m_steps.carryForward);
+    if (going && fields.brok) {
         if (isDerivativeExchange(fields.exchange))
-            runStep(kStepBrok, m_steps.brokerageFO);
+            going = runStep(kStepBrok, m_steps.brokerageFO);
         else if (isCashExchange(fields.exchange))
-            runStep(kStepBrok, m_steps.brokerageEQ);
+            going = runStep(kStepBrok, m_steps.brokerageEQ);
     }
-    if (fields.bill)
-        runStep(kStepBill, m_steps.generateBills);
-    if (fields.billDelete)
+    if (going && fields.bill)
+        going = runStep(kStepBill, m_steps.generateBills);
+    if (going && fields.billDelete)
         runStep(kStepBillDelete, m_steps.deleteBills);
     m_prompter.setBusy(false);
     return Field::Stay;

@@ -3,7 +3,8 @@
 // settlement lists of the current and of another year's database, the field
 // checks, the suggested next settlement, the target year's database, and
 // Process, which fills one RunContext and runs the ticked steps in their
-// fixed order: carry forward, brokerage, generate bill, delete bill.
+// fixed order: carry forward, brokerage, generate bill, delete bill. A step
+// that fails ends the Process.
 //
 // The screen copies what the user typed into `fields` before each call and
 // shows `fields` again after it; each check returns the field to focus.
@@ -121,7 +122,8 @@ private:
     bool lookUpSettlement(bool report);
     void bindNextToCurrentYear();
     void writeDefaultKeys();
-    void runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step);
+    // Runs one step; false when it failed and the Process must end.
+    bool runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step);
     void error(const QString& text);
 
     WorkingContext& m_ctx;

@@ -22,7 +22,7 @@ private slots:
     void processReloadsTheSettlementsDates();
     void processRefusesIncompleteInput();
     void billedSettlementNeedsTheBillStep();
-    void emptyAndFailingStepsDoNotStopTheRun();
+    void aFailedStepEndsTheProcess();
     void billBoxesExcludeEachOther();
     void nextSettlementInThisYear();
     void nextSettlementInAnotherYear();
@@ -301,31 +301,68 @@ void TestValanUtility::billedSettlementNeedsTheBillStep() {
     QVERIFY2(plain.f.prompter.ok(), qPrintable(plain.f.prompter.problems()));
 }
 
-void TestValanUtility::emptyAndFailingStepsDoNotStopTheRun() {
-    Utility t({QStringLiteral("CalcBrokerage_FO"), QStringLiteral("CarryForward")});
-    t.u->toggleCf(true);
-    t.u->toggleBrok(true);
-    t.u->toggleBill(true);
-    t.sure();
-    t.f.prompter.expectMessage(QStringLiteral("C/f Process is not built yet."), Icon::Information);
-    t.f.prompter.expectMessage(QStringLiteral("Brokerage Calculation is not built yet."), Icon::Information);
-    t.u->process();
-    QCOMPARE(t.f.order(), QStringList{"GenerateSettlementBills"});
-    QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
+void TestValanUtility::aFailedStepEndsTheProcess() {
+    // A step not built says so, and the run goes on.
+    {
+        Utility t({QStringLiteral("CalcBrokerage_FO"), QStringLiteral("CarryForward")});
+        t.u->toggleCf(true);
+        t.u->toggleBrok(true);
+        t.u->toggleBill(true);
+        t.sure();
+        t.f.prompter.expectMessage(QStringLiteral("C/f Process is not built yet."), Icon::Information);
+        t.f.prompter.expectMessage(QStringLiteral("Brokerage Calculation is not built yet."), Icon::Information);
+        t.u->process();
+        QCOMPARE(t.f.order(), QStringList{"GenerateSettlementBills"});
+        QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
+    }
 
-    // A step that throws: its text in an error box, and the next step runs.
-    Utility u;
-    SettlementSteps steps = u.f.steps();
-    steps.carryForward = [](RunContext&) -> StepOutcome { throw DbError(QStringLiteral("disk I/O error")); };
-    ValanUtility v(u.f.ctx, u.f.prompter, u.f.progress, u.f.clock, steps);
-    v.init();
-    v.toggleCf(true);
-    v.toggleBillDelete(true);
-    u.sure();
-    u.f.prompter.expectMessage(QStringLiteral("disk I/O error"), Icon::Critical);
-    v.process();
-    QCOMPARE(u.f.order(), QStringList{"DeleteSettlementBills"});
-    QVERIFY2(u.f.prompter.ok(), qPrintable(u.f.prompter.problems()));
+    // A step that fails (or throws, its text shown) ends the Process: the
+    // bills are not made on the brokerage of before. A step the user
+    // declined is no failure.
+    enum How { Fails, Throws, Declines };
+    struct Case {
+        const char* step;
+        How how;
+        bool billDelete;
+        QStringList order;
+    };
+    const QList<Case> cases = {
+        {"CalcBrokerage_FO", Fails, false, {"CarryForward", "CalcBrokerage_FO"}},
+        {"CalcBrokerage_FO", Throws, false, {"CarryForward", "CalcBrokerage_FO"}},
+        {"CarryForward", Fails, false, {"CarryForward"}},
+        {"CarryForward", Throws, true, {"CarryForward"}},
+        {"GenerateSettlementBills", Fails, false, {"CarryForward", "CalcBrokerage_FO", "GenerateSettlementBills"}},
+        {"CarryForward", Declines, false, {"CarryForward", "CalcBrokerage_FO", "GenerateSettlementBills"}},
+        {"CalcBrokerage_FO", Declines, true, {"CarryForward", "CalcBrokerage_FO", "DeleteSettlementBills"}},
+    };
+    for (const Case& c : cases) {
+        Utility u;
+        SettlementSteps steps = u.f.steps();
+        const QString name = QLatin1String(c.step);
+        auto& slot = name == QLatin1String("CarryForward")       ? steps.carryForward
+                     : name == QLatin1String("CalcBrokerage_FO") ? steps.brokerageFO
+                                                                 : steps.generateBills;
+        const auto recorded = slot;
+        slot = [recorded, how = c.how](RunContext& r) -> StepOutcome {
+            recorded(r);
+            if (how == Throws) throw DbError(QStringLiteral("disk I/O error"));
+            return how == Fails ? StepOutcome::Failed : StepOutcome::Declined;
+        };
+        ValanUtility v(u.f.ctx, u.f.prompter, u.f.progress, u.f.clock, steps);
+        v.init();
+        v.toggleCf(true);
+        v.toggleBrok(true);
+        if (c.billDelete)
+            v.toggleBillDelete(true);
+        else
+            v.toggleBill(true);
+        u.sure();
+        if (c.how == Throws)
+            u.f.prompter.expectMessage(QStringLiteral("disk I/O error"), Icon::Critical);
+        v.process();
+        QCOMPARE(u.f.order(), c.order);
+        QVERIFY2(u.f.prompter.ok(), qPrintable(u.f.prompter.problems()));
+    }
 }
 
 void TestValanUtility::billBoxesExcludeEachOther() {
