@@ -89,6 +89,10 @@ QString billedSettlementMessage(const QString& settlement) {
         .arg(settlement.trimmed());
 }
 
+QString noTradesMessage(const QString& settlement) {
+    return QStringLiteral("No trades found in settlement %1.").arg(settlement.trimmed());
+}
+
 QString stepNotBuiltMessage(const QString& step) { return step + QStringLiteral(" is not built yet."); }
 
 ValanUtility::ValanUtility(WorkingContext& ctx, Prompter& prompter, Progress& progress, const Clock& clock,
@@ -303,6 +307,17 @@ void ValanUtility::writeDefaultKeys() {
         fill(section, m_ctx.prefixed(QStringLiteral("BrkgAc")), QStringLiteral("ZBRKG"));
 }
 
+std::optional<bool> ValanUtility::settlementHas(const QString& existsQuery) {
+    if (!m_ctx.vDb)
+        return std::nullopt;
+    try {
+        return m_ctx.vDb->scalar(existsQuery, {fields.exchange, fields.settlement}).toBool();
+    } catch (const DbError& e) {
+        error(e.text());
+    }
+    return std::nullopt;
+}
+
 bool ValanUtility::runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step) {
     if (!step) {
         m_prompter.message(stepNotBuiltMessage(name), Icon::Information, kAppTitle);
@@ -334,19 +349,25 @@ ValanUtility::Field ValanUtility::process() {
         return Field::Settlement;
     }
 
-    if (fields.brok && !fields.bill && m_ctx.vDb) {
-        bool billed = false;
-        try {
-            billed = m_ctx.vDb
-                         ->scalar(QStringLiteral("SELECT COUNT(*) FROM Settlement WHERE ExCode = ? AND SettCode = ? "
-                                                 "AND COALESCE(BillPrc, 0) <> 0"),
-                                  {fields.exchange, fields.settlement})
-                         .toInt() > 0;
-        } catch (const DbError& e) {
-            error(e.text());
+    // A settlement without trades (an import not saved) has nothing to carry,
+    // price or bill: nothing runs, and it is not marked billed.
+    if (fields.cf || fields.brok || fields.bill) {
+        const std::optional<bool> trades =
+            settlementHas(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Trade WHERE ExCode = ? AND SettCode = ?)"));
+        if (!trades)
+            return Field::Settlement;
+        if (!*trades) {
+            error(noTradesMessage(fields.settlement));
             return Field::Settlement;
         }
-        if (billed) {
+    }
+
+    if (fields.brok && !fields.bill) {
+        const std::optional<bool> billed = settlementHas(QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM Settlement WHERE ExCode = ? AND SettCode = ? AND COALESCE(BillPrc, 0) <> 0)"));
+        if (!billed)
+            return Field::Settlement;
+        if (*billed) {
             error(billedSettlementMessage(fields.settlement));
             return Field::Brokerage;
         }

@@ -52,6 +52,8 @@ inline const QString kAreYouSure = QStringLiteral("Are You Sure ?");
 // Brokerage calculated again on a billed settlement without its bills made
 // again in the same run would leave posted bills that no longer match the trades.
 QString billedSettlementMessage(const QString& settlement);
+// Carry forward, brokerage or bills asked for a settlement without trades.
+QString noTradesMessage(const QString& settlement);
 // What an empty step says.
 QString stepNotBuiltMessage(const QString& step);
 
@@ -122,6 +124,9 @@ private:
     bool lookUpSettlement(bool report);
     void bindNextToCurrentYear();
     void writeDefaultKeys();
+    // The answer of an EXISTS query on the exchange and settlement shown;
+    // nothing without a database or on an error (shown).
+    std::optional<bool> settlementHas(const QString& existsQuery);
     // Runs one step; false when it failed and the Process must end.
     bool runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step);
     void error(const QString& text);

@@ -22,6 +22,7 @@ private slots:
     void processReloadsTheSettlementsDates();
     void processRefusesIncompleteInput();
     void billedSettlementNeedsTheBillStep();
+    void settlementWithoutTradesRunsNothing();
     void aFailedStepEndsTheProcess();
     void billBoxesExcludeEachOther();
     void nextSettlementInThisYear();
@@ -40,6 +41,18 @@ struct Utility {
         u->init();
     }
     void sure() { f.prompter.expectYesNo(kAreYouSure, Answer::Yes); }
+    // The exchange and settlement checked, then the step boxes ticked.
+    void choose(const QString& exchange, const QString& settlement, bool cf, bool brok, bool bill, bool billDelete) {
+        u->fields.exchange = exchange;
+        u->validateExchange();
+        u->fields.settlement = settlement;
+        u->validateSettlement();
+        if (cf)
+            u->toggleCf(true);
+        u->toggleBrok(brok);
+        u->toggleBill(bill);
+        u->toggleBillDelete(billDelete);
+    }
 };
 
 } // namespace
@@ -146,16 +159,7 @@ void TestValanUtility::stepsRunInTheirFixedOrder() {
     };
     for (const Case& c : cases) {
         Utility t;
-        auto& f = t.u->fields;
-        f.exchange = QLatin1String(c.exchange);
-        t.u->validateExchange();
-        f.settlement = QLatin1String(c.settlement);
-        t.u->validateSettlement();
-        if (c.cf)
-            t.u->toggleCf(true);
-        t.u->toggleBrok(c.brok);
-        t.u->toggleBill(c.bill);
-        t.u->toggleBillDelete(c.billDelete);
+        t.choose(QLatin1String(c.exchange), QLatin1String(c.settlement), c.cf, c.brok, c.bill, c.billDelete);
         t.sure();
         t.u->process();
         QCOMPARE(t.f.order(), c.order);
@@ -299,6 +303,36 @@ void TestValanUtility::billedSettlementNeedsTheBillStep() {
     plain.u->process();
     QCOMPARE(plain.f.order(), QStringList{"CalcBrokerage_FO"});
     QVERIFY2(plain.f.prompter.ok(), qPrintable(plain.f.prompter.problems()));
+}
+
+void TestValanUtility::settlementWithoutTradesRunsNothing() {
+    // Carry forward, brokerage or bills on a settlement without trades:
+    // refused before anything runs, and the settlement stays unbilled.
+    struct Case {
+        bool cf, brok, bill, billDelete;
+    };
+    for (const Case& c : QList<Case>{{false, true, true, false},
+                                     {false, false, true, false},
+                                     {true, false, false, false},
+                                     {true, true, false, true}}) {
+        Utility t;
+        t.choose(QStringLiteral("NSE-FO"), QStringLiteral("0011"), c.cf, c.brok, c.bill, c.billDelete);
+        t.sure();
+        t.f.prompter.expectMessage(QStringLiteral("No trades found in settlement 0011."), Icon::Critical);
+        QCOMPARE(t.u->process(), ValanUtility::Field::Settlement);
+        QVERIFY(t.f.ran.isEmpty());
+        QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
+        QCOMPARE(t.f.ctx.vDb->scalar(QStringLiteral("SELECT BillPrc FROM Settlement WHERE SettCode = '0011'")).toInt(),
+                 0);
+    }
+    // Bills of such a settlement can still be deleted.
+    Utility t;
+    t.u->fields.settlement = QStringLiteral("0011");
+    t.u->toggleBillDelete(true);
+    t.sure();
+    t.u->process();
+    QCOMPARE(t.f.order(), QStringList{"DeleteSettlementBills"});
+    QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
 }
 
 void TestValanUtility::aFailedStepEndsTheProcess() {
