@@ -399,6 +399,7 @@ ValanUtility::Field ValanUtility::process() {
     m_run.companyCode = m_ctx.vCompanyCode;
     m_run.applicationTitle = kAppTitle;
     m_run.remisierSharing = m_ctx.vRPLEnabled;
+    m_run.wholeBillCrossPosting = m_ctx.vWholeBillCrossPosting;
     m_run.prompter = &m_prompter;
     m_run.progress = &m_progress;
     m_run.clock = &m_clock;

@@ -166,8 +166,11 @@ void TestValanUtility::stepsRunInTheirFixedOrder() {
         QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
     }
 
-    // Every step sees the same context, filled from the dialog.
+    // Every step sees the same context, filled from the dialog and the
+    // company's settings.
     Utility t;
+    t.f.ctx.vRPLEnabled = true;
+    t.f.ctx.vWholeBillCrossPosting = true;
     t.u->toggleCf(true);
     t.u->toggleBrok(true);
     t.u->toggleBill(true);
@@ -193,6 +196,7 @@ void TestValanUtility::stepsRunInTheirFixedOrder() {
         QCOMPARE(c.iniPrefix, QStringLiteral("02"));
         QCOMPARE(c.companyCode, QStringLiteral("C01"));
         QCOMPARE(c.applicationTitle, kAppTitle);
+        QVERIFY(c.remisierSharing && c.wholeBillCrossPosting);
         QVERIFY(c.prompter == &t.f.prompter && c.progress == &t.f.progress && c.clock == &t.f.clock);
     }
 }
