@@ -60,6 +60,7 @@ struct WorkingContext {
     ExchangeFlags vExchangeFlags = startupExchangeFlags();
     int vProfileCount = 0;
     bool vRPLEnabled = false;
+    bool vWholeBillCrossPosting = false;  // whole-bill cross posting of remisier sharing (installation setting)
     QString vInstallMode;
     QList<CompanyProfile> profiles;  // the installation's profiles, 1..9 in order
     QString startupPasswordDigest;   // empty: no start-up password

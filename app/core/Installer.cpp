@@ -129,6 +129,8 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
             saveInstallSetting(setup, kSettingStartupPassword,
                                o.password.isEmpty() ? QString() : makePasswordDigest(o.password));
             saveInstallSetting(setup, kSettingRemisierSharing, o.remisierSharing ? QStringLiteral("-1") : QStringLiteral("0"));
+            saveInstallSetting(setup, kSettingWholeBillCrossPosting,
+                               o.wholeBillCrossPosting ? QStringLiteral("-1") : QStringLiteral("0"));
             t.commit();
         }
         makeYearDatabase(yearPath);
@@ -141,7 +143,10 @@ InstallResult createInstallation(const InstallOptions& o, const QDate& today) {
     IniFile ini(config);
     const bool written = ini.setValue(QStringLiteral("Setup"), QStringLiteral("Year"), yearCode) &&
                          ini.setValue(QStringLiteral("Setup"), QStringLiteral("ExCode"), defaultExCode(o)) &&
-                         ini.setValue(QStringLiteral("Setup"), QStringLiteral("SettCode"), o.settCode);
+                         ini.setValue(QStringLiteral("Setup"), QStringLiteral("SettCode"), o.settCode) &&
+                         // What the options show for preview is what happens: the
+                         // program's own previewer.
+                         ini.setValue(QStringLiteral("Setup"), QStringLiteral("RptMode"), QStringLiteral("InBuilt"));
     if (!written) {
         const QString why = ini.errorString();
         cleanUp();
@@ -214,6 +219,19 @@ InstallResult addCompany(const InstallOptions& o, const QDate& today, int* numbe
     r.ok = true;
     r.yearDatabasePath = yearPath;
     return r;
+}
+
+QString oneCompanyExchangeNote(const QString& exchanges) {
+    // The exchanges after the first eight are offered from a company's own
+    // letters only when a company is chosen among several.
+    const ExchangeFlags flags = exchangeFlagsFromText(exchanges);
+    QStringList given;
+    for (std::size_t i = 8; i < flags.size(); ++i)
+        if (flags[i].enabled()) given << kExchangeCodes.at(static_cast<qsizetype>(i));
+    if (given.isEmpty()) return {};
+    return QStringLiteral("--exchanges: %1 %2 not offered in a one-company installation; NSEL-EQ, MCX-EQ and MCX-FO "
+                          "are offered once the installation holds a second company (--add-company).")
+        .arg(given.join(QStringLiteral(", ")), given.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
 } // namespace quillon

@@ -18,6 +18,7 @@ struct InstallOptions {
     QString exchanges = QStringLiteral("TTTTTTTTFFF");
     QString password;                   // empty: no start-up password
     bool remisierSharing = false;
+    bool wholeBillCrossPosting = false; // whole-bill cross posting of remisier sharing
     QString exCode;                     // [Setup] ExCode, empty: the first enabled exchange
     QString settCode;                   // [Setup] SettCode
     // The report engine members that print this company's bills and
@@ -41,7 +42,12 @@ InstallResult createInstallation(const InstallOptions& options, const QDate& tod
 // Adds a company profile (the next number, up to nine) with its own first
 // year to an existing installation: its YearManager row, its year database
 // and its prefixed Config.ini keys (Year, ExCode, SettCode). The options'
-// password and remisier setting belong to the installation and are ignored.
+// password and remisier settings belong to the installation and are ignored.
 InstallResult addCompany(const InstallOptions& options, const QDate& today, int* number = nullptr);
+
+// What to tell the user about the exchange letters of a one-company
+// installation: NSEL-EQ, MCX-EQ and MCX-FO are offered only when the
+// installation holds more than one company. Empty when none of them is given.
+QString oneCompanyExchangeNote(const QString& exchanges);
 
 } // namespace quillon

@@ -35,6 +35,13 @@ void saveProfile(Database& setupDb, const CompanyProfile& p) {
                   p.prePrintedBill, p.prePrintedContract});
 }
 
+namespace {
+// An on/off setting: -1 (or "Yes") is on.
+bool isOn(const QString& value) {
+    return value == QLatin1String("-1") || value.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 InstallSettings loadInstallSettings(Database& setupDb) {
     InstallSettings s;
     QSqlQuery q = setupDb.exec(QStringLiteral("SELECT Name, Value FROM InstallSetting"));
@@ -44,7 +51,9 @@ InstallSettings loadInstallSettings(Database& setupDb) {
         if (name.compare(kSettingStartupPassword, Qt::CaseInsensitive) == 0)
             s.startupPasswordDigest = value;
         else if (name.compare(kSettingRemisierSharing, Qt::CaseInsensitive) == 0)
-            s.remisierSharing = value == QLatin1String("-1") || value.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+            s.remisierSharing = isOn(value);
+        else if (name.compare(kSettingWholeBillCrossPosting, Qt::CaseInsensitive) == 0)
+            s.wholeBillCrossPosting = isOn(value);
     }
     return s;
 }

@@ -13,10 +13,15 @@ namespace quillon {
 struct InstallSettings {
     QString startupPasswordDigest;  // empty: no password is asked
     bool remisierSharing = false;
+    // Remisier shares through a cross-posting account move the party's whole
+    // bill to each beneficiary (off: the whole bill goes once to the
+    // cross-posting account).
+    bool wholeBillCrossPosting = false;
 };
 
 inline const QString kSettingStartupPassword = QStringLiteral("StartupPassword");
 inline const QString kSettingRemisierSharing = QStringLiteral("RemisierSharing");
+inline const QString kSettingWholeBillCrossPosting = QStringLiteral("WholeBillCrossPosting");
 
 // Profiles 1..9 in number order. Throws DbError when the tables cannot be read.
 QList<CompanyProfile> loadProfiles(Database& setupDb);

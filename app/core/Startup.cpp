@@ -151,6 +151,7 @@ void ProgramModule::InitCompanyDefaults() {
     m_ctx.vExchangeFlags = startupExchangeFlags();
     m_ctx.vInstallMode = QStringLiteral("StandAlone");
     m_ctx.vRPLEnabled = settings.remisierSharing;
+    m_ctx.vWholeBillCrossPosting = settings.wholeBillCrossPosting;
     m_ctx.startupPasswordDigest = settings.startupPasswordDigest;
     m_ctx.vProfileCount = static_cast<int>(m_ctx.profiles.size());
 

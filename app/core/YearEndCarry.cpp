@@ -1,8 +1,10 @@
 #include "YearEndCarry.h"
 
 #include "SharedProcs.h"
+#include "VB.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 
 namespace quillon {
@@ -76,8 +78,71 @@ static QStringList sharedPartyColumns(Database& db) {
     return shared;
 }
 
+namespace {
+
+QString amountText(double value) { return vb::Format(value, QStringLiteral("0.00")); }
+
+// Every account's balance at the year's end as the trial balance takes it:
+// its own postings credit-positive, and the postings on it as a book with
+// the sign reversed. Over every account they add up to nothing.
+struct AccountBalance {
+    QString code, name, type;
+    double balance = 0;
+};
+QList<AccountBalance> accountBalances(Database& db, const QString& yearEnd) {
+    QList<AccountBalance> out;
+    const QString iso = isoDate(yearEnd);
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT a.Code, COALESCE(MAX(p.PtyName), ''), COALESCE(MAX(p.Type), ''), SUM(a.Amt) FROM ("
+                       "SELECT PtyCode AS Code, COALESCE(CAmt, 0) - COALESCE(DAmt, 0) AS Amt FROM Ledger "
+                       "WHERE CDate(Dt) <= ? "
+                       "UNION ALL SELECT BookCode, COALESCE(DAmt, 0) - COALESCE(CAmt, 0) FROM Ledger "
+                       "WHERE COALESCE(BookCode, '') <> '' AND BookCode <> COALESCE(PtyCode, '') "
+                       "AND CDate(Dt) <= ?) a "
+                       "LEFT JOIN Party p ON p.PtyCode = a.Code "
+                       "GROUP BY a.Code COLLATE NOCASE ORDER BY a.Code COLLATE NOCASE"),
+        {iso, iso});
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                    std::round(q.value(3).toDouble() * 100.0) / 100.0});
+    return out;
+}
+
+// The accounts with a balance that no line of the balance sheet holds,
+// other than income and expense accounts (their balances make the year's
+// profit), each as code, name and balance: "BANK City Bank 200.00 Dr".
+QStringList accountsLeftOut(Database& db, const QString& yearEnd, const QList<BalanceLine>& lines) {
+    QSet<QString> shown;
+    for (const BalanceLine& line : lines) shown.insert(line.ptyCode.trimmed().toUpper());
+    QStringList out;
+    for (const AccountBalance& a : accountBalances(db, yearEnd)) {
+        if (a.balance == 0 || shown.contains(a.code.trimmed().toUpper())) continue;
+        if (a.type.compare(QLatin1String("INCOME"), Qt::CaseInsensitive) == 0 ||
+            a.type.compare(QLatin1String("EXPENSE"), Qt::CaseInsensitive) == 0)
+            continue;
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(a.code, a.name, amountText(std::abs(a.balance)),
+                        a.balance < 0 ? QStringLiteral("Dr") : QStringLiteral("Cr"));
+    }
+    return out;
+}
+
+QString leftOutText(const QStringList& accounts) {
+    if (accounts.isEmpty()) return {};
+    return QStringLiteral("\rAccounts with a balance that the balance sheet does not show: ") +
+           accounts.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+// One row to write into the target year.
+struct CarriedRow {
+    QString code, name;
+    double balance = 0;
+};
+
+} // namespace
+
 CarryResult runCarryForward(WorkingContext& ctx, const YearRow& source, const YearRow& target,
-                            const BalanceSheetSource& balances) {
+                            const BalanceSheetSource& balances, Prompter& prompter) {
     CarryResult result;
     const QString targetPath = yearDatabasePath(ctx, target);
     if (source.yearCode.isEmpty() || target.yearCode.isEmpty() || targetPath.isEmpty()) {
@@ -90,6 +155,59 @@ CarryResult runCarryForward(WorkingContext& ctx, const YearRow& source, const Ye
             throw DbError(QStringLiteral("Could not find file '%1'.").arg(targetPath));
         const QString book = openingBookCode(*ctx.vDb);
         const QList<BalanceLine> lines = balances(ctx, ctx.vYearEnd, ctx.vYearCode);
+
+        // The rows to carry: every account line with a balance, and the
+        // accumulated profit on the previous-years account.
+        stage = QStringLiteral("2");
+        QList<CarriedRow> rows;
+        double profit = 0;
+        std::optional<BalanceLine> plpy;
+        for (const BalanceLine& line : lines) {
+            const QString acShort = line.acShort.trimmed().toUpper();
+            if (acShort == QLatin1String("PLCY")) {
+                profit += line.balance;
+                continue;
+            }
+            if (acShort == QLatin1String("PLPY")) {
+                profit += line.balance;
+                plpy = line;
+                continue;
+            }
+            if (line.type.compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0 || line.balance == 0) continue;
+            rows.append({line.ptyCode, line.ptyName, line.balance});
+        }
+        if (std::round(profit * 100.0) != 0) {
+            // Without a previous-years account the profit would be lost.
+            if (!plpy)
+                throw DbError(QStringLiteral("No previous years profit and loss account (PLPY) to carry %1 to.")
+                                  .arg(QString::number(profit, 'f', 2)));
+            rows.append({plpy->ptyCode, plpy->ptyName, profit});
+        }
+
+        // Nothing to carry is no carry forward: the target year and the
+        // source's CFYear stay as they are.
+        if (rows.isEmpty()) {
+            result.message = QStringLiteral("Nothing to carry forward: the balance sheet as on %1 holds no balance.")
+                                 .arg(ctx.vYearEnd) +
+                             leftOutText(accountsLeftOut(*ctx.vDb, ctx.vYearEnd, lines));
+            return result;
+        }
+        // An opening that does not balance is carried only when the user
+        // says so, told what is missing.
+        double debit = 0, credit = 0;
+        for (const CarriedRow& r : rows) (r.balance < 0 ? debit : credit) += std::abs(r.balance);
+        debit = std::round(debit * 100.0) / 100.0;
+        credit = std::round(credit * 100.0) / 100.0;
+        if (debit != credit) {
+            const QString question =
+                QStringLiteral("The balances to carry forward do not agree: debit %1, credit %2, difference %3.")
+                    .arg(amountText(debit), amountText(credit), amountText(std::abs(credit - debit))) +
+                leftOutText(accountsLeftOut(*ctx.vDb, ctx.vYearEnd, lines)) + QStringLiteral("\r\rAre You Sure ?");
+            if (prompter.yesNo(question, Icon::Question) != Answer::Yes) {
+                result.declined = true;
+                return result;
+            }
+        }
 
         // Both files are attached before the transaction, so that one
         // transaction covers the target year and the setup database.
@@ -107,34 +225,11 @@ CarryResult runCarryForward(WorkingContext& ctx, const YearRow& source, const Ye
             QStringLiteral("INSERT INTO cfyear.Ledger (Type, BookCode, Dt, SrNo, PtyCode, PtyName, DAmt, CAmt) "
                            "VALUES ('Jrnl', ?, ?, ?, ?, ?, ?, ?)"));
         int serial = 0;
-        auto write = [&](const QString& code, const QString& name, double balance) {
+        for (const CarriedRow& r : rows) {
             ++serial;
             const QString srNo = QStringLiteral("CFC/") + QStringLiteral("%1").arg(serial, 6, 10, QLatin1Char('0'));
-            Database::execPrepared(insert, {book, target.startDate, srNo, code, name, balance < 0 ? -balance : 0.0,
-                                            balance > 0 ? balance : 0.0});
-        };
-        double profit = 0;
-        std::optional<BalanceLine> plpy;
-        for (const BalanceLine& line : lines) {
-            const QString acShort = line.acShort.trimmed().toUpper();
-            if (acShort == QLatin1String("PLCY")) {
-                profit += line.balance;
-                continue;
-            }
-            if (acShort == QLatin1String("PLPY")) {
-                profit += line.balance;
-                plpy = line;
-                continue;
-            }
-            if (line.type.compare(QLatin1String("GROUP"), Qt::CaseInsensitive) == 0 || line.balance == 0) continue;
-            write(line.ptyCode, line.ptyName, line.balance);
-        }
-        if (std::round(profit * 100.0) != 0) {
-            // Without a previous-years account the profit would be lost.
-            if (!plpy)
-                throw DbError(QStringLiteral("No previous years profit and loss account (PLPY) to carry %1 to.")
-                                  .arg(QString::number(profit, 'f', 2)));
-            write(plpy->ptyCode, plpy->ptyName, profit);
+            Database::execPrepared(insert, {book, target.startDate, srNo, r.code, r.name,
+                                            r.balance < 0 ? -r.balance : 0.0, r.balance > 0 ? r.balance : 0.0});
         }
         result.rowsWritten = serial;
 

@@ -5,6 +5,7 @@
 // the later year lacks are copied into it.
 
 #include "Context.h"
+#include "Seams.h"
 #include "YearManager.h"
 
 #include <QList>
@@ -52,7 +53,8 @@ QString yearDatabasePath(const WorkingContext& ctx, const YearRow& row);
 
 struct CarryResult {
     bool ok = false;
-    QString message;  // what to show: the completion or the error
+    bool declined = false;  // the user chose not to carry balances that do not agree
+    QString message;  // what to show: the completion, the error or why nothing was carried
     int rowsWritten = 0;
     int partiesCopied = 0;
 };
@@ -60,9 +62,13 @@ struct CarryResult {
 // Runs the carry-forward from the open year into target. One transaction
 // covers the removal of earlier carried rows, the new rows, the copied
 // parties and the source's CFYear: on failure the target year and the setup
-// database are as they were.
+// database are as they were. When no balance is there to carry nothing is
+// done (the message says so and names the accounts with a balance that the
+// balance sheet does not show); when the carried debits and credits differ
+// the prompter asks, naming the difference and those accounts, before
+// anything is written.
 CarryResult runCarryForward(WorkingContext& ctx, const YearRow& source, const YearRow& target,
-                            const BalanceSheetSource& balances);
+                            const BalanceSheetSource& balances, Prompter& prompter);
 
 inline const QString kCarryAlreadyDone =
     QStringLiteral("You have already C/f  this year.\rIf you process it again it will overwrite balance.\r\rAre You Sure ?");

@@ -1,6 +1,7 @@
 #include "BrokerageSlabs.h"
 
 #include "IniFile.h"
+#include "MarginCalc.h"
 #include "SqliteStatement.h"
 #include "TradeRow.h"
 #include "VB.h"
@@ -739,6 +740,7 @@ StepOutcome runBrokerage(RunContext& ctx, const DailyRegisters& registers, Segme
     };
     std::unique_ptr<TradeBook> book;
     QStringList noTrades;
+    ctx.marginIncomplete.clear();
     try {
         Unbusy unbusy{prompter};
         if (!ctx.db) throw failure(QStringLiteral("No database is open."));
@@ -804,6 +806,10 @@ StepOutcome runBrokerage(RunContext& ctx, const DailyRegisters& registers, Segme
         return StepOutcome::Failed;
     }
     if (progress) progress->finish();
+    // Days that got no margin, each series and day named once; the
+    // brokerage, charges and commission of every day stand.
+    if (!ctx.marginIncomplete.isEmpty())
+        tell(kMarginIncomplete + QLatin1Char('\n') + ctx.marginIncomplete.join(QLatin1Char('\n')), Icon::Critical);
     if (ctx.dateFrom == ctx.dateTo && noTrades.contains(vb::dateText(ctx.dateFrom)))
         tell(kNoTradesOn + QStringLiteral("\n\n(") + noTrades.join(QStringLiteral(", ")) + QStringLiteral(")"),
              Icon::Information);

@@ -134,6 +134,9 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     }
 
     QList<Entry> entries;
+    // A position without any closing price under "M2MValue": the date gets
+    // no margin at all, and the run names the series and date when it ends.
+    bool noRate = false;
     while (q.next()) {
         const auto textOf = [&q](int column) { return q.isNull(column) ? QString() : q.text(column); };
         const QString party = textOf(0);
@@ -150,12 +153,19 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         double percent = rates.value(scpCode.toUpper(), 0.0);
         if (percent == 0) percent = fallback;
         if (percent == 0) continue;
-        if (m2m && q.number(8) == 0)
-            fail(QStringLiteral("Margin process incomplete.\nClosing rate not found for series : '%1', date : '%2'")
-                     .arg(scpName, dayText));
+        if (m2m && q.number(8) == 0) {
+            const QString note = closingRateNotFound(scpName, dayText);
+            if (!ctx.marginIncomplete.contains(note)) ctx.marginIncomplete << note;
+            noRate = true;
+            continue;
+        }
         e.margin = money2(e.margin + money2(std::abs(q.number(7) * percent / 100)));
         e.percent = percent;
     }
+
+    // Without a closing price the date's debits and the next date's credits
+    // are cleared below, and nothing is written in their place.
+    if (noRate) entries.clear();
 
     // The date's rows left (those with a credit) and the next date's rows,
     // with the figures they hold. The first row of a party and series takes
@@ -273,6 +283,10 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
 }
 
 } // namespace
+
+QString closingRateNotFound(const QString& seriesName, const QString& dayText) {
+    return QStringLiteral("Closing rate not found for series : '%1', date : '%2'").arg(seriesName, dayText);
+}
 
 void CalcMargin(RunContext& ctx, const QDate& day) {
     if (!ctx.db) fail(QStringLiteral("Margin: no database is open."));

@@ -46,6 +46,10 @@ struct RunContext {
     Progress* progress = nullptr;
     const Clock* clock = nullptr;
 
+    // The series and dates the margin register found without a closing
+    // price (one note each), named by the brokerage run when it ends.
+    QStringList marginIncomplete;
+
     // What the daily registers read once per run (tariff rows, settings);
     // made by their first call, renewed when a new run starts over.
     std::shared_ptr<registers::RegisterCache> registerCache;

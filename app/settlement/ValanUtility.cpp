@@ -89,6 +89,10 @@ QString billedSettlementMessage(const QString& settlement) {
         .arg(settlement.trimmed());
 }
 
+QString noTradesMessage(const QString& settlement) {
+    return QStringLiteral("No trades found in settlement %1.").arg(settlement.trimmed());
+}
+
 QString stepNotBuiltMessage(const QString& step) { return step + QStringLiteral(" is not built yet."); }
 
 ValanUtility::ValanUtility(WorkingContext& ctx, Prompter& prompter, Progress& progress, const Clock& clock,
@@ -303,19 +307,33 @@ void ValanUtility::writeDefaultKeys() {
         fill(section, m_ctx.prefixed(QStringLiteral("BrkgAc")), QStringLiteral("ZBRKG"));
 }
 
-void ValanUtility::runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step) {
+std::optional<bool> ValanUtility::settlementHas(const QString& existsQuery) {
+    if (!m_ctx.vDb)
+        return std::nullopt;
+    try {
+        return m_ctx.vDb->scalar(existsQuery, {fields.exchange, fields.settlement}).toBool();
+    } catch (const DbError& e) {
+        error(e.text());
+    }
+    return std::nullopt;
+}
+
+bool ValanUtility::runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step) {
     if (!step) {
         m_prompter.message(stepNotBuiltMessage(name), Icon::Information, kAppTitle);
-        return;
+        return true;
     }
-    // A step reports its own outcome; one that fails does not stop the later ones.
+    // A step reports its own outcome. One that fails ends the Process: a
+    // later step would work on what the failed one left (bills on the old
+    // brokerage, brokerage on positions not carried forward).
     try {
-        step(m_run);
+        return step(m_run) != StepOutcome::Failed;
     } catch (const DbError& e) {
         error(e.text());
     } catch (const std::exception& e) {
         error(QString::fromStdString(e.what()));
     }
+    return false;
 }
 
 ValanUtility::Field ValanUtility::process() {
@@ -331,19 +349,25 @@ ValanUtility::Field ValanUtility::process() {
         return Field::Settlement;
     }
 
-    if (fields.brok && !fields.bill && m_ctx.vDb) {
-        bool billed = false;
-        try {
-            billed = m_ctx.vDb
-                         ->scalar(QStringLiteral("SELECT COUNT(*) FROM Settlement WHERE ExCode = ? AND SettCode = ? "
-                                                 "AND COALESCE(BillPrc, 0) <> 0"),
-                                  {fields.exchange, fields.settlement})
-                         .toInt() > 0;
-        } catch (const DbError& e) {
-            error(e.text());
+    // A settlement without trades (an import not saved) has nothing to carry,
+    // price or bill: nothing runs, and it is not marked billed.
+    if (fields.cf || fields.brok || fields.bill) {
+        const std::optional<bool> trades =
+            settlementHas(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Trade WHERE ExCode = ? AND SettCode = ?)"));
+        if (!trades)
+            return Field::Settlement;
+        if (!*trades) {
+            error(noTradesMessage(fields.settlement));
             return Field::Settlement;
         }
-        if (billed) {
+    }
+
+    if (fields.brok && !fields.bill) {
+        const std::optional<bool> billed = settlementHas(QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM Settlement WHERE ExCode = ? AND SettCode = ? AND COALESCE(BillPrc, 0) <> 0)"));
+        if (!billed)
+            return Field::Settlement;
+        if (*billed) {
             error(billedSettlementMessage(fields.settlement));
             return Field::Brokerage;
         }
@@ -375,22 +399,24 @@ ValanUtility::Field ValanUtility::process() {
     m_run.companyCode = m_ctx.vCompanyCode;
     m_run.applicationTitle = kAppTitle;
     m_run.remisierSharing = m_ctx.vRPLEnabled;
+    m_run.wholeBillCrossPosting = m_ctx.vWholeBillCrossPosting;
     m_run.prompter = &m_prompter;
     m_run.progress = &m_progress;
     m_run.clock = &m_clock;
 
     m_prompter.setBusy(true);
+    bool going = true;
     if (fields.cf)
-        runStep(kStepCf, m_steps.carryForward);
-    if (fields.brok) {
+        going = runStep(kStepCf, m_steps.carryForward);
+    if (going && fields.brok) {
         if (isDerivativeExchange(fields.exchange))
-            runStep(kStepBrok, m_steps.brokerageFO);
+            going = runStep(kStepBrok, m_steps.brokerageFO);
         else if (isCashExchange(fields.exchange))
-            runStep(kStepBrok, m_steps.brokerageEQ);
+            going = runStep(kStepBrok, m_steps.brokerageEQ);
     }
-    if (fields.bill)
-        runStep(kStepBill, m_steps.generateBills);
-    if (fields.billDelete)
+    if (going && fields.bill)
+        going = runStep(kStepBill, m_steps.generateBills);
+    if (going && fields.billDelete)
         runStep(kStepBillDelete, m_steps.deleteBills);
     m_prompter.setBusy(false);
     return Field::Stay;

@@ -3,7 +3,8 @@
 // settlement lists of the current and of another year's database, the field
 // checks, the suggested next settlement, the target year's database, and
 // Process, which fills one RunContext and runs the ticked steps in their
-// fixed order: carry forward, brokerage, generate bill, delete bill.
+// fixed order: carry forward, brokerage, generate bill, delete bill. A step
+// that fails ends the Process.
 //
 // The screen copies what the user typed into `fields` before each call and
 // shows `fields` again after it; each check returns the field to focus.
@@ -51,6 +52,8 @@ inline const QString kAreYouSure = QStringLiteral("Are You Sure ?");
 // Brokerage calculated again on a billed settlement without its bills made
 // again in the same run would leave posted bills that no longer match the trades.
 QString billedSettlementMessage(const QString& settlement);
+// Carry forward, brokerage or bills asked for a settlement without trades.
+QString noTradesMessage(const QString& settlement);
 // What an empty step says.
 QString stepNotBuiltMessage(const QString& step);
 
@@ -121,7 +124,11 @@ private:
     bool lookUpSettlement(bool report);
     void bindNextToCurrentYear();
     void writeDefaultKeys();
-    void runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step);
+    // The answer of an EXISTS query on the exchange and settlement shown;
+    // nothing without a database or on an error (shown).
+    std::optional<bool> settlementHas(const QString& existsQuery);
+    // Runs one step; false when it failed and the Process must end.
+    bool runStep(const QString& name, const std::function<StepOutcome(RunContext&)>& step);
     void error(const QString& text);
 
     WorkingContext& m_ctx;

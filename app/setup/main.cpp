@@ -40,6 +40,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption password(QStringLiteral("password-stdin"),
                                       QStringLiteral("Read a start-up password from the first line of standard input."));
     const QCommandLineOption remisier(QStringLiteral("remisier-sharing"), QStringLiteral("Turn remisier sharing on."));
+    const QCommandLineOption wholeBill(
+        QStringLiteral("whole-bill-cross-posting"),
+        QStringLiteral("Turn whole-bill cross posting of remisier sharing on: a share posted through a cross-posting "
+                       "account moves the client's whole bill to each beneficiary (off: the whole bill goes once to "
+                       "the cross-posting account)."));
     const QCommandLineOption add(QStringLiteral("add-company"),
                                  QStringLiteral("Add a company profile, with its own first year, to the existing "
                                                 "installation (up to nine companies)."));
@@ -53,7 +58,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Print this company's contract notes on its pre-printed stationery with this member: %1.")
             .arg(quillon::prePrintedContractMembers().join(QStringLiteral(", "))),
         QStringLiteral("member"));
-    parser.addOptions({folder, name, code, address, year, exchanges, password, remisier, add, bill, contract});
+    parser.addOptions({folder, name, code, address, year, exchanges, password, remisier, wholeBill, add, bill, contract});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -87,6 +92,7 @@ int main(int argc, char* argv[]) {
     o.prePrintedBill = parser.value(bill);
     o.prePrintedContract = parser.value(contract);
     o.remisierSharing = parser.isSet(remisier);
+    o.wholeBillCrossPosting = parser.isSet(wholeBill);
 
     if (parser.isSet(add)) {
         if (!parser.isSet(code)) {
@@ -104,6 +110,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // A new installation holds one company: say which of its exchanges it
+    // will not offer.
+    if (parser.isSet(exchanges))
+        if (const QString note = quillon::oneCompanyExchangeNote(o.exchanges); !note.isEmpty()) err << note << Qt::endl;
     const quillon::InstallResult r = quillon::createInstallation(o, QDate::currentDate());
     if (!r.ok) {
         err << r.error << '\n';

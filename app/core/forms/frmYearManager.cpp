@@ -479,14 +479,14 @@ void frmYearManager::processClick() {
     }
     Timer1->start();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const CarryResult r = runCarryForward(m_ctx, m_carry.source, *m_target, m_balances);
+    const CarryResult r = runCarryForward(m_ctx, m_carry.source, *m_target, m_balances, m_s.prompter);
     Timer1->stop();
     if (m_movie) m_movie->stop();
     picCfMeter->hide();
     imgCfProcess->show();
     if (!r.ok) {
         // The panel stays open; "Cancel" returns to the list.
-        m_s.prompter.message(r.message, Icon::Critical);
+        if (!r.declined) m_s.prompter.message(r.message, Icon::Critical);
         return;
     }
     m_s.prompter.message(r.message, Icon::Information);

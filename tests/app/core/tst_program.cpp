@@ -61,6 +61,7 @@ void TestProgram::setupMakesADefaultInstallationOnce() {
     const int first = today.month() >= 4 ? today.year() : today.year() - 1;
     QCOMPARE(year, QStringLiteral("%1-%2").arg(first).arg(first + 1));
     QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("ExCode"), configIniPath(home)), QStringLiteral("NSE-FO"));
+    QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("RptMode"), configIniPath(home)), QStringLiteral("InBuilt"));
     QVERIFY(configIniPath(home).size() > 0);
     const QString yearFile = QStringLiteral("F01%1-%2.db").arg(year.mid(2, 2), year.mid(7, 2));
     QVERIFY(QFile::exists(databaseFolder(home) + QLatin1Char('/') + yearFile));
@@ -142,6 +143,39 @@ void TestProgram::setupExchangeStationeryAndPassword() {
              0);
     QCOMPARE(ReadINI(QStringLiteral("Setup"), QStringLiteral("02ExCode"), configIniPath(commodities)),
              QStringLiteral("BSE-EQ"));
+
+    // NSEL-EQ, MCX-EQ and MCX-FO are offered only by an installation of
+    // several companies: a new one says so and is made all the same; a
+    // company added to it is not told.
+    QString note;
+    const QString later = dir.path() + QStringLiteral("/later");
+    QCOMPARE(runSetup(later, {QStringLiteral("--exchanges"), QStringLiteral("TFFFFFFFFTT")}, &note), 0);
+    QCOMPARE(note, QStringLiteral("--exchanges: MCX-EQ, MCX-FO are not offered in a one-company installation; NSEL-EQ, "
+                                  "MCX-EQ and MCX-FO are offered once the installation holds a second company "
+                                  "(--add-company).\n"));
+    QCOMPARE(runSetup(later, {QStringLiteral("--add-company"), QStringLiteral("--code"), QStringLiteral("L2"),
+                              QStringLiteral("--exchanges"), QStringLiteral("FFFFFFFFTFF")},
+                      &note),
+             0);
+    QCOMPARE(note, QString());
+    QCOMPARE(runSetup(dir.path() + QStringLiteral("/first8"), {QStringLiteral("--exchanges"), QStringLiteral("FFFFFTFFFFF")},
+                      &note),
+             0);
+    QCOMPARE(note, QString());
+
+    // Whole-bill cross posting of remisier sharing: off unless asked for.
+    const QString whole = dir.path() + QStringLiteral("/whole");
+    QCOMPARE(runSetup(whole, {QStringLiteral("--remisier-sharing"), QStringLiteral("--whole-bill-cross-posting")}), 0);
+    QCOMPARE(setupDb(whole)
+                 ->scalar(QStringLiteral("SELECT group_concat(Name || '=' || Value, ' ') FROM (SELECT * FROM "
+                                         "InstallSetting WHERE Name LIKE '%Posting' OR Name LIKE 'Remisier%' "
+                                         "ORDER BY Name)"))
+                 .toString(),
+             QStringLiteral("RemisierSharing=-1 WholeBillCrossPosting=-1"));
+    QCOMPARE(setupDb(later)
+                 ->scalar(QStringLiteral("SELECT Value FROM InstallSetting WHERE Name = 'WholeBillCrossPosting'"))
+                 .toString(),
+             QStringLiteral("0"));
 
     // Pre-printed stationery: the known members, in any letter case.
     const QString stationery = dir.path() + QStringLiteral("/stationery");

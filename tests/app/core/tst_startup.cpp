@@ -70,6 +70,7 @@ private slots:
     void secondInstanceIsRefused();
     void missingLibrariesAreReportedAndStartGoesOn();
     void secondCompanyReadsItsPrefixedKeys();
+    void remisierSettingsReachTheWorkingContext();
     void blankKeysTakeTheirDefaultsInMemory();
     void failedUpgradeEndsWithTheDatabaseText();
     void setupDatabaseErrorsEndTheStart_data();
@@ -86,6 +87,26 @@ private slots:
     void exitRemovesOnlyTheReportFolderTexts();
     void failedCmpWriteIsReported();
 };
+
+void TestStartup::remisierSettingsReachTheWorkingContext() {
+    // Each of the two settings on its own, from the setup database.
+    for (const bool whole : {false, true}) {
+        QTemporaryDir dir;
+        InstallOptions o;
+        o.folder = dir.path() + QStringLiteral("/inst");
+        o.yearCode = QStringLiteral("2026-2027");
+        o.remisierSharing = true;
+        o.wholeBillCrossPosting = whole;
+        const InstallResult r = createInstallation(o, QDate(2026, 12, 17));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        StartupRun run(o.folder);
+        QCOMPARE(run.module().Main(), ProgramModule::Outcome::Running);
+        QVERIFY(run.ctx.vRPLEnabled);
+        QCOMPARE(run.ctx.vWholeBillCrossPosting, whole);
+        QVERIFY(!run.frame.calls.contains(QStringLiteral("entry RPL Master off")));
+        run.module().ExitApplication();
+    }
+}
 
 void TestStartup::defaultInstallationStartsAndEnds() {
     QTemporaryDir dir;
@@ -118,7 +139,11 @@ void TestStartup::defaultInstallationStartsAndEnds() {
     QCOMPARE(run.ctx.vBrokSlab, QStringLiteral("C"));
     QCOMPARE(run.ctx.vPageSize, QStringLiteral("36/72"));
     QCOMPARE(run.ctx.vReportFormat, QStringLiteral("New"));
+    // A new installation previews in the program's own previewer, as the
+    // options show it.
+    QCOMPARE(run.ctx.vRptMode, QStringLiteral("InBuilt"));
     QVERIFY(!run.ctx.vRPLEnabled);
+    QVERIFY(!run.ctx.vWholeBillCrossPosting);
     QVERIFY(run.ctx.vExchangeFlags[7].enabled());
     QVERIFY(!run.ctx.vExchangeFlags[8].enabled());
 

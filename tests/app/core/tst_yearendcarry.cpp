@@ -19,6 +19,8 @@ private slots:
     void aFailureLeavesTargetAndSetupAsTheyWere_data();
     void aFailureLeavesTargetAndSetupAsTheyWere();
     void profitWithoutAPreviousYearsAccountIsRefused();
+    void nothingToCarryIsNoCarryForward();
+    void unequalBalancesAreCarriedOnlyWhenConfirmed();
     void ledgerBalancesAreCreditPositive();
 };
 
@@ -51,7 +53,7 @@ struct CarryFixture : Fixture {
 static QList<BalanceLine> yearEndLines() {
     return {{QStringLiteral("G1"), QStringLiteral("Sundry Debtors"), QStringLiteral("GROUP"), QString(), 1300.5},
             {QStringLiteral("C001"), QStringLiteral("Abbott Ltd"), QStringLiteral("CUSTOMER"), QString(), 1500.50},
-            {QStringLiteral("BANK"), QStringLiteral("City Bank"), QStringLiteral("BOOK"), QString(), -200},
+            {QStringLiteral("BANK"), QStringLiteral("City Bank"), QStringLiteral("BOOK"), QString(), -3000.5},
             {QStringLiteral("C002"), QStringLiteral("O'Brien & Sons"), QStringLiteral("CUSTOMER"), QString(), 0},
             {QStringLiteral("PLCY"), QStringLiteral("Profit (Current)"), QStringLiteral("GENERAL"), QStringLiteral(" plcy "), 1000},
             {QStringLiteral("PLPY"), QStringLiteral("Profit And Loss (Prev.)"), QStringLiteral("GENERAL"), QStringLiteral("PLPY"), 500}};
@@ -105,13 +107,13 @@ void TestYearEndCarry::panelOffersTheLaterYears() {
 
 void TestYearEndCarry::carriesBalancesProfitAndMissingParties() {
     CarryFixture f;
-    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines()));
+    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines()), f.prompter);
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(r.message, QStringLiteral("C/f Process Completed."));
     QCOMPARE(carried(f.targetPath),
              (QStringList{QStringLiteral("Jrnl|OPN|02/04/2009|J9|BANK||10|0"),
                           QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000001|C001|Abbott Ltd|0|1500.5"),
-                          QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000002|BANK|City Bank|200|0"),
+                          QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000002|BANK|City Bank|3000.5|0"),
                           QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000003|PLPY|Profit And Loss (Prev.)|0|1500")}));
     QCOMPARE(cfYear(*f.ctx.vSetupDb), QStringLiteral("2009-2010"));
     Database t;
@@ -127,18 +129,19 @@ void TestYearEndCarry::carriesBalancesProfitAndMissingParties() {
 
 void TestYearEndCarry::aSecondRunReplacesTheCarriedRows() {
     CarryFixture f;
-    QVERIFY(runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines())).ok);
+    QVERIFY(runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines()), f.prompter).ok);
     // The source now names its target; the balances changed meanwhile.
     f.source = carrySetup(f.ctx).source;
     QCOMPARE(f.source.cfYear, QStringLiteral("2009-2010"));
     QList<BalanceLine> lines = yearEndLines();
     lines[1].balance = 900;
-    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(lines));
+    lines[2].balance = -2400;
+    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(lines), f.prompter);
     QVERIFY2(r.ok, qPrintable(r.message));
     QCOMPARE(carried(f.targetPath),
              (QStringList{QStringLiteral("Jrnl|OPN|02/04/2009|J9|BANK||10|0"),
                           QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000001|C001|Abbott Ltd|0|900"),
-                          QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000002|BANK|City Bank|200|0"),
+                          QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000002|BANK|City Bank|2400|0"),
                           QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000003|PLPY|Profit And Loss (Prev.)|0|1500")}));
     QCOMPARE(cfYear(*f.ctx.vSetupDb), QStringLiteral("2009-2010"));
 }
@@ -159,7 +162,7 @@ void TestYearEndCarry::aFailureLeavesTargetAndSetupAsTheyWere() {
     QFETCH(QString, code);
     CarryFixture f;
     // An earlier run's rows are in the target: a failed run must keep them.
-    QVERIFY(runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines())).ok);
+    QVERIFY(runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines()), f.prompter).ok);
     f.ctx.vSetupDb->exec(QStringLiteral("UPDATE YearManager SET CFYear = NULL"));
     f.source = carrySetup(f.ctx).source;
     if (where == QLatin1String("setup")) {
@@ -175,7 +178,7 @@ void TestYearEndCarry::aFailureLeavesTargetAndSetupAsTheyWere() {
     const QStringList setupBefore = yearsfixture::dump(f.setupPath);
     const QStringList sourceBefore = yearsfixture::dump(f.ctx.vDatabaseName);
 
-    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines()));
+    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines()), f.prompter);
     QVERIFY(!r.ok);
     QVERIFY2(r.message.startsWith(QStringLiteral("C/f Process is incomplete, pl. run again. (%1)\rError : ").arg(code)),
              qPrintable(r.message));
@@ -192,15 +195,67 @@ void TestYearEndCarry::profitWithoutAPreviousYearsAccountIsRefused() {
     QList<BalanceLine> lines = yearEndLines();
     lines.removeLast();
     const QStringList targetBefore = yearsfixture::dump(f.targetPath);
-    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(lines));
+    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(lines), f.prompter);
     QVERIFY(!r.ok);
     QCOMPARE(r.message, QStringLiteral("C/f Process is incomplete, pl. run again. (2)\rError : "
                                        "No previous years profit and loss account (PLPY) to carry 1000.00 to."));
     QCOMPARE(yearsfixture::dump(f.targetPath), targetBefore);
     QCOMPARE(cfYear(*f.ctx.vSetupDb), QString());
     // Without a target nothing runs.
-    QCOMPARE(runCarryForward(f.ctx, f.source, YearRow{}, fixed(lines)).message,
+    QCOMPARE(runCarryForward(f.ctx, f.source, YearRow{}, fixed(lines), f.prompter).message,
              QStringLiteral("Source Year And Target Year can not be empty."));
+}
+
+// The year file's ledger (masters): C001 1500.50 Cr, BANK 200.00 Dr, and
+// the opening book OPN 1300.50 Dr as the book of both postings.
+void TestYearEndCarry::nothingToCarryIsNoCarryForward() {
+    CarryFixture f;
+    // An earlier run's rows stay, and the source names no target.
+    QVERIFY(runCarryForward(f.ctx, f.source, f.target, fixed(yearEndLines()), f.prompter).ok);
+    f.ctx.vSetupDb->exec(QStringLiteral("UPDATE YearManager SET CFYear = NULL"));
+    f.source = carrySetup(f.ctx).source;
+    const QStringList targetBefore = yearsfixture::dump(f.targetPath);
+    // A balance sheet without asset or liability groups: a group line and a
+    // customer without a balance.
+    const QList<BalanceLine> lines = yearEndLines().mid(0, 1) + yearEndLines().mid(3, 1);
+    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(lines), f.prompter);
+    QVERIFY(!r.ok);
+    QVERIFY(!r.declined);
+    QCOMPARE(r.message, QStringLiteral("Nothing to carry forward: the balance sheet as on 31/03/2009 holds no "
+                                       "balance.\rAccounts with a balance that the balance sheet does not show: "
+                                       "BANK City Bank 200.00 Dr, C001 Abbott Ltd 1500.50 Cr, OPN Opening Book "
+                                       "1300.50 Dr."));
+    QCOMPARE(r.rowsWritten, 0);
+    QCOMPARE(yearsfixture::dump(f.targetPath), targetBefore);
+    QCOMPARE(cfYear(*f.ctx.vSetupDb), QString());
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+void TestYearEndCarry::unequalBalancesAreCarriedOnlyWhenConfirmed() {
+    // Only the customer is on the balance sheet; the two books are not.
+    const QList<BalanceLine> lines = yearEndLines().mid(1, 1);
+    const QString question = QStringLiteral(
+        "The balances to carry forward do not agree: debit 0.00, credit 1500.50, difference 1500.50.\r"
+        "Accounts with a balance that the balance sheet does not show: BANK City Bank 200.00 Dr, OPN Opening Book "
+        "1300.50 Dr.\r\rAre You Sure ?");
+    {
+        CarryFixture f;
+        const QStringList targetBefore = yearsfixture::dump(f.targetPath);
+        f.prompter.expectYesNo(question, Answer::No);
+        const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(lines), f.prompter);
+        QVERIFY(!r.ok);
+        QVERIFY(r.declined);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QCOMPARE(yearsfixture::dump(f.targetPath), targetBefore);
+        QCOMPARE(cfYear(*f.ctx.vSetupDb), QString());
+    }
+    CarryFixture f;
+    f.prompter.expectYesNo(question, Answer::Yes);
+    const CarryResult r = runCarryForward(f.ctx, f.source, f.target, fixed(lines), f.prompter);
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QCOMPARE(carried(f.targetPath).mid(1), QStringList{QStringLiteral("Jrnl|OPN|01/04/2009|CFC/000001|C001|Abbott Ltd|0|1500.5")});
+    QCOMPARE(cfYear(*f.ctx.vSetupDb), QStringLiteral("2009-2010"));
 }
 
 void TestYearEndCarry::ledgerBalancesAreCreditPositive() {

@@ -90,6 +90,13 @@ struct Fixture {
                        {"NCDEX", "N001", "01/04/2008", "30/04/2008", "02/05/2008", 0},
                    });
 
+        // One trade in each settlement the steps run on; 0011 and 0013 have none.
+        insertRows(*ctx.vDb, QStringLiteral("INSERT INTO Trade (ExCode, SettCode, TrdDate) VALUES (?, ?, ?)"),
+                   {{"NSE-FO", "0010", "24/03/2008"},
+                    {"NSE-FO", "0012", "08/04/2008"},
+                    {"NSE-EQ", "E001", "01/04/2008"},
+                    {"NCDEX", "N001", "01/04/2008"}});
+
         quillon::Database next;
         next.open(nextYearPath(), quillon::Database::Mode::Create);
         quillon::createBaseTables(next);

@@ -1,6 +1,8 @@
 // The derivative and commodity brokerage run on a small settlement worked by hand.
 
 #include "BrokerageFO.h"
+#include "MarginCalc.h"
+#include "RegisterCalc.h"
 #include "SettlementFixture.h"
 
 using namespace quillon;
@@ -185,6 +187,59 @@ private slots:
         QCOMPARE(CalcBrokerage_FO(run, regs.registers()), StepOutcome::Done);
         QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
         QCOMPARE(regs.calls, QStringList({"charges 05/03/2008", "commission 05/03/2008", "margin 05/03/2008"}));
+    }
+
+    // "M2MValue" with no closing price for a series traded on the last day:
+    // that day gets no margin, the days before keep theirs, every price and
+    // the other registers stand, and the series and day are named once at
+    // the end of the run.
+    void aDayWithoutClosingPriceLosesOnlyItsMargin() {
+        const QString XYZ = QStringLiteral("XYZ08MARFUT");
+        const auto settlement = [&XYZ](Fixture& f, const QString& method) {
+            makeSettlement(f);
+            f.insert(QStringLiteral("INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, ExpiryDate, MktLot, "
+                                    "Multiplier, QuotMultiplier, ScpType, OpType, NseSymbol, ProductCode) "
+                                    "VALUES ('NSE-FO', ?, 'XYZ 08MAR FUT', 0, '27/03/2008', 100, 1, 1, 'FUTSTK', "
+                                    "'', 'XYZ', 'XYZ')"),
+                     {{XYZ}});
+            f.trades(
+                {{FO, "S1", "05/03/2008", "T", "FUTSTK", "", XYZ, "XYZ 08MAR FUT", 10, 50, 1, "C002", "BRK1", "", 0}});
+            f.setIni(FO, QStringLiteral("MrgnMethod"), method);
+            f.setIni(FO, QStringLiteral("MrgnPrcnt"), QStringLiteral("10"));
+            f.insert(QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) "
+                                    "VALUES ('NSE-FO', ?, ?, ?, ?)"),
+                     {{FUT, "F", 5000, "03/03/2008"}, {FUT, "F", 5100, "04/03/2008"}, {ABC, "A", 100, "03/03/2008"}});
+            return f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 5));
+        };
+        // The same settlement with a margin that needs no closing price.
+        Fixture netOS;
+        RunContext plain = settlement(netOS, QStringLiteral("NetOS"));
+        netOS.prompter.expectMessage(kBrokerageDone, Icon::Information);
+        QCOMPARE(CalcBrokerage_FO(plain, settlementRegisters()), StepOutcome::Done);
+
+        Fixture f;
+        RunContext run = settlement(f, QStringLiteral("M2MValue"));
+        DailyRegisters regs = settlementRegisters();
+        QStringList commissionDays;
+        const auto commission = regs.commission;
+        regs.commission = [&](RunContext& c, const QDate& day) {
+            commissionDays << vb::dateText(day);
+            commission(c, day);
+        };
+        f.prompter.expectMessage(kMarginIncomplete + QStringLiteral("\nClosing rate not found for series : "
+                                                                    "'XYZ 08MAR FUT', date : '05/03/2008'"),
+                                 Icon::Critical);
+        f.prompter.expectMessage(kBrokerageDone, Icon::Information);
+        QCOMPARE(CalcBrokerage_FO(run, regs), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QCOMPARE(commissionDays, QStringList({"03/03/2008", "04/03/2008", "05/03/2008"}));
+        QCOMPARE(f.tradeState(), netOS.tradeState());
+        QCOMPARE(f.rows(QStringLiteral("SELECT DISTINCT TrdDate FROM MrgnReg WHERE DrAmt <> 0 ORDER BY TrdDate")),
+                 QStringList({"03/03/2008", "04/03/2008"}));
+        // The last day keeps only the credits 04/03 gave it.
+        QCOMPARE(f.rows(QStringLiteral("SELECT COUNT(*) FROM MrgnReg WHERE TrdDate = '05/03/2008' AND "
+                                       "(DrAmt <> 0 OR CrAmt = 0)")),
+                 QStringList{"0"});
     }
 
     void partiesWithoutACodeStopTheRunBeforeAnyWrite() {

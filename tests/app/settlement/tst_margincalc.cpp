@@ -1,7 +1,7 @@
 // The margin register of a day by each margin method, worked out by hand:
 // "NetOS" at client prices with the next day's credit, options by side and
 // the firm's accounts, the settlement's last day, "M2MValue" at closing
-// prices (and its missing price), "Exch", positions kept apart by client
+// prices (and a day without a closing price), "Exch", positions kept apart by client
 // code, a cash exchange, and a failure that leaves the register as it was.
 
 #include "IniFile.h"
@@ -48,7 +48,7 @@ private slots:
     void netOutstandingWithNextDayCredit();
     void optionsBySideAndTheLastDay();
     void markToMarketAtClosingPrices();
-    void missingClosingPriceStopsTheRun();
+    void missingClosingPriceStopsOnlyThatDay();
     void exchangeMethodLeavesTheRegister();
     void positionsKeptApartByClientCode();
     void cashExchangeHasNoMargin();
@@ -131,20 +131,40 @@ void TestMarginCalc::markToMarketAtClosingPrices() {
                                           "03/04/2008|BRK|M1|10|0|50", "03/04/2008|C1|M1|10|0|50"}));
 }
 
-void TestMarginCalc::missingClosingPriceStopsTheRun() {
+// No closing price on 02/04: that day keeps no debit (its credit from the
+// day before stays) and gives no credit to 03/04; the series and day are
+// noted once, however often the day is run. 03/04, where the position is
+// closed and another opened at a known price, gets its margin.
+void TestMarginCalc::missingClosingPriceStopsOnlyThatDay() {
     Fixture f;
     positions(f);
     WriteINI("NSE-FO", "MrgnMethod", "M2MValue", f.run.configPath);
-    f.runDays(CalcMargin, {day(1)});  // nothing open yet: nothing asked
-    try {
-        f.runDays(CalcMargin, {day(1), day(2)});
-        QFAIL("no error");
-    } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromStdString(e.what()),
-                 QString("Margin process incomplete.\nClosing rate not found for series : 'M1 NAME', date : "
-                         "'02/04/2008'"));
-    }
-    QCOMPARE(f.rows("SELECT * FROM MrgnReg").size(), 0);
+    f.trades({
+        {3, "T", "M1", 40, 12, 1, "BRK", 12, "C1", 12, "7", 0, 0, ""},   // C1 and BRK square up
+        {3, "T", "M1", 10, 20, 1, "C2", 20, "BRK2", 20, "8", 0, 0, ""},  // C2 long, BRK2 short
+    });
+    rate(f, "M1", "03/04/2008", 10);
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES ('NSE-FO', 'M1', 'M1', ?, ?)",
+               {{20, "03/04/2008"}});
+    // What an earlier run left: a debit of 02/04 with its credit on 03/04,
+    // and a credit that 02/04 received from 01/04.
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
+               "VALUES ('NSE-FO', 'S1', ?, ?, 'M1', 'M1 NAME', 10, ?, ?)",
+               {{"02/04/2008", "C1", 50, 0}, {"03/04/2008", "C1", 0, 50}, {"02/04/2008", "C9", 0, 3}});
+    f.runDays(CalcMargin, {day(2), day(2), day(3)});
+    QCOMPARE(f.run.marginIncomplete,
+             QStringList{"Closing rate not found for series : 'M1 NAME', date : '02/04/2008'"});
+    QCOMPARE(closingRateNotFound("M1 NAME", "02/04/2008"), f.run.marginIncomplete.first());
+    // 03/04: C2 long 10 at 20 -> 200 x 10 % = 20.00, BRK2 the same.
+    QCOMPARE(f.lines(kRows), (QStringList{
+                                 "02/04/2008|C9|M1|10|0|3",
+                                 "03/04/2008|BRK2|M1|10|20|0",
+                                 "03/04/2008|C2|M1|10|20|0",
+                                 "04/04/2008|BRK2|M1|10|0|20",
+                                 "04/04/2008|C2|M1|10|0|20",
+                             }));
 }
 
 void TestMarginCalc::exchangeMethodLeavesTheRegister() {

@@ -82,6 +82,7 @@ private slots:
     void unknownCrossAccountIsRefused();
     void unknownAccountRollsTheWholeBillRunBack();
     void sharingOffPostsNoShares();
+    void billRunPostsTheCompanysCrossPostingForm();
 };
 
 void TestRemisierShare::sharesWithoutCrossPosting() {
@@ -212,6 +213,25 @@ void TestRemisierShare::sharingOffPostsNoShares() {
     QCOMPARE(f.rows("SELECT DISTINCT SrNo FROM Ledger WHERE Type = 'VJV' AND SettCode = 'S01' AND "
                     "BookCode = 'NSE-FO' ORDER BY SrNo"),
              QStringList({"043002", "043003", "043004", "043005", "043006", "043007"}));
+}
+
+// A bill run posts the form of the company's setting: with whole-bill cross
+// posting each beneficiary takes the whole bill from the party; without it
+// the whole bill goes once to the cross-posting account.
+void TestRemisierShare::billRunPostsTheCompanysCrossPostingForm() {
+    for (const bool whole : {false, true}) {
+        RemisierFixture f;
+        f.db().exec("UPDATE Party SET RPLCode = 'RX' WHERE PtyCode = 'C001'");
+        f.prompter.expectMessage(kBillGenerated, Icon::Information);
+        RunContext run = f.run();
+        run.wholeBillCrossPosting = whole;
+        QCOMPARE(GenerateSettlementBills(run), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QCOMPARE(f.rows("SELECT PtyCode FROM Ledger WHERE \"Desc\" = 'RPL:C001,%:100' ORDER BY rowid"),
+                 whole ? QStringList({"REM1", "C001", "REM2", "C001"}) : QStringList());
+        QCOMPARE(f.rows("SELECT count(*) FROM Ledger WHERE PtyCode = 'XP01' AND \"Desc\" GLOB 'RPL:C001,BILL:*,%:100'"),
+                 QStringList{whole ? "0" : "1"});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRemisierShare)

@@ -22,7 +22,8 @@ private slots:
     void processReloadsTheSettlementsDates();
     void processRefusesIncompleteInput();
     void billedSettlementNeedsTheBillStep();
-    void emptyAndFailingStepsDoNotStopTheRun();
+    void settlementWithoutTradesRunsNothing();
+    void aFailedStepEndsTheProcess();
     void billBoxesExcludeEachOther();
     void nextSettlementInThisYear();
     void nextSettlementInAnotherYear();
@@ -40,6 +41,18 @@ struct Utility {
         u->init();
     }
     void sure() { f.prompter.expectYesNo(kAreYouSure, Answer::Yes); }
+    // The exchange and settlement checked, then the step boxes ticked.
+    void choose(const QString& exchange, const QString& settlement, bool cf, bool brok, bool bill, bool billDelete) {
+        u->fields.exchange = exchange;
+        u->validateExchange();
+        u->fields.settlement = settlement;
+        u->validateSettlement();
+        if (cf)
+            u->toggleCf(true);
+        u->toggleBrok(brok);
+        u->toggleBill(bill);
+        u->toggleBillDelete(billDelete);
+    }
 };
 
 } // namespace
@@ -146,24 +159,18 @@ void TestValanUtility::stepsRunInTheirFixedOrder() {
     };
     for (const Case& c : cases) {
         Utility t;
-        auto& f = t.u->fields;
-        f.exchange = QLatin1String(c.exchange);
-        t.u->validateExchange();
-        f.settlement = QLatin1String(c.settlement);
-        t.u->validateSettlement();
-        if (c.cf)
-            t.u->toggleCf(true);
-        t.u->toggleBrok(c.brok);
-        t.u->toggleBill(c.bill);
-        t.u->toggleBillDelete(c.billDelete);
+        t.choose(QLatin1String(c.exchange), QLatin1String(c.settlement), c.cf, c.brok, c.bill, c.billDelete);
         t.sure();
         t.u->process();
         QCOMPARE(t.f.order(), c.order);
         QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
     }
 
-    // Every step sees the same context, filled from the dialog.
+    // Every step sees the same context, filled from the dialog and the
+    // company's settings.
     Utility t;
+    t.f.ctx.vRPLEnabled = true;
+    t.f.ctx.vWholeBillCrossPosting = true;
     t.u->toggleCf(true);
     t.u->toggleBrok(true);
     t.u->toggleBill(true);
@@ -189,6 +196,7 @@ void TestValanUtility::stepsRunInTheirFixedOrder() {
         QCOMPARE(c.iniPrefix, QStringLiteral("02"));
         QCOMPARE(c.companyCode, QStringLiteral("C01"));
         QCOMPARE(c.applicationTitle, kAppTitle);
+        QVERIFY(c.remisierSharing && c.wholeBillCrossPosting);
         QVERIFY(c.prompter == &t.f.prompter && c.progress == &t.f.progress && c.clock == &t.f.clock);
     }
 }
@@ -301,31 +309,98 @@ void TestValanUtility::billedSettlementNeedsTheBillStep() {
     QVERIFY2(plain.f.prompter.ok(), qPrintable(plain.f.prompter.problems()));
 }
 
-void TestValanUtility::emptyAndFailingStepsDoNotStopTheRun() {
-    Utility t({QStringLiteral("CalcBrokerage_FO"), QStringLiteral("CarryForward")});
-    t.u->toggleCf(true);
-    t.u->toggleBrok(true);
-    t.u->toggleBill(true);
+void TestValanUtility::settlementWithoutTradesRunsNothing() {
+    // Carry forward, brokerage or bills on a settlement without trades:
+    // refused before anything runs, and the settlement stays unbilled.
+    struct Case {
+        bool cf, brok, bill, billDelete;
+    };
+    for (const Case& c : QList<Case>{{false, true, true, false},
+                                     {false, false, true, false},
+                                     {true, false, false, false},
+                                     {true, true, false, true}}) {
+        Utility t;
+        t.choose(QStringLiteral("NSE-FO"), QStringLiteral("0011"), c.cf, c.brok, c.bill, c.billDelete);
+        t.sure();
+        t.f.prompter.expectMessage(QStringLiteral("No trades found in settlement 0011."), Icon::Critical);
+        QCOMPARE(t.u->process(), ValanUtility::Field::Settlement);
+        QVERIFY(t.f.ran.isEmpty());
+        QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
+        QCOMPARE(t.f.ctx.vDb->scalar(QStringLiteral("SELECT BillPrc FROM Settlement WHERE SettCode = '0011'")).toInt(),
+                 0);
+    }
+    // Bills of such a settlement can still be deleted.
+    Utility t;
+    t.u->fields.settlement = QStringLiteral("0011");
+    t.u->toggleBillDelete(true);
     t.sure();
-    t.f.prompter.expectMessage(QStringLiteral("C/f Process is not built yet."), Icon::Information);
-    t.f.prompter.expectMessage(QStringLiteral("Brokerage Calculation is not built yet."), Icon::Information);
     t.u->process();
-    QCOMPARE(t.f.order(), QStringList{"GenerateSettlementBills"});
+    QCOMPARE(t.f.order(), QStringList{"DeleteSettlementBills"});
     QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
+}
 
-    // A step that throws: its text in an error box, and the next step runs.
-    Utility u;
-    SettlementSteps steps = u.f.steps();
-    steps.carryForward = [](RunContext&) -> StepOutcome { throw DbError(QStringLiteral("disk I/O error")); };
-    ValanUtility v(u.f.ctx, u.f.prompter, u.f.progress, u.f.clock, steps);
-    v.init();
-    v.toggleCf(true);
-    v.toggleBillDelete(true);
-    u.sure();
-    u.f.prompter.expectMessage(QStringLiteral("disk I/O error"), Icon::Critical);
-    v.process();
-    QCOMPARE(u.f.order(), QStringList{"DeleteSettlementBills"});
-    QVERIFY2(u.f.prompter.ok(), qPrintable(u.f.prompter.problems()));
+void TestValanUtility::aFailedStepEndsTheProcess() {
+    // A step not built says so, and the run goes on.
+    {
+        Utility t({QStringLiteral("CalcBrokerage_FO"), QStringLiteral("CarryForward")});
+        t.u->toggleCf(true);
+        t.u->toggleBrok(true);
+        t.u->toggleBill(true);
+        t.sure();
+        t.f.prompter.expectMessage(QStringLiteral("C/f Process is not built yet."), Icon::Information);
+        t.f.prompter.expectMessage(QStringLiteral("Brokerage Calculation is not built yet."), Icon::Information);
+        t.u->process();
+        QCOMPARE(t.f.order(), QStringList{"GenerateSettlementBills"});
+        QVERIFY2(t.f.prompter.ok(), qPrintable(t.f.prompter.problems()));
+    }
+
+    // A step that fails (or throws, its text shown) ends the Process: the
+    // bills are not made on the brokerage of before. A step the user
+    // declined is no failure.
+    enum How { Fails, Throws, Declines };
+    struct Case {
+        const char* step;
+        How how;
+        bool billDelete;
+        QStringList order;
+    };
+    const QList<Case> cases = {
+        {"CalcBrokerage_FO", Fails, false, {"CarryForward", "CalcBrokerage_FO"}},
+        {"CalcBrokerage_FO", Throws, false, {"CarryForward", "CalcBrokerage_FO"}},
+        {"CarryForward", Fails, false, {"CarryForward"}},
+        {"CarryForward", Throws, true, {"CarryForward"}},
+        {"GenerateSettlementBills", Fails, false, {"CarryForward", "CalcBrokerage_FO", "GenerateSettlementBills"}},
+        {"CarryForward", Declines, false, {"CarryForward", "CalcBrokerage_FO", "GenerateSettlementBills"}},
+        {"CalcBrokerage_FO", Declines, true, {"CarryForward", "CalcBrokerage_FO", "DeleteSettlementBills"}},
+    };
+    for (const Case& c : cases) {
+        Utility u;
+        SettlementSteps steps = u.f.steps();
+        const QString name = QLatin1String(c.step);
+        auto& slot = name == QLatin1String("CarryForward")       ? steps.carryForward
+                     : name == QLatin1String("CalcBrokerage_FO") ? steps.brokerageFO
+                                                                 : steps.generateBills;
+        const auto recorded = slot;
+        slot = [recorded, how = c.how](RunContext& r) -> StepOutcome {
+            recorded(r);
+            if (how == Throws) throw DbError(QStringLiteral("disk I/O error"));
+            return how == Fails ? StepOutcome::Failed : StepOutcome::Declined;
+        };
+        ValanUtility v(u.f.ctx, u.f.prompter, u.f.progress, u.f.clock, steps);
+        v.init();
+        v.toggleCf(true);
+        v.toggleBrok(true);
+        if (c.billDelete)
+            v.toggleBillDelete(true);
+        else
+            v.toggleBill(true);
+        u.sure();
+        if (c.how == Throws)
+            u.f.prompter.expectMessage(QStringLiteral("disk I/O error"), Icon::Critical);
+        v.process();
+        QCOMPARE(u.f.order(), c.order);
+        QVERIFY2(u.f.prompter.ok(), qPrintable(u.f.prompter.problems()));
+    }
 }
 
 void TestValanUtility::billBoxesExcludeEachOther() {

@@ -31,7 +31,9 @@ private slots:
 };
 
 static QList<BalanceLine> balances(WorkingContext&, const QString&, const QString&) {
-    return {{QStringLiteral("C001"), QStringLiteral("Abbott Ltd"), QStringLiteral("CUSTOMER"), QString(), 1500.5}};
+    return {{QStringLiteral("C001"), QStringLiteral("Abbott Ltd"), QStringLiteral("CUSTOMER"), QString(), 1500.5},
+            {QStringLiteral("BANK"), QStringLiteral("City Bank"), QStringLiteral("BOOK"), QString(), -200},
+            {QStringLiteral("OPN"), QStringLiteral("Opening Book"), QStringLiteral("BOOK"), QString(), -1300.5}};
 }
 
 static void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
@@ -177,7 +179,7 @@ void TestYearManagerForm::carryForwardFromThePanel() {
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
     Database target;
     target.open(f.yearPath(QStringLiteral("F0109-10.db")), Database::Mode::ReadOnly);
-    QCOMPARE(target.scalar(QStringLiteral("SELECT count(*) FROM Ledger WHERE SrNo LIKE 'CFC/%'")).toInt(), 1);
+    QCOMPARE(target.scalar(QStringLiteral("SELECT count(*) FROM Ledger WHERE SrNo LIKE 'CFC/%'")).toInt(), 3);
 }
 
 void TestYearManagerForm::theMenuItemOpensTheScreen() {
