@@ -65,8 +65,9 @@ QString fileWriteError(const QString& path, int errorNumber) {
 FileOut::FileOut(const QString& path) : m_path(path) {
     const QByteArray name = QFile::encodeName(path);
     removeLink(path, name);
-    // O_NOFOLLOW: a link put there since is refused, not followed.
-    m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // O_NOFOLLOW: a link put there since is refused, not followed;
+    // O_NONBLOCK: a pipe of that name is refused rather than waited on.
+    m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (m_fd < 0) fail(path, errno);
     m_buffer.reserve(kBufferSize);
 }
@@ -137,11 +138,16 @@ void replaceWithFile(const QString& temporary, const QString& path) {
 }
 
 QByteArray readOwnFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ELOOP) return {};
         throw ReportFileError(QStringLiteral("%1 could not be read: %2.")
                                   .arg(QDir::toNativeSeparators(path), qt_error_string(errno)));
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw ReportFileError(QStringLiteral("%1 is not a file.").arg(QDir::toNativeSeparators(path)));
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace quillon;
 
@@ -41,6 +42,7 @@ private slots:
     void linksAreReplaced();
     void spreadsheetCopyReplacesADanglingLink();
     void failedWholeWriteKeepsTheOldFile();
+    void aPipeAtTheNameIsRefusedNotWaitedOn();
 };
 
 // Each way of writing a file, at a name where a link stands: to a file
@@ -137,6 +139,16 @@ void TestSafeFile::failedWholeWriteKeepsTheOldFile() {
     QCOMPARE(description, path + QStringLiteral(" could not be written: File too large."));
     QCOMPARE(readAll(path), QByteArray("C2 LINE\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("NseEqTR130109.txt")});
+}
+
+// A pipe put at a report's or an export's name would hold the program for
+// good: both ways refuse it at once.
+void TestSafeFile::aPipeAtTheNameIsRefusedNotWaitedOn() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("NseEqTR130109.txt"));
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    QVERIFY_THROWS_EXCEPTION(ReportFileError, readOwnFile(path));
+    QVERIFY_THROWS_EXCEPTION(ReportFileError, FileOut{path});
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)
