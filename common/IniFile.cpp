@@ -1,9 +1,10 @@
 #include "IniFile.h"
 
+#include "SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <optional>
@@ -284,27 +285,11 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
     // Written whole to a temporary file beside it and renamed over the old
     // one, or not at all: a folder that cannot take the temporary file (or a
     // full disk) leaves the old file as it was and the write is reported.
-    // Never written in place.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        return false;
-    }
-    // A new file is readable by its owner only; an existing one keeps its
-    // permissions (QSaveFile copies them to the temporary file).
-    if (!doc.existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(out) != out.size()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        m_error = file.errorString();
+    // Never written in place, nor through a link: a link of the file's name
+    // is replaced by the file. A new file is readable by its owner only; an
+    // existing one keeps its permissions.
+    if (const int error = writeFileWholeOrError(path, out, NewFileAccess::OwnerOnly)) {
+        m_error = qt_error_string(error);
         return false;
     }
     return true;

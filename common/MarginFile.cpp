@@ -1,11 +1,12 @@
 #include "MarginFile.h"
 
 #include "IniFile.h"
+#include "ReportWriter.h"
+#include "SafeFile.h"
 #include "VB.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QDate>
 #include <QSqlQuery>
 
@@ -143,16 +144,13 @@ MarginExportResult writeMarginExport(MarginExportJob& c) {
     }
 
     // Written whole: a temporary file beside it, renamed over it.
-    QSaveFile file(*target);
-    file.setDirectWriteFallback(false);
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toLatin1() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        c.prompter.message(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(*target), reason),
-                           Icon::Critical);
+    try {
+        writeFileWhole(*target, bytes);
+    } catch (const ReportFileError& e) {
+        c.prompter.message(e.description(), Icon::Critical);
         return MarginExportResult::Failed;
     }
 

@@ -1,5 +1,6 @@
 #include "ReportWriter.h"
 
+#include "SafeFile.h"
 #include "Seams.h"
 
 #include <QBuffer>
@@ -175,6 +176,7 @@ ReportWriter::~ReportWriter() {
 }
 
 void ReportWriter::startMemory() {
+    m_file.reset();
     m_memory.clear();
     auto buffer = std::make_unique<QBuffer>(&m_memory);
     buffer->open(QIODevice::WriteOnly);
@@ -187,10 +189,9 @@ void ReportWriter::startMemory() {
 
 void ReportWriter::open(const QString& path) {
     close();
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ReportFileError(QStringLiteral("Path/File access error"));
-    m_device = std::move(file);
+    auto file = std::make_unique<FileOut>(path);
+    m_device.reset();
+    m_file = std::move(file);
     m_memory.clear();
     m_path = path;
     m_column = 1;
@@ -206,14 +207,11 @@ void ReportWriter::close() {
     }
     // Blanks that end the file are part of it.
     releaseBlanks();
-    // A file buffers what is written: a full disk or a lost folder shows
-    // only when the rest goes out, and must not pass for a finished report.
-    auto* file = qobject_cast<QFile*>(m_device.get());
-    const bool flushed = !file || file->flush();
-    m_device->close();
-    const bool failed = !flushed || (file && file->error() != QFileDevice::NoError);
+    // What is buffered goes out now: a full disk or a lost folder shows only
+    // then, and must not pass for a finished report.
+    std::unique_ptr<FileOut> file = std::move(m_file);
     startMemory();
-    if (failed) throw ReportFileError(QStringLiteral("Path/File access error"));
+    file->close();
 }
 
 bool ReportWriter::isOpen() const {
@@ -229,8 +227,11 @@ QByteArray ReportWriter::data() const {
 }
 
 void ReportWriter::put(const QByteArray& bytes) {
-    if (m_device->write(bytes) != bytes.size())
-        throw ReportFileError(QStringLiteral("Path/File access error"));
+    if (m_file) {
+        m_file->write(bytes);
+    } else if (m_device->write(bytes) != bytes.size()) {
+        throw ReportFileError(QStringLiteral("The report could not be kept in memory."));
+    }
 }
 
 void ReportWriter::releaseBlanks() {

@@ -32,6 +32,7 @@ class QIODevice;
 namespace quillon {
 
 class Commands;
+class FileOut;
 
 // Printer control codes (Epson ESC/P), always written in pairs within a line.
 // A report layout writes them with ReportWriter::code(); they are not text,
@@ -124,13 +125,16 @@ public:
     ReportWriter& operator=(const ReportWriter&) = delete;
 
     // Opens a file for output, replacing an old file of that name (VB's
-    // `Open ... For Output`). A file still open is closed first. Throws
-    // ReportFileError("Path/File access error") when the file cannot be
-    // created; the writer is then closed.
+    // `Open ... For Output`), never through a symbolic link: a link of that
+    // name is replaced by the report (FileOut). A file still open is closed
+    // first. Throws ReportFileError naming the file and the reason (a full
+    // disk said as such, fileWriteError) when the file cannot be created;
+    // the writer is then closed.
     void open(const QString& path);
     // Flushes and closes the file; what was written stays. Harmless when
     // nothing is open. After close() the writer writes into memory again,
-    // starting empty.
+    // starting empty. A write that failed (the disk full) throws
+    // ReportFileError as open() does, here or at the write.
     void close();
     // True while a file is open.
     bool isOpen() const;
@@ -189,7 +193,8 @@ private:
     void placeNumber(const QString& number, int width);
     void startMemory();
 
-    std::unique_ptr<QIODevice> m_device;
+    std::unique_ptr<QIODevice> m_device;  // memory
+    std::unique_ptr<FileOut> m_file;      // or the open file
     QByteArray m_memory;
     QString m_path;
     int m_column = 1;

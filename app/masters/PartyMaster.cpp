@@ -387,16 +387,24 @@ PartyEntry::SaveResult PartyEntry::save(PartyRecord& rec) {
 
     if (trimBlanks(rec.Group).isEmpty())
         rec.Group = QStringLiteral("CLIENT");
+    // A missing slab is named, with the screen that makes it (a new
+    // installation has none).
+    const QString slab = m_ctx.vBrokSlab.isEmpty() ? QStringLiteral("C") : m_ctx.vBrokSlab;
+    const QString makeSlab = QStringLiteral("Master > Brokerage Master > Brokerage Slab");
     if (m_combos.brkSlab.isEmpty()) {
-        m_prompter.message(QStringLiteral("You cann't save record.\r\nNo brokerage slab created."), Icon::Critical);
+        m_prompter.message(QStringLiteral("You cann't save record.\r\nNo brokerage slab created.\r\n"
+                                          "Make the default brokerage slab \"%1\" in %2.")
+                               .arg(slab, makeSlab),
+                           Icon::Critical);
         return SaveResult::Refused;
     }
     if (trimBlanks(rec.BrkCode).isEmpty()) {
-        const QString slab = m_ctx.vBrokSlab.isEmpty() ? QStringLiteral("C") : m_ctx.vBrokSlab;
         QString spelled;
         if (!inList(m_combos.brkSlab, slab, &spelled)) {
-            m_prompter.message(QStringLiteral("The default brokerage slab \"") + slab +
-                                   QStringLiteral("\" is not in the brokerage slab list."),
+            m_prompter.message(QStringLiteral("The default brokerage slab \"%1\" is not in the brokerage slab list.\r\n"
+                                              "Make it in %2, or choose the client's slab under Admin Options "
+                                              "(Alt+F7).")
+                                   .arg(slab, makeSlab),
                                Icon::Critical);
             return SaveResult::Refused;
         }

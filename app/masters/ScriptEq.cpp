@@ -3,6 +3,7 @@
 #include "VB.h"
 
 #include <QSqlRecord>
+#include <utility>
 
 namespace quillon::masters {
 
@@ -119,12 +120,21 @@ std::optional<ProductEntry> loadProduct(Database& db, const QString& exCode, con
 }
 
 SaveCheck checkProductSave(const ProductEntry& e) {
-    const bool complete = !e.exCode.trimmed().isEmpty() && !e.scpCode.trimmed().isEmpty() &&
-                          !e.scpName.trimmed().isEmpty() && !e.nseSymbol.trimmed().isEmpty() &&
-                          !e.nseShort.trimmed().isEmpty() && vb::IsNumeric(e.mktLot.trimmed()) &&
-                          vb::IsNumeric(e.multiplier.trimmed()) && vb::IsNumeric(e.quotMultiplier.trimmed());
-    if (!complete)
-        return {kIncompleteProduct, ProductFocus::Name};
+    const auto filled = [](const QString& text) { return !text.trimmed().isEmpty(); };
+    const auto numeric = [](const QString& text) { return vb::IsNumeric(text.trimmed()); };
+    const std::pair<bool, ProductFocus> boxes[] = {
+        {filled(e.exCode), ProductFocus::Exchange},
+        {filled(e.scpCode), ProductFocus::Code},
+        {filled(e.scpName), ProductFocus::Name},
+        {numeric(e.mktLot), ProductFocus::MarketLot},
+        {numeric(e.multiplier), ProductFocus::Multiplier},
+        {numeric(e.quotMultiplier), ProductFocus::QuotMultiplier},
+        {filled(e.nseSymbol), ProductFocus::Symbol},
+        {filled(e.nseShort), ProductFocus::Short},
+    };
+    for (const auto& [complete, focus] : boxes)
+        if (!complete)
+            return {kIncompleteProduct, focus};
     if (isCashExchange(e.exCode) && e.isin.trimmed().size() != 12)
         return {kIsinLength, ProductFocus::Isin};
     return {};

@@ -61,8 +61,9 @@ inline const QString kProductAdded = QStringLiteral("Product added sucessfully."
 inline const QString kProductUpdated = QStringLiteral("Product updated sucessfully.");
 
 // The checks of a save before anything is written: which message, and which
-// box takes the focus.
-enum class ProductFocus { None, Name, Isin };
+// box takes the focus. An incomplete entry puts it on the first box, in the
+// screen's order, that is empty or not a number.
+enum class ProductFocus { None, Exchange, Code, Name, MarketLot, Multiplier, QuotMultiplier, Symbol, Short, Isin };
 struct SaveCheck {
     QString message;
     ProductFocus focus = ProductFocus::None;

@@ -84,6 +84,10 @@ QString defaultReportFolder() {
     return reportFolder(installationFolder());
 }
 
+QString defaultExportFolder() {
+    return exportFolder(installationFolder());
+}
+
 QString utf8Prefix(const QString& text, qsizetype maxBytes) {
     qsizetype bytes = 0;
     qsizetype i = 0;

@@ -135,6 +135,10 @@ struct FrameContext {
 
 // Report folder of the installation: "<installation folder>/Report".
 QString defaultReportFolder();
+// Export folder of the installation: "<installation folder>/Export". Data files
+// for the exchanges go there: the Report folder's text files are removed when
+// the program ends.
+QString defaultExportFolder();
 
 // The longest file name the file systems take, in bytes of its UTF-8 form.
 inline constexpr qsizetype kMaxFileNameBytes = 255;

@@ -158,7 +158,7 @@ void Export_OPosition(Print& engine, const QVariantList& arguments) {
         flush();
 
         const QString path =
-            QDir(ensureFolder(engine.frameContext().reportFolder)).filePath(openPositionFileName(exCode, settCode));
+            QDir(ensureFolder(defaultExportFolder())).filePath(openPositionFileName(exCode, settCode));
         writeExportFile(path, lines);
         if (prompter)
             prompter->message(QDir::toNativeSeparators(path) + QStringLiteral("\r\nFile Exported Sucessfully."),

@@ -1,7 +1,7 @@
 #pragma once
 // The delivery position export of a cash settlement: per party and product
 // the net quantity to deliver (positive) or receive (negative), comma
-// separated, into Report/<first letter of the exchange><settlement>.txt. The
+// separated, into Export/<first letter of the exchange><settlement>.txt. The
 // gross form (clients only) also writes the bought and sold totals towards
 // each opposite party. NSE cash products are written under the BSE cash code
 // of the same ISIN when there is one. A data file: no page frame.

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ReportWriter.h"
+#include "SafeFile.h"
 #include "Seams.h"
 #include "VB.h"
 #include "engine/Frame.h"
@@ -9,8 +10,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QMap>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTime>
 
@@ -182,14 +183,51 @@ QString lineOf(TradeLayout layout, const ExportRow& r) {
 } // namespace
 
 void writeExportFile(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportFileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     QByteArray bytes;
     for (const QString& line : lines) bytes += encodeWindows1252(line) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportFileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    writeFileWhole(path, bytes);
+}
+
+QString exportLineKey(TradeLayout layout, const QString& line) {
+    const QStringList f = line.split(layout == TradeLayout::BseCash ? u'|' : u',');
+    // Field positions (from 0) of the trade number, order number, side and
+    // party in each layout's line.
+    struct At {
+        qsizetype fields, trdNo, ordNo, side, party;
+    };
+    At at{};
+    switch (layout) {
+    case TradeLayout::NseCash: at = {24, 0, 21, 10, 14}; break;
+    case TradeLayout::BseCash: at = {16, 2, 12, 10, 9}; break;
+    case TradeLayout::NseFo:
+    case TradeLayout::Ncdex: at = {25, 0, 23, 13, 17}; break;
+    case TradeLayout::Mcx: at = {30, 0, 26, 15, 19}; break;
+    }
+    if (f.size() != at.fields) return {};
+    return QStringList{f[at.trdNo], f[at.ordNo], f[at.side], f[at.party]}.join(QChar(0));
+}
+
+int appendExportLines(const QString& path, TradeLayout layout, const QStringList& lines) {
+    // A link at the name holds nothing of ours: the file replaces it.
+    QByteArray bytes = readOwnFile(path);
+    QHash<QString, int> held;
+    for (const QByteArray& stored : bytes.split('\n')) {
+        const QString key = exportLineKey(layout, decodeWindows1252(stored.endsWith('\r') ? stored.chopped(1) : stored));
+        if (!key.isEmpty()) ++held[key];
+    }
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += "\r\n";
+    int skipped = 0;
+    for (const QString& line : lines) {
+        int& count = held[exportLineKey(layout, line)];
+        if (count > 0) {
+            --count;
+            ++skipped;
+            continue;
+        }
+        bytes += encodeWindows1252(line) + "\r\n";
+    }
+    writeFileWhole(path, bytes);
+    return skipped;
 }
 
 QString ensureFolder(const QString& folder) {
@@ -228,8 +266,8 @@ void exportTrades(Print& engine, TradeLayout layout) {
     sql += QStringLiteral(" ORDER BY t.OrdNo, t.TradeId");
 
     const ExportPartyFilter filter(rq.RptPtyFilt);
-    // The lines of each file, by file name, in the order the dates come.
-    QStringList fileOrder;
+    // The lines of each file, by file name, and the files by date.
+    QMap<QDate, QString> fileOrder;
     QMap<QString, QStringList> files;
     QStringList zeroLots;
     int buys = 0, sells = 0;
@@ -240,7 +278,7 @@ void exportTrades(Print& engine, TradeLayout layout) {
         r.tradeDate = vb::parseDate(text(q.value(1))).value_or(QDate());
         const QString name = tradeExportFileName(layout, r.tradeDate);
         if (!files.contains(name)) {
-            fileOrder << name;
+            fileOrder.insert(r.tradeDate, name);
             files.insert(name, {});
         }
         const QString buyer = text(q.value(10));
@@ -283,13 +321,18 @@ void exportTrades(Print& engine, TradeLayout layout) {
                               Icon::Critical);
         return;
     }
-    const QString folder = ensureFolder(engine.frameContext().reportFolder);
-    for (const QString& name : fileOrder) writeExportFile(QDir(folder).filePath(name), files.value(name));
-    if (prompter)
-        prompter->message(QStringLiteral("File Exported Sucessfully.\r\nTotal Buy Entry: %1\r\nTotal Sell Entry: %2")
-                              .arg(buys)
-                              .arg(sells),
-                          Icon::Information);
+    const QString folder = ensureFolder(defaultExportFolder());
+    QString message;
+    int skipped = 0;
+    for (const QString& name : fileOrder) {
+        const QString path = QDir(folder).filePath(name);
+        skipped += appendExportLines(path, layout, files.value(name));
+        message += QDir::toNativeSeparators(path) + QStringLiteral("\r\n");
+    }
+    message += QStringLiteral("File Exported Sucessfully.\r\nTotal Buy Entry: %1\r\nTotal Sell Entry: %2").arg(buys).arg(sells);
+    if (skipped > 0)
+        message += QStringLiteral("\r\nAlready in the files, not written again: %1").arg(skipped);
+    if (prompter) prompter->message(message, Icon::Information);
 }
 
 void ExportTrade_NSE(Print& engine, const QVariantList&) {

@@ -1,12 +1,14 @@
 #pragma once
 // The exchange trade export: the trades of one exchange, settlement and date
 // range written in the exchange's own trade-file layout, one file per trade
-// date in the Report folder, one line per trade for the side of the party the
+// date in the Export folder, one line per trade for the side of the party the
 // filter lists. The files are data files: no page frame.
 //
-// Each run writes its files whole: a date's file holds exactly the lines of
-// this run (a second run over the same dates replaces the files, it does not
-// add the lines again), and a run that stops writes no file at all.
+// A date's file gathers the runs: a run adds its lines to what the file
+// already holds (the trades of client C2, then those of broker BRK, both
+// stay), and never adds a line the file already holds (see exportLineKey), so
+// a second run over the same dates adds nothing. Each file is written whole
+// or left as it was, and a run that stops before writing changes no file.
 
 #include <QDate>
 #include <QString>
@@ -56,12 +58,26 @@ QString tradeExportFileName(TradeLayout layout, const QDate& tradeDate);
 // Writes lines (CR LF after each, Windows-1252) into path whole: a temporary
 // file renamed over it, or nothing. Throws ReportFileError with the reason.
 void writeExportFile(const QString& path, const QStringList& lines);
+
+// What makes an exported line the same trade line: its trade number, order
+// number, side and party, as the line carries them. Empty for a line that is
+// not of the layout.
+QString exportLineKey(TradeLayout layout, const QString& line);
+
+// Adds lines to the export file path (made when missing): the lines already
+// there stay byte for byte, and a line whose key the file already holds is
+// not written again (counted: a file holding a key twice lets two lines of
+// that key pass). The file is written whole. Returns how many lines were
+// left out as already there. Throws ReportFileError.
+int appendExportLines(const QString& path, TradeLayout layout, const QStringList& lines);
 // folder, made when missing (ReportFileError when it cannot be).
 QString ensureFolder(const QString& folder);
 
 // Writes the export of the request's exchange, settlement, dates (RptDtFrom,
-// RptDtTo) and party filter in layout, and shows "File Exported
-// Sucessfully." with the buy and sell counts. A request without two dates,
+// RptDtTo) and party filter in layout into the installation's Export folder, and shows the files' paths, one a line, then
+// "File Exported Sucessfully." with the buy and sell counts of the selection
+// and, when some were already in the files, how many were not written
+// again. A request without two dates,
 // or an MCX series whose market lot is 0, is refused with a critical message
 // and writes nothing. Database and file errors pass to the caller; no file is
 // written then either.

@@ -1,6 +1,7 @@
 #include "Sheet.h"
 
 #include "ReportWriter.h"
+#include "SafeFile.h"
 #include "SpreadsheetExport.h"
 #include "VB.h"
 
@@ -492,13 +493,10 @@ QString writeSheet(const Sheet& sheet, const QString& path) {
         QFile::remove(temporary);
         return failure;
     }
-    if (QFileInfo(path).exists() && !QFile::remove(path)) {
-        QFile::remove(temporary);
-        return QStringLiteral("Cannot replace %1.").arg(path);
-    }
-    if (!QFile::rename(temporary, path)) {
-        QFile::remove(temporary);
-        return QStringLiteral("Cannot write %1.").arg(path);
+    try {
+        replaceWithFile(temporary, path);
+    } catch (const ReportFileError& e) {
+        return e.description();
     }
     return {};
 }

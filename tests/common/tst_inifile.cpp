@@ -65,6 +65,7 @@ private slots:
     void companyPrefixKeysAreSeparate();
     void failedWriteLeavesTheFileAsItWas();
     void newFileIsForItsOwnerOnly();
+    void linkAtTheNameIsReplaced();
 };
 
 void TestIniFile::reads_data()
@@ -328,6 +329,22 @@ void TestIniFile::newFileIsForItsOwnerOnly()
     QVERIFY(QFile::setPermissions(shared, mode));
     QVERIFY(IniFile(shared).setValue(QStringLiteral("Setup"), QStringLiteral("Cmp"), QStringLiteral("2")));
     QCOMPARE(QFileInfo(shared).permissions() & (mode | others), mode);
+}
+
+// A link standing at Config.ini's name is replaced by the file; what it
+// points to is never written.
+void TestIniFile::linkAtTheNameIsReplaced()
+{
+    QTemporaryDir dir, outside;
+    const QString target = outside.filePath(QStringLiteral("Other.ini"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("crlf_comments.ini")), target));
+    const QByteArray before = readBytes(target);
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    QVERIFY(QFile::link(target, path));
+    QVERIFY(IniFile(path).setValue(QStringLiteral("Setup"), QStringLiteral("Cmp"), QStringLiteral("7")));
+    QCOMPARE(readBytes(target), before);
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(IniFile(path).value(QStringLiteral("Setup"), QStringLiteral("Cmp")), QStringLiteral("7"));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -6,7 +6,7 @@
 //
 // request.ini [Request]: Member, Arguments ("|" between them), Message (the
 // closing message, "|" for its line breaks, "<folder>" for the folder
-// written), Icon (Information, Critical or None), Folder ("Report", the
+// written), Run2Message (the second run's, when it differs), Icon (Information, Critical or None), Folder ("Report", the
 // default, or "Export"), Counter (Config.ini's MrgnExpCtr of the exchange
 // after both runs); [Prompts] Run1Input1.., Run2Input1.. as "prompt|answer"
 // (an answer "<cancel>" cancels), the inputs each run asks.
@@ -50,6 +50,8 @@ private slots:
     void partyFilter();
     void generatedNumbersAreDistinct();
     void fileNames();
+    void exportsOfOneDateGather();
+    void exportFilesStayWhenTheReportsGo();
 
 private:
     QTemporaryDir m_dir;
@@ -96,8 +98,9 @@ void TestExports::cases() {
                                                                    ? std::nullopt
                                                                    : std::optional<QString>(answer));
         }
-        if (!value("Message").isEmpty())
-            r.prompter.expectMessage(value("Message")
+        const QString message = run == 2 && !value("Run2Message").isEmpty() ? value("Run2Message") : value("Message");
+        if (!message.isEmpty())
+            r.prompter.expectMessage(QString(message)
                                      .replace(u'|', QStringLiteral("\r\n"))
                                      .replace(QStringLiteral("<folder>"), outFolder),
                                  iconOf(value("Icon")));
@@ -170,6 +173,103 @@ void TestExports::fileNames() {
     QCOMPARE(tradeExportFileName(TradeLayout::NseFo, day), QStringLiteral("NSE-FO-TRD150109.TXT"));
     QCOMPARE(tradeExportFileName(TradeLayout::Mcx, day), QStringLiteral("MCXTR150109.txt"));
     QCOMPARE(tradeExportFileName(TradeLayout::Ncdex, day), QStringLiteral("NCDEXTR150109.txt"));
+}
+
+// Exports of one date for different parties gather in the date's file; a
+// re-run, or a run whose lines are all there, adds nothing; a line the user
+// put into the file stays byte for byte; a link at a date's name is replaced.
+void TestExports::exportsOfOneDateGather() {
+    const QString folder = QDir(installationFolder()).filePath(QStringLiteral("Export"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString first = QDir(folder).filePath(QStringLiteral("NseEqTR010409.txt"));
+    const QString second = QDir(folder).filePath(QStringLiteral("NseEqTR020409.txt"));
+    {
+        QFile own(first);
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("KEPT BY HAND");  // no line end: the next line starts on its own
+    }
+    // A link at a date's name leads nowhere: the export replaces it, and what
+    // it pointed to is neither read nor written.
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("Elsewhere.txt"));
+    {
+        QFile other(elsewhere);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("NOT OURS\r\n");
+    }
+    QVERIFY(QFile::link(elsewhere, second));
+    auto line = [](const char* trade, const char* side, const char* qty, const char* price, const char* party,
+                   const char* time, const char* order) {
+        return QStringLiteral("%1,11,RELIANCE,EQ,RELIANCE INDUSTRIES LTD,0,1,1,0,1,%2,%3,%4,1,%5,0,N,0,7,%6,%6,%7,NIL,"
+                              "Margin\r\n")
+            .arg(QLatin1String(trade), QLatin1String(side), QLatin1String(qty), QLatin1String(price),
+                 QLatin1String(party), QLatin1String(time), QLatin1String(order))
+            .toLatin1();
+    };
+    const QByteArray c01First = line("7001", "1", "10", "1500.00", "C01", "01 Apr 2009 09:15:00", "2100000000000001") +
+                                line("7002", "1", "2", "250.00", "C01", "01 Apr 2009 09:16:00", "2100000000000002");
+    const QByteArray c01Second = line("7003", "2", "4", "1510.00", "C01", "02 Apr 2009 10:00:00", "2100000000000003");
+    const QByteArray brkFirst = line("7001", "2", "10", "1500.00", "BRK1", "01 Apr 2009 09:15:00", "2100000000000001");
+    const QByteArray brkSecond = "7004,11,INFY,EQ,INFOSYS TECHNOLOGIES LIMITED ORDINARY,0,1,1,0,1,1,25,1200.00,1,BRK1,0,"
+                                 "N,0,7,02 Apr 2009 13:45:10,02 Apr 2009 13:45:10,2100000000000004,NIL,Margin\r\n";
+
+    struct Run {
+        const char* filter;
+        int buys, sells, skipped;
+    };
+    // C01, then the broker's side of the same trades, then both again.
+    const Run runs[] = {{"C01", 2, 1, 0}, {"BRK1", 1, 1, 0}, {"C01", 2, 1, 3}, {"C01,BRK1", 3, 1, 4}};
+    for (const Run& run : runs) {
+        report_case::Request r(folder, m_db, IniFile(QString()));
+        QString message = QDir::toNativeSeparators(first) + QStringLiteral("\r\n") +
+                          QDir::toNativeSeparators(second) +
+                          QStringLiteral("\r\nFile Exported Sucessfully.\r\nTotal Buy Entry: %1\r\nTotal Sell Entry: %2")
+                              .arg(run.buys)
+                              .arg(run.sells);
+        if (run.skipped) message += QStringLiteral("\r\nAlready in the files, not written again: %1").arg(run.skipped);
+        r.prompter.expectMessage(message, Icon::Information);
+        QVariantList args{QStringLiteral("NSE-EQ"), QStringLiteral("2009065"), QStringLiteral("01/04/2009"),
+                          QStringLiteral("02/04/2009"), QLatin1String(run.filter)};
+        QVERIFY(r.engine.invoke(QStringLiteral("TradeExport"), args));
+        QVERIFY2(r.prompter.ok(), qPrintable(QLatin1String(run.filter) + u' ' + r.prompter.problems()));
+        const bool broker = &run != &runs[0];
+        QCOMPARE(report_case::readAll(first), "KEPT BY HAND\r\n" + c01First + (broker ? brkFirst : QByteArray()));
+        QCOMPARE(report_case::readAll(second), c01Second + (broker ? brkSecond : QByteArray()));
+        QVERIFY(!QFileInfo(second).isSymLink());
+        QCOMPARE(report_case::readAll(elsewhere), QByteArray("NOT OURS\r\n"));
+    }
+}
+
+// The files for the exchanges outlive the program's end, which removes the
+// report texts of Report/.
+void TestExports::exportFilesStayWhenTheReportsGo() {
+    const QString installation = installationFolder();
+    const QString exports = exportFolder(installation);
+    QDir(exports).removeRecursively();
+    struct Export {
+        const char* member;
+        QStringList arguments;
+        const char* file;
+        const char* message;  // after the file's path
+    };
+    const Export made[] = {
+        {"TradeExport", {"NSE-EQ", "2009065", "02/04/2009", "02/04/2009", "C03"}, "NseEqTR020409.txt",
+         "File Exported Sucessfully.\r\nTotal Buy Entry: 0\r\nTotal Sell Entry: 1"},
+        {"Exp_OpenPosition", {"NSE-EQ", "2009065", "NET"}, "N2009065.txt", "File Exported Sucessfully."},
+    };
+    for (const Export& e : made) {
+        report_case::Request r(reportFolder(installation), m_db, IniFile(QString()));
+        const QString path = QDir(exports).filePath(QLatin1String(e.file));
+        r.prompter.expectMessage(QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + QLatin1String(e.message),
+                                 Icon::Information);
+        QVariantList args;
+        for (const QString& a : e.arguments) args << a;
+        QVERIFY(r.engine.invoke(QLatin1String(e.member), args));
+        QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    }
+    removeReportTexts(installation);
+    for (const Export& e : made) QVERIFY2(QFileInfo(QDir(exports).filePath(QLatin1String(e.file))).isFile(), e.file);
 }
 
 QTEST_MAIN(TestExports)

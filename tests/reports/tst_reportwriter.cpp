@@ -289,11 +289,12 @@ void TstReportWriter::fileReplacedAndEndsEveryLine() {
 void TstReportWriter::openFailureIsReported() {
     QTemporaryDir dir;
     ReportWriter out;
+    const QString path = dir.filePath(QStringLiteral("missing/folder/Rpt.txt"));
     try {
-        out.open(dir.filePath(QStringLiteral("missing/folder/Rpt.txt")));
+        out.open(path);
         QFAIL("no error");
     } catch (const ReportFileError& error) {
-        QCOMPARE(error.description(), QStringLiteral("Path/File access error"));
+        QCOMPARE(error.description(), path + QStringLiteral(" could not be written: No such file or directory."));
     }
     QVERIFY(!out.isOpen());
     out.line(QStringLiteral("X"));  // back to memory
@@ -301,14 +302,29 @@ void TstReportWriter::openFailureIsReported() {
 }
 
 // A full disk shows only when the buffered rest goes out at the close: the
-// report must not pass for finished.
+// report must not pass for finished, and the message says what happened to
+// which file. A large report meets it while it is written.
 void TstReportWriter::failedFinalWriteIsReported() {
     if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) QSKIP("no /dev/full here");
+    const QString full = QStringLiteral("The disk is full: /dev/full could not be written.");
     ReportWriter out;
     out.open(QStringLiteral("/dev/full"));
     out.line(QStringLiteral("PARTY MASTER"));
-    QVERIFY_THROWS_EXCEPTION(ReportFileError, out.close());
+    try {
+        out.close();
+        QFAIL("no error");
+    } catch (const ReportFileError& error) {
+        QCOMPARE(error.description(), full);
+    }
     QVERIFY(!out.isOpen());
+
+    out.open(QStringLiteral("/dev/full"));
+    try {
+        for (int i = 0; i < 100000; ++i) out.line(QString(79, u'X'));
+        QFAIL("no error");
+    } catch (const ReportFileError& error) {
+        QCOMPARE(error.description(), full);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstReportWriter)

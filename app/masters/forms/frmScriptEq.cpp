@@ -223,6 +223,22 @@ void frmScriptEq::enter(QWidget* field) {
         next->setFocus();
 }
 
+QWidget* frmScriptEq::focusBox(ProductFocus focus) const {
+    switch (focus) {
+    case ProductFocus::Exchange: return cmbExchange;
+    case ProductFocus::Code: return mskScpCode;
+    case ProductFocus::MarketLot: return mskMktLot;
+    case ProductFocus::Multiplier: return mskMultiplier;
+    case ProductFocus::QuotMultiplier: return mskQuotMultiplier;
+    case ProductFocus::Symbol: return mskNseSymbol;
+    case ProductFocus::Short: return mskNseShort;
+    case ProductFocus::Isin: return mskISIN;
+    case ProductFocus::None:
+    case ProductFocus::Name: break;
+    }
+    return mskScpName;
+}
+
 ProductEntry frmScriptEq::entry() const {
     return ProductEntry{cmbExchange->currentText(), mskScpCode->text(),   mskScpName->text(),
                         mskMktLot->text(),          mskMultiplier->text(), mskQuotMultiplier->text(),
@@ -240,7 +256,7 @@ void frmScriptEq::Save() {
     const SaveCheck check = checkProductSave(e);
     if (!check.passed()) {
         m_s.prompter.message(check.message, Icon::Critical, kAppTitle);
-        (check.focus == ProductFocus::Isin ? mskISIN : mskScpName)->setFocus();
+        focusBox(check.focus)->setFocus();
         return;
     }
     // A number left at zero or below without its box being checked is

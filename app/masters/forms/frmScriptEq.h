@@ -78,6 +78,8 @@ private:
     bool report(const FieldCheck& check, QLineEdit* box);
     QWidget* nextField(QWidget* field) const;
     ProductEntry entry() const;
+    // The box a failed save check puts the focus on.
+    QWidget* focusBox(ProductFocus focus) const;
 
     WorkingContext& m_ctx;
     Services m_s;

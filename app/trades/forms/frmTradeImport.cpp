@@ -439,9 +439,14 @@ void frmTradeImport::Import() {
     } else if (r.outcome == ImportOutcome::NotRun && m_gridLoaded) {
         lvwTrdImp->setFocus();
     }
-    cmbExchange->setEnabled(false);
-    cmbSettCode->setEnabled(false);
-    mskSaudaDt->setEnabled(false);
+    // The header stays locked over staged rows. A refused import (no file, a
+    // date that is not the file's, a stop) with nothing in the list leaves it
+    // open, so the exchange, settlement or date the message is about can be
+    // put right.
+    const bool refused = r.outcome != ImportOutcome::Imported && m_model->rowCount() == 0;
+    cmbExchange->setEnabled(refused);
+    cmbSettCode->setEnabled(refused);
+    mskSaudaDt->setEnabled(refused);
     actions.value(QStringLiteral("Replace"))->setEnabled(m_model->rowCount() > 0);
     update();
 }

@@ -1,5 +1,7 @@
 #include "templates/forms/TemplatePages.h"
 
+#include "ReportWriter.h"
+#include "SafeFile.h"
 #include "sheets/Sheet.h"
 
 #include <QFontDatabase>
@@ -8,7 +10,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -144,8 +146,11 @@ QString paintTemplatePages(QPagedPaintDevice& device, const RenderedReport& repo
 }
 
 QString writeTemplatePdf(const RenderedReport& report, const QString& path, const QString& title) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    // Made in memory, then written whole by the file writer (never through a
+    // link at the chosen name).
+    QByteArray bytes;
+    QBuffer file(&bytes);
+    file.open(QIODevice::WriteOnly);
     QString failure;
     {
         QPdfWriter writer(&file);
@@ -156,11 +161,13 @@ QString writeTemplatePdf(const RenderedReport& report, const QString& path, cons
         orientForReport(writer, report);
         failure = paintTemplatePages(writer, report);
     }
-    if (!failure.isEmpty()) {
-        file.cancelWriting();
-        return failure;
+    if (!failure.isEmpty()) return failure;
+    file.close();
+    try {
+        writeFileWhole(path, bytes);
+    } catch (const ReportFileError& e) {
+        return e.description();
     }
-    if (!file.commit()) return file.errorString();
     return {};
 }
 

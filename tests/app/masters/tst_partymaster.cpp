@@ -512,7 +512,9 @@ void TestPartyMaster::defaultSlab() {
     ScriptedPrompter p;
     p.expectYesNoCancel(QStringLiteral("Save Party ?"), Answer::Yes);
     if (stored.isEmpty())
-        p.expectMessage(QStringLiteral("The default brokerage slab \"ZZ\" is not in the brokerage slab list."),
+        p.expectMessage(QStringLiteral("The default brokerage slab \"ZZ\" is not in the brokerage slab list.\r\n"
+                                       "Make it in Master > Brokerage Master > Brokerage Slab, or choose the "
+                                       "client's slab under Admin Options (Alt+F7)."),
                         Icon::Critical);
     else
         p.expectMessage(QStringLiteral("Party Updated Sucessfully."), Icon::Information);
@@ -525,13 +527,17 @@ void TestPartyMaster::defaultSlab() {
              stored.isEmpty() ? QStringLiteral("GONE") : stored);
 }
 
+// A new installation has no slab: the message names the default slab and
+// the screen that makes it.
 void TestPartyMaster::noBrokerageSlab() {
     YearFile y;
     y.exec(QStringLiteral("DELETE FROM Brokerage WHERE BrkCode <> ''"));
     for (const QString& state : {QStringLiteral("Add"), QStringLiteral("Edit")}) {
         ScriptedPrompter p;
         p.expectYesNoCancel(QStringLiteral("Save Party ?"), Answer::Yes)
-            .expectMessage(QStringLiteral("You cann't save record.\r\nNo brokerage slab created."), Icon::Critical);
+            .expectMessage(QStringLiteral("You cann't save record.\r\nNo brokerage slab created.\r\nMake the default "
+                                          "brokerage slab \"C\" in Master > Brokerage Master > Brokerage Slab."),
+                           Icon::Critical);
         PartyEntry e(y.ctx, p, state, QStringLiteral("C001"));
         PartyRecord r = state == "Add" ? newClient() : *e.load();
         r.PtyName = QStringLiteral("Changed");

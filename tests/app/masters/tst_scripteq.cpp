@@ -123,19 +123,30 @@ void TestScriptEq::saveChecks_data() {
     QTest::addColumn<QStringList>("boxes");  // exchange, code, name, lot, mult, quot, symbol, short, isin
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("focus");
-    const int none = int(ProductFocus::None), name = int(ProductFocus::Name), isin = int(ProductFocus::Isin);
+    const int none = int(ProductFocus::None), isin = int(ProductFocus::Isin);
     const QStringList ok = {"NSE-EQ", "TCS", "Tata Consultancy", "1", "1", "1", "TCS", "EQ", "INE467B01029"};
+    // An incomplete entry: the focus goes to the box that is missing.
+    const ProductFocus boxFocus[] = {ProductFocus::Exchange,   ProductFocus::Code,           ProductFocus::Name,
+                                     ProductFocus::MarketLot,  ProductFocus::Multiplier,     ProductFocus::QuotMultiplier,
+                                     ProductFocus::Symbol,     ProductFocus::Short};
     QTest::newRow("complete") << ok << "" << none;
     for (int i : {0, 1, 2, 6, 7}) {
         QStringList b = ok;
         b[i] = QStringLiteral("  ");
-        QTest::newRow(qPrintable(QStringLiteral("blank %1").arg(i))) << b << kIncompleteProduct << name;
+        QTest::newRow(qPrintable(QStringLiteral("blank %1").arg(i))) << b << kIncompleteProduct << int(boxFocus[i]);
     }
     for (int i : {3, 4, 5}) {
         QStringList b = ok;
         b[i] = QStringLiteral("one");
-        QTest::newRow(qPrintable(QStringLiteral("not numeric %1").arg(i))) << b << kIncompleteProduct << name;
+        QTest::newRow(qPrintable(QStringLiteral("not numeric %1").arg(i)))
+            << b << kIncompleteProduct << int(boxFocus[i]);
     }
+    // Two missing: the first in the screen's order.
+    QStringList twoMissing = ok;
+    twoMissing[7].clear();
+    twoMissing[4] = QStringLiteral("x");
+    QTest::newRow("lot's multiplier before the short") << twoMissing << kIncompleteProduct
+                                                      << int(ProductFocus::Multiplier);
     QStringList shortIsin = ok;
     shortIsin[8] = QStringLiteral("INE467B0102");
     QTest::newRow("isin of 11") << shortIsin << kIsinLength << isin;

@@ -227,7 +227,7 @@ void TestMarginExport::failedWriteIsReportedAndCountsNoExport() {
     const QString target = exportFolder(f.ctx.installFolder) + u'/' + QString(300, u'M') + QStringLiteral(".CSV");
     QCOMPARE((Export{f, "NSE-CD", "C002", kDate, target}()), MarginOutcome::Failed);
     QCOMPARE(f.prompter.shown().size(), 1);
-    QVERIFY2(f.prompter.shown()[0].text.startsWith(QStringLiteral("Could not write ") + target + u':'),
+    QVERIFY2(f.prompter.shown()[0].text.startsWith(target + QStringLiteral(" could not be written: ")),
              qPrintable(f.prompter.shown()[0].text));
     QCOMPARE(f.prompter.shown()[0].icon, Icon::Critical);
     QCOMPARE(QDir(exportFolder(f.ctx.installFolder)).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -370,11 +370,9 @@ void TestFrmRptViewer::cancelledSaveWritesNothing() {
     const QString path = dir.filePath(QStringLiteral("missing/register.pdf"));
     ScriptedPrompter failing;
     failing.expectSaveFile(QStringLiteral("Save As PDF"), path);
-    failing.expectMessage(QStringLiteral("The PDF file could not be saved: ") + [&] {
-        QSaveFile probe(path);
-        probe.open(QIODevice::WriteOnly);
-        return probe.errorString();
-    }(), Icon::Critical);
+    failing.expectMessage(QStringLiteral("The PDF file could not be saved: ") + path +
+                              QStringLiteral(" could not be written: No such file or directory."),
+                          Icon::Critical);
     viewer.setHost(ComponentHost{&failing, nullptr, nullptr, nullptr});
     QCOMPARE(viewer.savePdf(), QString());
     QVERIFY2(failing.ok(), qPrintable(failing.problems()));

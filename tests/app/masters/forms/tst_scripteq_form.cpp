@@ -219,10 +219,18 @@ void TestScriptEqForm::incompleteEntryRefused() {
     f.mskScpName->setText(QStringLiteral("New"));
     f.mskNseSymbol->setText(QStringLiteral("NEW"));
     f.mskNseShort->setText(QStringLiteral("S"));
+    // The cursor goes to the box that is missing (the lot), not to a filled one.
     e.prompter.expectYesNo(kSure, Answer::Yes);
     e.prompter.expectMessage(QStringLiteral("Incomplete information."), Icon::Critical);
     f.actions.value("Save")->trigger();
-    QVERIFY(f.mskScpName->hasFocus());
+    QVERIFY(f.mskMktLot->hasFocus());
+    f.mskMktLot->setText(QStringLiteral("1"));
+    f.mskNseShort->clear();
+    e.prompter.expectYesNo(kSure, Answer::Yes);
+    e.prompter.expectMessage(QStringLiteral("Incomplete information."), Icon::Critical);
+    f.actions.value("Save")->trigger();
+    QVERIFY(f.mskNseShort->hasFocus());
+    f.mskNseShort->setText(QStringLiteral("S"));
     // A lot of zero left without its check is refused with the box's message.
     f.mskMktLot->setText(QStringLiteral("0"));
     e.prompter.expectYesNo(kSure, Answer::Yes);

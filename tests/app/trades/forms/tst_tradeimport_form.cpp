@@ -41,6 +41,7 @@ private slots:
     void loadsAtTheCurrentExchange();
     void enterRunsTheHeaderChecks();
     void importFillsTheGridAndLocksTheHeader();
+    void refusedImportLeavesTheHeaderOpen();
     void gridColumnsShowTheirTextWhole();
     void baseExchangeQuestionChoosesTheReader();
     void saveClosesAndASecondImportStagesNothing();
@@ -182,18 +183,21 @@ void TestTradeImportForm::enterRunsTheHeaderChecks() {
 void TestTradeImportForm::importFillsTheGridAndLocksTheHeader() {
     Screen s;
     frmTradeImport* form = s.form;
-    // A file that is not there: the reader says so; the header locks anyway.
+    // A file that is not there: the reader says so; the header stays open.
     s.f.prompter.expectMessage(kFileNotFound, Icon::Critical);
     s.importFile(s.f.dir.filePath(QStringLiteral("missing.txt")));
-    QVERIFY(!form->cmbExchange->isEnabled());
-    QVERIFY(!form->cmbSettCode->isEnabled());
-    QVERIFY(!form->mskSaudaDt->isEnabled());
+    QVERIFY(form->cmbExchange->isEnabled());
+    QVERIFY(form->cmbSettCode->isEnabled());
+    QVERIFY(form->mskSaudaDt->isEnabled());
     QVERIFY(!form->gridLoaded());
 
     const QString file = fixture(QStringLiteral("nsefo_online.txt"));
     s.importFile(file);
     QCOMPARE(s.f.prompter.problems(), QString());
     QVERIFY(form->gridLoaded());
+    QVERIFY(!form->cmbExchange->isEnabled());
+    QVERIFY(!form->cmbSettCode->isEnabled());
+    QVERIFY(!form->mskSaudaDt->isEnabled());
     QCOMPARE(s.column(0), (QStringList{"1001", "1002", "1003"}));
     QCOMPARE(form->model()->cellsAt(1),
              (QStringList{"1002", "NIFTY", "27/03", "S", "100.00", "12.5000", "C002", "Brown & Co",
@@ -219,6 +223,35 @@ void TestTradeImportForm::importFillsTheGridAndLocksTheHeader() {
     QCOMPARE(s.column(0), (QStringList{"1001", "1002", "1003"}));
 }
 
+// A file of another date is refused: the header stays open for the date to be
+// put right, also when an earlier import's rows were on the screen (the stop
+// clears them); the import of the right date then locks it.
+void TestTradeImportForm::refusedImportLeavesTheHeaderOpen() {
+    Screen s;
+    frmTradeImport* form = s.form;
+    const QString file = fixture(QStringLiteral("nsefo_online.txt"));
+    s.importFile(file);
+    QCOMPARE(form->model()->rowCount(), 3);
+    QVERIFY(!form->mskSaudaDt->isEnabled());
+
+    s.f.prompter.expectYesNo(kAlreadyImported, Answer::Yes).expectMessage(kDateMismatch);
+    form->mskSaudaDt->setText(QStringLiteral("04/03/2008"));
+    form->cmdImport->click();
+    QCOMPARE(s.f.prompter.problems(), QString());
+    QCOMPARE(form->model()->rowCount(), 0);
+    for (QWidget* box : {static_cast<QWidget*>(form->cmbExchange), static_cast<QWidget*>(form->cmbSettCode),
+                         static_cast<QWidget*>(form->mskSaudaDt)})
+        QVERIFY2(box->isEnabled(), qPrintable(box->objectName()));
+
+    s.f.prompter.expectYesNo(kAlreadyImported, Answer::Yes);
+    s.importFile(file);  // with the file's date again
+    QCOMPARE(s.f.prompter.problems(), QString());
+    QCOMPARE(form->model()->rowCount(), 3);
+    QVERIFY(!form->cmbExchange->isEnabled());
+    QVERIFY(!form->cmbSettCode->isEnabled());
+    QVERIFY(!form->mskSaudaDt->isEnabled());
+}
+
 // The twips widths were made for a narrower font: no heading or shown cell
 // is cut short, and no column is made narrower than its own width.
 void TestTradeImportForm::gridColumnsShowTheirTextWhole() {
@@ -241,13 +274,13 @@ void TestTradeImportForm::baseExchangeQuestionChoosesTheReader() {
     frmTradeImport* form = s.form;
     s.f.setIni(QStringLiteral("NSE-FO"), QStringLiteral("BaseEx"), QStringLiteral("Yes"));
     const QString question = QStringLiteral("Enter Exchange for File Format ?\n\n 1 - NSE-FO\n 2 - BSE-FO)");
-    // Cancelled on a new screen: no format, no reader; the header locks.
+    // Cancelled on a new screen: no format, no reader; the header stays open.
     s.f.prompter.expectInput(question, std::nullopt);
     s.importFile(fixture(QStringLiteral("nsefo_online.txt")));
     QCOMPARE(s.f.prompter.problems(), QString());
     QCOMPARE(form->formatExchange(), QString());
     QVERIFY(!form->gridLoaded());
-    QVERIFY(!form->cmbExchange->isEnabled());
+    QVERIFY(form->cmbExchange->isEnabled());
     // "1": the NSE-FO layout, booked under the chosen exchange.
     s.f.prompter.expectInput(question, QStringLiteral("1"));
     form->cmdImport->click();
