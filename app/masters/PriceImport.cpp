@@ -1,6 +1,7 @@
 #include "PriceImport.h"
 
 #include "SqliteStatement.h"
+#include "TextLines.h"
 #include "VB.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -97,8 +99,10 @@ struct PriceRow {
 // The fields of one line, read with the file's line number for messages.
 class Line {
 public:
-    Line(const QString& fileName, int number, QList<QStringView> fields, QHash<QString, QDate>* dates)
-        : m_file(fileName), m_number(number), m_fields(std::move(fields)), m_dates(dates) {}
+    Line(const QString& fileName, int number, QList<QStringView> fields, QHash<QString, QDate>* dates,
+         bool negativePrices)
+        : m_file(fileName), m_number(number), m_fields(std::move(fields)), m_dates(dates),
+          m_negativePrices(negativePrices) {}
 
     int count() const { return int(m_fields.size()); }
     bool has(int n) const { return n <= count(); }
@@ -109,6 +113,9 @@ public:
                      .arg(n)
                      .arg(QLatin1String(what))
                      .arg(count()));
+        // Codes and names are stored as read: a control character is refused.
+        if (hasControlCharacter(m_fields.at(n - 1)))
+            bad(n, what, m_fields.at(n - 1).toString(), kControlCharacter);
         return m_fields.at(n - 1).toString();
     }
     QString text(int n, const char* what) const { return raw(n, what).trimmed(); }
@@ -117,13 +124,21 @@ public:
         const QString v = text(n, what);
         const std::optional<double> value = vb::numericValue(v);
         if (!value)
-            bad(n, what, v, "is not a number");
-        return *value;
+            bad(n, what, v, QStringLiteral("is not a number."));
+        return inRange(n, what, *value);
     }
     // A price the layout reads as 0 when it is not numeric, kept to four decimals.
     double numberOrZero(int n, const char* what) const {
         const std::optional<double> value = vb::numericValue(text(n, what));
-        return value ? vb::Val(vb::Format(*value, QStringLiteral("0.0000"))) : 0.0;
+        return value ? vb::Val(vb::Format(inRange(n, what, *value), QStringLiteral("0.0000"))) : 0.0;
+    }
+    // A price: below zero only on an exchange that takes negative prices.
+    double price(int n, const char* what, bool orZero = false) const {
+        const double value = orZero ? numberOrZero(n, what) : number(n, what);
+        const QString refusal = amountRefusal(value, m_negativePrices);
+        if (!refusal.isEmpty())
+            bad(n, what, text(n, what), refusal);
+        return value;
     }
     // Dates repeat from line to line: each text is read once.
     QDate date(int n, const char* what) const {
@@ -133,12 +148,18 @@ public:
             return known.value();
         const std::optional<QDate> d = vb::parseDate(v);
         if (!d)
-            bad(n, what, v, "is not a date");
+            bad(n, what, v, QStringLiteral("is not a date."));
         m_dates->insert(v, *d);
         return *d;
     }
-    [[noreturn]] void bad(int n, const char* what, const QString& value, const char* why) const {
-        fail(QStringLiteral("field %1 (%2) \"%3\" %4.").arg(n).arg(QLatin1String(what), value, QLatin1String(why)));
+    [[noreturn]] void bad(int n, const char* what, const QString& value, const QString& why) const {
+        fail(QStringLiteral("field %1 (%2) \"%3\" %4").arg(n).arg(QLatin1String(what), shownValue(value), why));
+    }
+    // No number in a price file is infinite or of a size no price has.
+    double inRange(int n, const char* what, double value) const {
+        if (!std::isfinite(value) || std::fabs(value) >= kLargestFileAmount)
+            bad(n, what, text(n, what), kOutOfRange);
+        return value;
     }
     [[noreturn]] void fail(const QString& what) const {
         throw LineError{QStringLiteral("Line %1 of %2: %3").arg(m_number).arg(m_file, what)};
@@ -150,6 +171,7 @@ private:
     int m_number;
     QList<QStringView> m_fields;
     QHash<QString, QDate>* m_dates;
+    bool m_negativePrices;
 };
 
 bool oneOf(const QString& v, std::initializer_list<const char*> values) {
@@ -170,7 +192,7 @@ QDate runTogetherDate(const Line& line, int n, const char* what) {
     }
     if (std::optional<QDate> d = vb::parseDate(v))
         return *d;
-    line.bad(n, what, v, "is not a date");
+    line.bad(n, what, v, QStringLiteral("is not a date."));
 }
 
 // The MCX web file writes its price date month first ("04/05/2009" is 5 April).
@@ -183,7 +205,7 @@ QDate monthFirstDate(const Line& line, int n, const char* what) {
     }
     if (std::optional<QDate> d = vb::parseDate(v))
         return *d;
-    line.bad(n, what, v, "is not a date");
+    line.bad(n, what, v, QStringLiteral("is not a date."));
 }
 
 // Reads one line into a price row; nullopt: the layout passes over it.
@@ -202,17 +224,18 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
         r.expiry = l.date(3, "expiry date");
         r.strike = l.text(4, "strike price");
         r.optionType = l.text(5, "option type");
-        r.price = l.number(10, "price");
+        r.price = l.price(10, "price");
         return r;
     }
     case PriceLayout::NcdexWebBhavCopy: {
-        for (int n : {1, 2, 10})
-            if (!l.has(n) || l.raw(n, "").trimmed().isEmpty())
+        static const std::pair<int, const char*> needed[] = {{1, "symbol"}, {2, "expiry date"}, {10, "price"}};
+        for (const auto& [n, what] : needed)
+            if (!l.has(n) || l.raw(n, what).trimmed().isEmpty())
                 return std::nullopt;
         r.instrument = QStringLiteral("FUTCOM");
         r.symbol = l.upper(1, "symbol");
         r.expiry = l.date(2, "expiry date");
-        r.price = l.numberOrZero(10, "price");
+        r.price = l.price(10, "price", true);
         if (!futuresOnly(r.expiry))
             return std::nullopt;
         return r;
@@ -226,7 +249,7 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
         r.expiry = runTogetherDate(l, 4, "expiry date");
         r.optionType = l.text(5, "option type");
         r.strike = l.text(6, "strike price");
-        r.price = l.number(10, "price");
+        r.price = l.price(10, "price");
         if (!futuresOnly(r.expiry))
             return std::nullopt;
         return r;
@@ -234,14 +257,14 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
     case PriceLayout::BseEqWebBhavCopy:
         r.kind = PriceRow::Cash;
         r.code = l.raw(1, "scrip code");
-        r.price = l.number(8, "price");
+        r.price = l.price(8, "price");
         return r;
     case PriceLayout::NseEqWebBhavCopy:
         r.kind = PriceRow::Cash;
         r.code = l.text(1, "symbol");
         if (!oneOf(l.text(2, "series"), {"EQ", "BE"}))
             return std::nullopt;
-        r.price = l.number(6, "price");
+        r.price = l.price(6, "price");
         return r;
     case PriceLayout::NseCdWebBhavCopy: {
         const QString key = l.raw(1, "contract");
@@ -258,9 +281,9 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
             return std::nullopt;
         const std::optional<QDate> d = vb::parseDate(expiry);
         if (!d)
-            l.bad(1, "contract", key, "has no valid expiry date");
+            l.bad(1, "contract", key, QStringLiteral("has no valid expiry date."));
         r.expiry = *d;
-        r.price = l.numberOrZero(7, "price");
+        r.price = l.price(7, "price", true);
         return r;
     }
     case PriceLayout::BseCdWebBhavCopy: {
@@ -276,7 +299,7 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
         r.optionType = kind == QLatin1String("CALL") ? QStringLiteral("CE")
                        : kind.isEmpty()              ? QString()
                                                      : QStringLiteral("PE");
-        r.price = l.numberOrZero(9, "price");
+        r.price = l.price(9, "price", true);
         return r;
     }
     case PriceLayout::NseFoWebSettPrice:
@@ -287,7 +310,7 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
         r.instrument = l.text(2, "instrument");
         r.symbol = l.text(3, "symbol");
         const QString expiry = l.text(4, "expiry date");
-        r.price = l.numberOrZero(5, "settlement price");
+        r.price = l.price(5, "settlement price", true);
         if (layout == PriceLayout::NseCdWebSettPrice) {
             if (!oneOf(r.instrument, {"FUTCUR", "OPTCUR"}) || expiry.isEmpty())
                 return std::nullopt;
@@ -318,7 +341,7 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
         r.expiry = l.date(4, "expiry date");
         r.strike = l.text(5, "strike price");
         r.optionType = l.text(6, "option type");
-        r.price = l.number(11, "price");
+        r.price = l.price(11, "price");
         if (!futuresOnly(r.expiry))
             return std::nullopt;
         return r;
@@ -338,7 +361,7 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
         r.expiry = runTogetherDate(l, f[2], "expiry date");
         r.strike = l.text(f[3], "strike price");
         r.optionType = l.text(f[4], "option type");
-        r.price = l.number(f[5], "price");
+        r.price = l.price(f[5], "price");
         if (!futuresOnly(r.expiry))
             return std::nullopt;
         return r;
@@ -346,7 +369,7 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
     case PriceLayout::BseEqBoltBhavCopy:
         r.kind = PriceRow::Cash;
         r.code = l.raw(1, "scrip code");
-        r.price = l.number(2, "price in hundredths") / 100.0;
+        r.price = l.price(2, "price in hundredths") / 100.0;
         return r;
     case PriceLayout::NseCdPositionFile:
     case PriceLayout::BseCdPositionFile: {
@@ -359,7 +382,7 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
             return std::nullopt;
         r.symbol = l.text(nse ? 10 : 7, "symbol");
         r.expiry = nse ? l.date(11, "expiry date") : runTogetherDate(l, 8, "expiry date");
-        r.price = l.numberOrZero(nse ? 33 : 29, "settlement price");
+        r.price = l.price(nse ? 33 : 29, "settlement price", true);
         return r;
     }
     case PriceLayout::NcdexCN01BhavCopy: {
@@ -369,7 +392,7 @@ std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate&
             return std::nullopt;
         r.symbol = l.upper(3, "symbol");
         r.expiry = l.date(4, "expiry date");
-        r.price = l.number(25, "price");
+        r.price = l.price(25, "price");
         if (!futuresOnly(r.expiry))
             return std::nullopt;
         return r;
@@ -402,24 +425,18 @@ struct ReadFile {
 };
 
 ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& bytes, const QString& fileName,
-                       const QDate& screenDate) {
+                       const QDate& screenDate, bool negativePrices) {
     ReadFile out;
     std::vector<PriceRow> all;
-    qint64 pos = 0;
     int lineNo = 0;
     bool headerPassed = !lay.header;
     qint64 linesTaken = 0;
     QHash<QString, QDate> dates;
-    while (pos < bytes.size()) {
-        qint64 end = bytes.indexOf('\n', pos);
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView raw(bytes.constData() + pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        QString text = QString::fromLatin1(raw);
+    LineReader reader(bytes, fileName);
+    while (reader.next()) {
+        lineNo = reader.number();
+        const qint64 pos = reader.offset();
+        QString text = QString::fromLatin1(reader.line());
         if (lay.stripQuotes)
             text.remove(u'"');
         // Blank lines (often the last) hold no price; the MCX web file drops
@@ -433,7 +450,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
             headerPassed = true;
             continue;
         }
-        const Line line(fileName, lineNo, QStringView(text).split(lay.separator), &dates);
+        const Line line(fileName, lineNo, QStringView(text).split(lay.separator), &dates, negativePrices);
         if (std::optional<PriceRow> row = readLine(layout, line, screenDate)) {
             // The bar counts bytes (CN01), the lines taken (terminal files) or the
             // file's lines.
@@ -443,6 +460,8 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
             all.push_back(std::move(*row));
         }
     }
+    if (!reader.error().isEmpty())
+        throw LineError{reader.error()};
     out.progressMax = lay.byteProgress ? bytes.size() : (lay.pattern.isEmpty() ? lineNo : linesTaken);
     if (!all.empty()) {
         const QDate first = all.front().date;
@@ -518,7 +537,7 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
 
     ReadFile read;
     try {
-        read = readPriceFile(layout, lay, bytes, info.fileName(), ctx.date);
+        read = readPriceFile(layout, lay, bytes, info.fileName(), ctx.date, negativePricesAllowed(ctx.exCode));
     } catch (const LineError& e) {
         return fail(e.text);
     }

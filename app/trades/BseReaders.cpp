@@ -24,7 +24,8 @@ namespace {
 
 // A price the file gives in paise, in rupees to four decimals.
 double paise(const Line& line, int field) {
-    return fourDecimals(numberField(line, field, QStringLiteral("price in paise")) / 100.0);
+    const QString name = QStringLiteral("price in paise");
+    return fourDecimals(checkedPrice(line, field, name, numberField(line, field, name) / 100.0));
 }
 
 // The instrument type of a BSE instrument code; nothing for a code outside
@@ -87,12 +88,12 @@ void BseFoFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     row[cSecName] = name;
     row[cExpDt] = *known;
     row[cBuySell] = line.at(4);
-    row[cTrdQty] = numberField(line, 5, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 6, QStringLiteral("price"));
+    row[cTrdQty] = quantityField(line, 5);
+    row[cPrice] = priceField(line, 6);
     row[cClientCode] = line.at(7);
     row[cUcc] = line.at(7);
     row[cMktType] = line.at(8);
-    row[cTradeNo] = line.at(10);
+    row[cTradeNo] = tradeNoField(line, 10);
     row[cActivityTime] = line.at(11) + u' ' + line.at(12);
     row[cLModiTime] = line.at(13) + u' ' + line.at(14);
     row[cOrdNo] = line.at(15);
@@ -136,7 +137,7 @@ void BseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
     else if (proCli == QLatin1String("P")) proCli = QStringLiteral("PRO");
     else if (proCli == QLatin1String("I")) proCli = QStringLiteral("INS");
 
-    row[cTradeNo] = line.at(0);
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cActivityTime] = line.at(1);
     row[cLModiTime] = line.at(1);
     row[cTradeStatus] = line.at(2);
@@ -149,8 +150,8 @@ void BseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
     row[cOptType] = line.at(10);
     row[cSecName] = line.at(7) + u' ' + expiry + u' ' + strike + u' ' + line.at(10);
     row[cBuySell] = buy ? QStringLiteral("B") : QStringLiteral("S");
-    row[cPrice] = numberField(line, 14, QStringLiteral("price"));
-    row[cTrdQty] = numberField(line, 15, QStringLiteral("quantity"));
+    row[cPrice] = priceField(line, 14);
+    row[cTrdQty] = quantityField(line, 15);
     row[cUserId] = line.at(sideField(buy, 31));
     row[cBranchNo] = line.at(sideField(buy, 31));
     row[cOrdNo] = line.at(sideField(buy, 33));
@@ -176,13 +177,13 @@ void BseEqFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     row[cTScpCD] = line.at(2);
     row[cSecName] = line.at(3);
     row[cPrice] = paise(line, 4);
-    row[cTrdQty] = numberField(line, 5, QStringLiteral("quantity"));
+    row[cTrdQty] = quantityField(line, 5);
     row[cActivityTime] = m_date.written(line, 9) + u' ' + line.at(8);
     row[cClientCode] = client;
     row[cUcc] = client;
     row[cOrdNo] = line.at(11);
     row[cBuySell] = line.at(13);
-    row[cTradeNo] = line.at(14);
+    row[cTradeNo] = tradeNoField(line, 14);
     row[cProCli] = line.at(15);
     row[cExpDt] = line.at(17);
     row[cTExCode] = ctx.formatExchange;
@@ -215,9 +216,9 @@ void BseEqOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
     row[cSymbol] = line.at(0);
     row[cTScpCD] = line.at(0);
     row[cSecName] = line.at(1);
-    row[cTradeNo] = line.at(2);
+    row[cTradeNo] = tradeNoField(line, 2);
     row[cPrice] = paise(line, 3);
-    row[cTrdQty] = numberField(line, 4, QStringLiteral("quantity"));
+    row[cTrdQty] = quantityField(line, 4);
     row[cActivityTime] = m_date.written(line, 8) + u' ' + line.at(7);
     row[cClientCode] = client;
     row[cUcc] = client;
@@ -249,7 +250,7 @@ void BseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     if (!vb::parseDate(expiry))
         throw LineError(fieldError(line, 6, QStringLiteral("expiry date"), QStringLiteral("is not a date.")));
 
-    row[cTradeNo] = line.at(0);
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cTradeStatus] = line.at(2);
     row[cMktType] = line.at(3);
     row[cInstType] = line.at(4);
@@ -261,10 +262,10 @@ void BseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     row[cOptType] = line.at(8);
     row[cParticipant] = line.at(sideField(buy, 10));
     row[cBuySell] = buy ? QStringLiteral("B") : QStringLiteral("S");
-    row[cPrice] = numberField(line, 12, QStringLiteral("price"));
+    row[cPrice] = priceField(line, 12);
     row[cActivityTime] = line.at(13);
     row[cLModiTime] = line.at(13);
-    row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
+    row[cTrdQty] = quantityField(line, 14);
     row[cUserId] = line.at(sideField(buy, 30));
     row[cBranchNo] = line.at(sideField(buy, 30));
     row[cOrdNo] = line.at(sideField(buy, 32));
@@ -280,7 +281,7 @@ void BseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
 }
 
 void BseCdOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
-    readOnlineTrade(line, onlineExpiry(line, 4), row);
+    readOnlineTrade(line, onlineExpiry(line, 4), row, SideCodes::AnyNumber);
     row[cTScpCD] = line.at(3);
     row[cClientCode] = line.at(11);
     row[cUcc] = line.at(11);

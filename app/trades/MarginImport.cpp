@@ -48,7 +48,17 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
                         .arg(name)};
 }
 
-// A field that must hold a number; fields are counted from 1 in messages.
+[[noreturn]] void badField(const QString& path, const FileLine& line, int index, const QString& name,
+                           const QString& value, const QString& what) {
+    throw LineError{QStringLiteral("%1, line %2, field %3 (%4): \"%5\" %6")
+                        .arg(fileName(path))
+                        .arg(line.number)
+                        .arg(index + 1)
+                        .arg(name, shownValue(value), what)};
+}
+
+// A field that must hold a number of a size a margin can have; fields are
+// counted from 1 in messages.
 double numberField(const QString& path, const FileLine& line, const QStringList& fields, int index,
                    const QString& name, bool emptyIsZero = false) {
     if (index >= fields.size())
@@ -56,13 +66,42 @@ double numberField(const QString& path, const FileLine& line, const QStringList&
     const QString value = fields[index].trimmed();
     if (value.isEmpty() && emptyIsZero)
         return 0.0;
-    if (const std::optional<double> v = vb::numericValue(value))
-        return *v;
-    throw LineError{QStringLiteral("%1, line %2, field %3 (%4): \"%5\" is not a number.")
-                        .arg(fileName(path))
-                        .arg(line.number)
-                        .arg(index + 1)
-                        .arg(name, value)};
+    const std::optional<double> v = vb::numericValue(value);
+    if (!v)
+        badField(path, line, index, name, value, QStringLiteral("is not a number."));
+    const QString refusal = amountRefusal(*v, true);
+    if (!refusal.isEmpty())
+        badField(path, line, index, name, value, refusal);
+    return *v;
+}
+
+// A margin percent: 0 to 100.
+double percentField(const QString& path, const FileLine& line, const QStringList& fields, int index,
+                    const QString& name, bool emptyIsZero = false) {
+    const double v = numberField(path, line, fields, index, name, emptyIsZero);
+    const QString refusal = percentRefusal(v);
+    if (!refusal.isEmpty())
+        badField(path, line, index, name, fields[index].trimmed(), refusal);
+    return v;
+}
+
+// A code field (a party, a symbol): trimmed, without a control character.
+QString codeField(const QString& path, const FileLine& line, const QStringList& fields, int index,
+                  const QString& name) {
+    if (index >= fields.size())
+        missingField(path, line, fields.size(), index, name);
+    const QString value = fields[index].trimmed();
+    if (hasControlCharacter(value))
+        badField(path, line, index, name, value, kControlCharacter);
+    return value;
+}
+
+// A file without a single margin line changes nothing.
+MarginOutcome noMargins(MarginImportContext& c, const QString& path) {
+    c.prompter.message(QStringLiteral("The file %1 holds no margin to import: the margins were left as they were.")
+                           .arg(fileName(path)),
+                       Icon::Information);
+    return MarginOutcome::Empty;
 }
 
 QDate dateField(const QString& path, const FileLine& line, const QStringList& fields, int index,
@@ -72,11 +111,7 @@ QDate dateField(const QString& path, const FileLine& line, const QStringList& fi
     const QString value = fields[index].trimmed();
     if (const std::optional<QDate> d = vb::parseDate(value))
         return *d;
-    throw LineError{QStringLiteral("%1, line %2, field %3 (%4): \"%5\" is not a date.")
-                        .arg(fileName(path))
-                        .arg(line.number)
-                        .arg(index + 1)
-                        .arg(name, value)};
+    badField(path, line, index, name, value, QStringLiteral("is not a date."));
 }
 
 // "ddmmmyyyy" upper case of a stored date; a text that is no date stays as it is.
@@ -195,6 +230,11 @@ MarginOutcome clientMarginFile(MarginImportContext& c, const ClientLayout& layou
     return importer(c, [&](const QString& path) {
         qint64 size = 0;
         const QList<FileLine> lines = readLines(path, &size);
+        // Only lines of the layout's field count are margins.
+        if (std::none_of(lines.cbegin(), lines.cend(), [&](const FileLine& line) {
+                return !blank(line.text) && line.text.count(QLatin1Char(',')) + 1 == layout.fields;
+            }))
+            return noMargins(c, path);
         c.progress.start(kStatus, 0, size);
         Transaction t(c.db);
         deleteDateRows(c, QStringLiteral("MrgnReg"));
@@ -216,8 +256,8 @@ MarginOutcome clientMarginFile(MarginImportContext& c, const ClientLayout& layou
             if (layout.exposureMinus >= 0)
                 exposure -= numberField(path, line, f, layout.exposureMinus, QStringLiteral("ExposureMrgn"));
             const double debit = numberField(path, line, f, layout.debit, QStringLiteral("DrAmt"));
-            Database::execPrepared(insert, {c.exCode, sett, c.date, f[layout.party].trimmed(), initial, exposure,
-                                            debit});
+            const QString party = codeField(path, line, f, layout.party, QStringLiteral("PtyCode"));
+            Database::execPrepared(insert, {c.exCode, sett, c.date, party, initial, exposure, debit});
         }
         t.commit();
         return MarginOutcome::Done;
@@ -338,11 +378,13 @@ MarginOutcome Import_NseFo_ContractMargin(MarginImportContext& c) {
                              : missing == typeAt ? QStringLiteral("Type")
                                                  : QStringLiteral("Percent"));
             }
-            const QString symbol = f[symbolAt].trimmed();
+            const QString symbol = codeField(path, line, f, symbolAt, QStringLiteral("Symbol"));
             if (!firstBySymbol.contains(symbol))
                 firstBySymbol.insert(symbol, Row{line, f});
         }
 
+        if (firstBySymbol.isEmpty())
+            return noMargins(c, path);
         const QList<TradedSeries> series = tradedSeries(c, true);
         if (series.isEmpty())
             return noTrades(c);
@@ -356,7 +398,7 @@ MarginOutcome Import_NseFo_ContractMargin(MarginImportContext& c) {
             const auto row = firstBySymbol.constFind(s.nseSymbol);
             if (row != firstBySymbol.constEnd()) {
                 const double percent =
-                    numberField(path, row->line, row->fields, percentAt, QStringLiteral("Percent"), true);
+                    percentField(path, row->line, row->fields, percentAt, QStringLiteral("Percent"), true);
                 Database::execPrepared(insert, {c.exCode, sett, c.date, s.scpCode, s.scpName.trimmed(), percent});
             }
             c.progress.setValue(++done);
@@ -380,6 +422,12 @@ MarginOutcome Import_Mcx_ContractMargin(MarginImportContext& c) {
         }
         qint64 size = 0;
         const QList<FileLine> lines = readLines(path, &size);
+        // Only FUTCOM lines after the heading are margins.
+        if (std::none_of(lines.cbegin() + std::min<qsizetype>(1, lines.size()), lines.cend(),
+                         [](const FileLine& line) {
+                             return line.text.section(QLatin1Char(','), 2, 2).trimmed() == QLatin1String("FUTCOM");
+                         }))
+            return noMargins(c, path);
         c.progress.start(kStatus, 0, size);
         Transaction t(c.db);
         deleteDateRows(c, QStringLiteral("ScpMrgn"));
@@ -399,13 +447,13 @@ MarginOutcome Import_Mcx_ContractMargin(MarginImportContext& c) {
             if (f.size() < 8)
                 missingField(path, line, f.size(), 7, QStringLiteral("margin percent"));
             const QDate expiry = dateField(path, line, f, 4, QStringLiteral("expiry date"));
-            const QString key = (f[3].trimmed() + QLatin1Char('|') +
+            const QString key = (codeField(path, line, f, 3, QStringLiteral("symbol")) + QLatin1Char('|') +
                                  vb::FormatDate(expiry, QStringLiteral("ddmmmyyyy")))
                                     .toUpper();
             const auto s = byKey.constFind(key);
             if (s == byKey.constEnd() || written.contains(key))
                 continue;
-            const double percent = numberField(path, line, f, 7, QStringLiteral("margin percent"));
+            const double percent = percentField(path, line, f, 7, QStringLiteral("margin percent"));
             Database::execPrepared(insert, {c.exCode, sett, c.date, s->scpCode, s->scpName.trimmed(), percent});
             written.insert(key);
         }

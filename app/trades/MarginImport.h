@@ -76,6 +76,7 @@ enum class MarginOutcome {
     Done,      // imported or exported, success shown
     Nothing,   // no importer or export layout for the exchange: nothing shown, nothing written
     Refused,   // a check refused the run (message shown), nothing written
+    Empty,     // the file held no margin: said so, nothing changed
     Failed,    // an error stopped the run (message shown), nothing written
 };
 

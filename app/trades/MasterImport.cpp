@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <functional>
+#include <cmath>
 #include <optional>
 
 namespace quillon::trades {
@@ -66,6 +67,9 @@ public:
                                 .arg(m_fields.size())
                                 .arg(index + 1)
                                 .arg(QLatin1String(name))};
+        // Codes and names are stored as read: a control character is refused.
+        if (hasControlCharacter(m_fields[index]))
+            fail(index, name, m_fields[index].trimmed(), kControlCharacter);
         return m_fields[index];
     }
     QString text(int index, const char* name) const { return raw(index, name).trimmed(); }
@@ -75,9 +79,19 @@ public:
 
     double number(int index, const char* name) const {
         const QString value = text(index, name);
-        if (const std::optional<double> v = vb::numericValue(value))
+        if (const std::optional<double> v = vb::numericValue(value)) {
+            if (!std::isfinite(*v) || std::fabs(*v) >= kLargestFileAmount)
+                fail(index, name, value, kOutOfRange);
             return *v;
+        }
         fail(index, name, value, QStringLiteral("is not a number."));
+    }
+    // A market lot: a number of 0 or more.
+    double lot(int index, const char* name) const {
+        const double v = number(index, name);
+        if (v < 0)
+            fail(index, name, text(index, name), kNegative);
+        return v;
     }
     // A number field that divides: zero stops the run too.
     double divisor(int index, const char* name) const {
@@ -87,12 +101,17 @@ public:
         return v;
     }
     // A number field stored as a whole number (rounded half to even).
+    // A whole number of 0 or more (a lot, a multiplier): 2.5 is refused, not
+    // rounded to 2.
     qint64 whole(int index, const char* name) const {
         const double v = number(index, name);
+        const QString refusal = wholeRefusal(v);
+        if (!refusal.isEmpty())
+            fail(index, name, text(index, name), refusal);
         try {
             return vb::CLng(v);
         } catch (const std::overflow_error&) {
-            fail(index, name, text(index, name), QStringLiteral("is out of range."));
+            fail(index, name, text(index, name), kOutOfRange);
         }
     }
 
@@ -101,7 +120,7 @@ public:
                             .arg(fileName(m_file))
                             .arg(m_line.number)
                             .arg(index + 1)
-                            .arg(QLatin1String(name), value, what)};
+                            .arg(QLatin1String(name), shownValue(value), what)};
     }
 
 private:
@@ -472,7 +491,7 @@ MasterOutcome Import_NseFo_ContractMaster(MasterImportContext& c) {
         const auto write = [&](const Fields& f, const QString& symbol, int lotAt) -> bool {
             if (f.optional(lotAt).isEmpty())
                 return false;
-            const double lot = f.number(lotAt, lotFile ? "lot 1" : "market lot");
+            const double lot = f.lot(lotAt, lotFile ? "lot 1" : "market lot");
             if (const std::optional<qint64> row = products.rowOfSymbol(symbol)) {
                 Database::execPrepared(productLot, {lot, *row});
                 ++r.written;
@@ -497,7 +516,7 @@ MasterOutcome Import_NseFo_ContractMaster(MasterImportContext& c) {
                 static const char* const lots[3] = {"lot 1", "lot 2", "lot 3"};
                 for (int k = 0; k < 3; ++k)
                     if (!months[k].isEmpty() && !f.optional(2 + k).isEmpty())
-                        setSeriesLot(symbol, months[k], f.number(2 + k, lots[k]));
+                        setSeriesLot(symbol, months[k], f.lot(2 + k, lots[k]));
                 return;
             }
             const Fields f(r.path, line, QLatin1Char('|'));
@@ -511,7 +530,7 @@ MasterOutcome Import_NseFo_ContractMaster(MasterImportContext& c) {
                 return;
             seen.insert(symbol);
             if (write(f, symbol, 30))
-                setSeriesLot(symbol, std::nullopt, f.number(30, "market lot"));
+                setSeriesLot(symbol, std::nullopt, f.lot(30, "market lot"));
         });
         t.commit();
     });
@@ -529,9 +548,11 @@ MasterOutcome Import_Mcx_ContractMaster(MasterImportContext& c) {
             },
             [](const Fields& f, const QString& symbol) {
                 // Read in the formula's order, so the first bad field is named.
-                const double factor = f.number(48, "lot factor");
-                const double lot = factor * f.number(18, "lot");
+                const double factor = f.lot(48, "lot factor");
+                const double lot = factor * f.lot(18, "lot");
                 const double divisor = f.divisor(49, "lot divisor");
+                if (divisor < 0)
+                    f.fail(49, "lot divisor", f.text(49, "lot divisor"), kNegative);
                 return contractProduct(symbol, (f.text(5, "name") + u' ' + f.text(11, "name suffix")).toUpper(),
                                        twoDecimals(lot / divisor), 1.0);
             },
@@ -553,7 +574,7 @@ MasterOutcome Import_Ncdex_ContractMaster(MasterImportContext& c) {
                 return f.text(3, "symbol");
             },
             [](const Fields& f, const QString& symbol) {
-                const double lot = f.number(30, "market lot");
+                const double lot = f.lot(30, "market lot");
                 const double numerator = f.number(69, "multiplier");
                 const double multiplier = numerator / f.divisor(70, "multiplier divisor");
                 return contractProduct(symbol, f.text(53, "name").remove(QLatin1Char('\'')), lot,
@@ -578,7 +599,7 @@ MasterOutcome Import_McxFo_ContractMaster(MasterImportContext& c) {
                 return f.text(4, "symbol");
             },
             [](const Fields& f, const QString& symbol) {
-                return contractProduct(symbol, symbol, f.number(18, "market lot"), 1.0);
+                return contractProduct(symbol, symbol, f.lot(18, "market lot"), 1.0);
             },
             QStringLiteral("UPDATE ScriptEquity SET MktLot = ? WHERE rowid = ?"),
             [](const Product& p) { return QVariantList{p.lot}; }};

@@ -90,7 +90,7 @@ QString McxFtpLayout::partyFilterText(const Line& line) const { return clientCod
 
 void McxFtpLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
     const FtpFields& f = ftpFields(m_wide);
-    row[cTradeNo] = line.at(0);
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cTradeStatus] = line.at(1);
     row[cInstType] = line.at(f.instType);
     row[cSymbol] = line.at(f.symbol);
@@ -103,9 +103,9 @@ void McxFtpLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRo
     row[cMktType] = line.at(f.mktType);
     row[cUserId] = line.at(f.userId);
     row[cBranchNo] = line.at(f.branchNo);
-    row[cBuySell] = buySellFromCode(line, f.buySell);
-    row[cTrdQty] = numberField(line, f.quantity, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, f.price, QStringLiteral("price"));
+    row[cBuySell] = buySellFromCode(line, f.buySell, SideCodes::AnyNumber);
+    row[cTrdQty] = quantityField(line, f.quantity);
+    row[cPrice] = priceField(line, f.price);
     row[cProCli] = line.at(f.proCli);
     const QString client = clientCode(line);
     row[cClientCode] = client;
@@ -138,7 +138,7 @@ QString McxOnlineLayout::partyFilterText(const Line& line) const { return client
 void McxOnlineLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
     const int s = m_shift;
     const QString empty = QStringLiteral("");
-    row[cTradeNo] = line.at(0);
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cTradeStatus] = line.at(1);
     row[cInstType] = line.at(3);
     row[cSymbol] = line.at(4);
@@ -152,9 +152,9 @@ void McxOnlineLayout::read(const Line& line, const ImportContext& /*ctx*/, Stage
     row[cMktType] = line.at(11 + s);
     row[cUserId] = line.at(12 + s);
     row[cBranchNo] = line.at(13 + s);
-    row[cBuySell] = buySellFromCode(line, 14 + s);
-    row[cTrdQty] = numberField(line, 15 + s, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 16 + s, QStringLiteral("price"));
+    row[cBuySell] = buySellFromCode(line, 14 + s, SideCodes::AnyNumber);
+    row[cTrdQty] = quantityField(line, 15 + s);
+    row[cPrice] = priceField(line, 16 + s);
     row[cProCli] = line.at(17 + s);
     const QString client = clientCode(line);
     row[cClientCode] = client;
@@ -172,7 +172,7 @@ void McxOnlineLayout::afterLastLine(Database& db, const ImportContext& ctx) cons
 
 void McxEqFoLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
     const QString empty = QStringLiteral("");
-    row[cTradeNo] = line.at(0);
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cTradeStatus] = line.at(1);
     row[cInstType] = line.at(3);
     row[cSymbol] = line.at(4);
@@ -185,9 +185,9 @@ void McxEqFoLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedR
     row[cMktType] = line.at(12);
     row[cUserId] = line.at(13);
     row[cBranchNo] = line.at(14);
-    row[cBuySell] = buySellFromCode(line, 15);
-    row[cTrdQty] = numberField(line, 16, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 17, QStringLiteral("price"));
+    row[cBuySell] = buySellFromCode(line, 15, SideCodes::AnyNumber);
+    row[cTrdQty] = quantityField(line, 16);
+    row[cPrice] = priceField(line, 17);
     row[cProCli] = line.at(18);
     row[cClientCode] = line.at(19);
     row[cUcc] = line.at(19);

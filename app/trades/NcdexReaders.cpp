@@ -36,7 +36,7 @@ NcdexOnlineLayout::NcdexOnlineLayout(const ImportContext& ctx)
     : m_prefix(setting(ctx, "ClientCodeAddition")) {}
 
 void NcdexOnlineLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
-    readOnlineTrade(line, onlineExpiry(line, 4), row);
+    readOnlineTrade(line, onlineExpiry(line, 4), row, SideCodes::AnyNumber);
     readOnlineTail(line, row);
     row[cSecName] = withoutApostrophes(line.at(7));
     row[cMktType] = line.at(10);
@@ -77,7 +77,7 @@ void NcdexFtpLayout::read(const Line& line, const ImportContext& /*ctx*/, Staged
 
 void NcdexFtpLayout::readPlain(const Line& line, StagedRow& row) const {
     const QString empty = QStringLiteral("");
-    row[cTradeNo] = line.at(0);
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cTradeStatus] = line.at(1);
     row[cSymbol] = line.at(2);
     row[cInstType] = line.at(3);
@@ -91,9 +91,9 @@ void NcdexFtpLayout::readPlain(const Line& line, StagedRow& row) const {
     row[cUserId] = line.at(10);
     row[cCUFlag] = line.at(11);
     row[cBranchNo] = empty;
-    row[cBuySell] = buySellFromCode(line, 12);
-    row[cTrdQty] = numberField(line, 13, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 14, QStringLiteral("price"));
+    row[cBuySell] = buySellFromCode(line, 12, SideCodes::AnyNumber);
+    row[cTrdQty] = quantityField(line, 13);
+    row[cPrice] = priceField(line, 14);
     row[cProCli] = line.at(15);
     row[cParticipant] = line.at(17);
     row[cOpnCloseFlg] = empty;
@@ -114,9 +114,9 @@ void NcdexFtpLayout::readTr01(const Line& line, StagedRow& row) const {
     row[cOptType] = line.at(8);
     // The buy side's field alone says the side.
     row[cBuySell] = line.at(10).isEmpty() ? QStringLiteral("S") : QStringLiteral("B");
-    row[cPrice] = numberField(line, 12, QStringLiteral("price"));
+    row[cPrice] = priceField(line, 12);
     row[cActivityTime] = line.at(13);
-    row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
+    row[cTrdQty] = quantityField(line, 14);
     row[cBranchNo] = pairField(line, 16, 19);
     row[cParticipant] = pairField(line, 17, 18);
     row[cUserId] = pairField(line, 30, 31);

@@ -14,12 +14,15 @@ QString onlineExpiry(const Line& line, int field) {
     return dayMonthYear(fieldDate(line, field, QStringLiteral("expiry date"))).toUpper();
 }
 
-QString buySellFromCode(const Line& line, int field) {
-    return numberField(line, field, QStringLiteral("buy/sell")) == 1 ? QStringLiteral("B") : QStringLiteral("S");
+QString buySellFromCode(const Line& line, int field, SideCodes codes) {
+    const double code = numberField(line, field, QStringLiteral("buy/sell"));
+    if (code == 1) return QStringLiteral("B");
+    if (code == 2 || codes == SideCodes::AnyNumber) return QStringLiteral("S");
+    throw LineError(fieldError(line, field, QStringLiteral("buy/sell"), QStringLiteral("is neither 1 nor 2.")));
 }
 
-void readOnlineTrade(const Line& line, const QString& expiry, StagedRow& row) {
-    row[cTradeNo] = line.at(0);
+void readOnlineTrade(const Line& line, const QString& expiry, StagedRow& row, SideCodes codes) {
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cTradeStatus] = line.at(1);
     row[cInstType] = line.at(2);
     row[cSymbol] = line.at(3);
@@ -29,9 +32,9 @@ void readOnlineTrade(const Line& line, const QString& expiry, StagedRow& row) {
     row[cSecName] = line.at(7);
     row[cBookType] = line.at(8);
     row[cBookTypeName] = line.at(9);
-    row[cBuySell] = buySellFromCode(line, 13);
-    row[cTrdQty] = numberField(line, 14, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 15, QStringLiteral("price"));
+    row[cBuySell] = buySellFromCode(line, 13, codes);
+    row[cTrdQty] = quantityField(line, 14);
+    row[cPrice] = priceField(line, 15);
 }
 
 void readOnlineTail(const Line& line, StagedRow& row) {
@@ -49,7 +52,7 @@ void NseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
         if (m_expiries.size() > 4096) m_expiries.clear();
         known = m_expiries.insert(line.at(4), onlineExpiry(line, 4));
     }
-    readOnlineTrade(line, *known, row);
+    readOnlineTrade(line, *known, row, SideCodes::OneOrTwo);
     readOnlineTail(line, row);
     row[cTScpCD] = line.at(3);
     row[cMktType] = line.at(10);
@@ -62,8 +65,8 @@ void NseFoOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedR
     row[cTExCode] = ctx.formatExchange;
 }
 
-void readNseFtpTrade(const Line& line, const QString& expiry, StagedRow& row) {
-    row[cTradeNo] = line.at(0);
+void readNseFtpTrade(const Line& line, const QString& expiry, StagedRow& row, SideCodes codes) {
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cTradeStatus] = line.at(1);
     row[cSymbol] = line.at(2);
     row[cTScpCD] = line.at(2);
@@ -74,16 +77,16 @@ void readNseFtpTrade(const Line& line, const QString& expiry, StagedRow& row) {
     row[cSecName] = line.at(7);
     row[cBookType] = line.at(8);
     row[cBookTypeName] = line.at(9);
-    row[cBuySell] = buySellFromCode(line, 12);
-    row[cTrdQty] = numberField(line, 13, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 14, QStringLiteral("price"));
+    row[cBuySell] = buySellFromCode(line, 12, codes);
+    row[cTrdQty] = quantityField(line, 13);
+    row[cPrice] = priceField(line, 14);
     row[cActivityTime] = line.at(19);
     row[cLModiTime] = line.at(20);
     row[cOrdNo] = line.at(21);
 }
 
 void NseFoFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
-    readNseFtpTrade(line, expiryAsWritten(line, 4), row);
+    readNseFtpTrade(line, expiryAsWritten(line, 4), row, SideCodes::OneOrTwo);
     row[cMktType] = line.at(10);
     row[cBranchNo] = line.at(11);
     row[cClientCode] = line.at(16);
@@ -118,7 +121,7 @@ void NseFoOrionWebLayout::read(const Line& line, const ImportContext& /*ctx*/, S
     if (buySell != QLatin1String("B") && buySell != QLatin1String("S"))
         throw LineError(fieldError(line, 3, QStringLiteral("buy/sell"), QStringLiteral("is neither B nor S.")));
 
-    row[cTradeNo] = line.at(12);
+    row[cTradeNo] = tradeNoField(line, 12);
     row[cTradeStatus] = QStringLiteral("");
     row[cInstType] = instType;
     row[cSymbol] = symbol;
@@ -133,8 +136,8 @@ void NseFoOrionWebLayout::read(const Line& line, const ImportContext& /*ctx*/, S
     row[cUserId] = line.at(14);
     row[cBranchNo] = line.at(14);
     row[cBuySell] = buySell;
-    row[cTrdQty] = numberField(line, 4, QStringLiteral("quantity"));
-    row[cPrice] = numberField(line, 5, QStringLiteral("price"));
+    row[cTrdQty] = quantityField(line, 4);
+    row[cPrice] = priceField(line, 5);
     row[cProCli] = QStringLiteral("1");
     row[cClientCode] = line.at(9);
     row[cUcc] = line.at(9);

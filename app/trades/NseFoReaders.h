@@ -47,15 +47,21 @@ public:
 // The online expiry written "27 MAR 2008": from "27MAR2008" or from a date
 // the file already writes with separators; LineError when it is no date.
 QString onlineExpiry(const Line& line, int field);
-// "B" for the number 1, "S" for any other number; LineError for no number.
-QString buySellFromCode(const Line& line, int field);
+// Which numeric buy/sell codes a layout takes. NSE's F&O and cash trade
+// files write 1 for a buy and 2 for a sell and nothing else: any other code
+// there is refused. The other layouts read 1 as a buy and any other number
+// as a sell.
+enum class SideCodes { OneOrTwo, AnyNumber };
+// "B" for the number 1, "S" for 2 (or any other number, with AnyNumber);
+// LineError for a refused code or no number.
+QString buySellFromCode(const Line& line, int field, SideCodes codes);
 
 // The online trade file that NSE-FO, NSE-CD, NCDEX and BSE-CD write keeps
 // these fields in the same places: the trade and its contract (fields 0 to
 // 9, with `expiry` the layout's own text of field 4), the side, quantity and
 // price (13 to 15). Throws LineError (the side, quantity and price in that
 // order).
-void readOnlineTrade(const Line& line, const QString& expiry, StagedRow& row);
+void readOnlineTrade(const Line& line, const QString& expiry, StagedRow& row, SideCodes codes);
 // Its tail where NSE-FO, NSE-CD and NCDEX keep it, fields 19 to 24: the
 // open/close and cover flags, the two times, the order and the opposite broker.
 void readOnlineTail(const Line& line, StagedRow& row);
@@ -63,6 +69,6 @@ void readOnlineTail(const Line& line, StagedRow& row);
 // NSE-CD: the trade and its contract (fields 0 to 9, with `expiry` the
 // layout's own text of field 4), the side, quantity and price (12 to 14),
 // the two times and the order (19 to 21). Throws LineError.
-void readNseFtpTrade(const Line& line, const QString& expiry, StagedRow& row);
+void readNseFtpTrade(const Line& line, const QString& expiry, StagedRow& row, SideCodes codes);
 
 } // namespace quillon::trades

@@ -81,15 +81,15 @@ void NseEqLayout::read(const Line& line, const ImportContext& ctx, StagedRow& ro
     QString symbol = line.at(2);
     if (series != QLatin1String("EQ") && series != QLatin1String("BE")) symbol += series;
 
-    row[cTradeNo] = line.at(0);
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cSymbol] = symbol;
     row[cTScpCD] = symbol;
     row[cExpDt] = series;
     row[cSecName] = QString(line.at(4)).replace(u'\'', u' ');
     row[cUserId] = rawField(line, 8, u',');
-    row[cBuySell] = buySellFromCode(line, 10);
-    row[cTrdQty] = numberField(line, 11, QStringLiteral("quantity"));
-    row[cPrice] = fourDecimals(numberField(line, 12, QStringLiteral("price")));
+    row[cBuySell] = buySellFromCode(line, 10, SideCodes::OneOrTwo);
+    row[cTrdQty] = quantityField(line, 11);
+    row[cPrice] = fourDecimals(priceField(line, 12));
     row[cProCli] = kCli;
     row[cClientCode] = client;
     row[cUcc] = client;
@@ -109,7 +109,7 @@ void NseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
     } else {
         expDt = expiryAsWritten(line, 4);
     }
-    readNseFtpTrade(line, expDt, row);
+    readNseFtpTrade(line, expDt, row, SideCodes::AnyNumber);
     // Field 11 is the terminal the filter compares; the terminal mapping
     // reads the same field.
     row[cUserId] = line.at(11);
@@ -126,7 +126,7 @@ void NseCdFtpLayout::read(const Line& line, const ImportContext& ctx, StagedRow&
 }
 
 void NseCdOnlineLayout::read(const Line& line, const ImportContext& ctx, StagedRow& row) const {
-    readOnlineTrade(line, onlineExpiry(line, 4), row);
+    readOnlineTrade(line, onlineExpiry(line, 4), row, SideCodes::AnyNumber);
     readOnlineTail(line, row);
     row[cTScpCD] = line.at(3);
     row[cUserId] = line.at(11);
@@ -143,14 +143,14 @@ NselEqLayout::NselEqLayout(const ImportContext& ctx) : m_cut(ctx.exchange, ctx) 
 
 void NselEqLayout::read(const Line& line, const ImportContext& /*ctx*/, StagedRow& row) const {
     const QString client = m_cut.cut(line, line.at(19));
-    row[cTradeNo] = line.at(0);
+    row[cTradeNo] = tradeNoField(line, 0);
     row[cSymbol] = line.at(4);
     row[cExpDt] = QStringLiteral(" ");
     row[cSecName] = line.at(9);
     row[cUserId] = line.at(13);
-    row[cBuySell] = buySellFromCode(line, 15);
-    row[cTrdQty] = numberField(line, 16, QStringLiteral("quantity"));
-    row[cPrice] = fourDecimals(numberField(line, 17, QStringLiteral("price")));
+    row[cBuySell] = buySellFromCode(line, 15, SideCodes::AnyNumber);
+    row[cTrdQty] = quantityField(line, 16);
+    row[cPrice] = fourDecimals(priceField(line, 17));
     row[cProCli] = line.at(18);
     row[cClientCode] = client;
     row[cUcc] = client;

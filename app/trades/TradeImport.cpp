@@ -7,6 +7,7 @@
 #include "NseFoReaders.h"
 #include "NseReaders.h"
 #include "SqliteStatement.h"
+#include "TextLines.h"
 #include "TradeSave.h"
 #include "VB.h"
 
@@ -183,10 +184,42 @@ void splitInto(QByteArrayView bytes, char delimiter, QStringList& fields) {
 } // namespace
 
 QString fieldError(const Line& line, int field, const QString& name, const QString& what) {
-    return QStringLiteral("Line %1, field %2 (%3): \"%4\" %5")
+    return QStringLiteral("Line %1, field %2%3: \"%4\" %5")
         .arg(line.number)
         .arg(field)
-        .arg(name, field < line.fields.size() ? line.fields.at(field) : QString(), what);
+        .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name),
+             shownValue(field < line.fields.size() ? line.fields.at(field) : QString()), what);
+}
+
+QString dateMismatchText(const Line& line, int field, const QString& saudaDate) {
+    const bool isDate = vb::parseDate(line.at(field)).has_value();
+    return kDateMismatch + u'\n' +
+           fieldError(line, field, QStringLiteral("trade date"),
+                      isDate ? QStringLiteral("is not the sauda date %1.").arg(saudaDate)
+                             : QStringLiteral("is not a date."));
+}
+
+double quantityField(const Line& line, int field) {
+    const double v = numberField(line, field, QStringLiteral("quantity"));
+    const QString refusal = quantityRefusal(v);
+    if (!refusal.isEmpty()) throw LineError(fieldError(line, field, QStringLiteral("quantity"), refusal));
+    return v;
+}
+
+double checkedPrice(const Line& line, int field, const QString& name, double value) {
+    const QString refusal = amountRefusal(value, line.negativePrices);
+    if (!refusal.isEmpty()) throw LineError(fieldError(line, field, name, refusal));
+    return value;
+}
+
+double priceField(const Line& line, int field) {
+    return checkedPrice(line, field, QStringLiteral("price"), numberField(line, field, QStringLiteral("price")));
+}
+
+const QString& tradeNoField(const Line& line, int field) {
+    if (line.at(field).isEmpty())
+        throw LineError(fieldError(line, field, QStringLiteral("trade number"), kEmptyValue));
+    return line.at(field);
 }
 
 std::optional<double> fileNumber(const QString& text) {
@@ -304,30 +337,26 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
         const QVariant uidValue(uid);
         const QVariant nullText{QMetaType(QMetaType::QString)};
 
-        qint64 lineNo = 0;
+        LineReader reader(file, info.fileName());
+        const auto readFailed = [&] {
+            if (!reader.error().isEmpty()) throw LineError(reader.error());
+        };
         if (layout.skipsFirstLine()) {
             // The heading line, whatever it holds; an empty file has none to read.
-            if (file.atEnd()) throw LineError(QStringLiteral("Input past end of file"));
-            file.readLine();
-            ++lineNo;
+            if (!reader.next()) {
+                readFailed();
+                throw LineError(QStringLiteral("Input past end of file"));
+            }
         }
         StagedRow row;
         Line line;
         const char delimiter = char(layout.delimiter().toLatin1());
         QString lastDayPart;
-        QByteArray buffer(64 * 1024, Qt::Uninitialized);
-        while (!file.atEnd()) {
-            const qint64 got = file.readLine(buffer.data(), buffer.size());
-            if (got < 0) throw LineError(QStringLiteral("Line %1: %2").arg(lineNo + 1).arg(file.errorString()));
-            QByteArray raw = QByteArray::fromRawData(buffer.constData(), got);
-            // A line longer than the buffer is read on to its end.
-            while (!raw.endsWith('\n') && !file.atEnd()) {
-                raw.detach();
-                raw += file.readLine();
-            }
-            ++lineNo;
-            qsizetype length = raw.size();
-            while (length > 0 && (raw.at(length - 1) == '\n' || raw.at(length - 1) == '\r')) --length;
+        const bool negativePrice = negativePricesAllowed(ctx.exchange);
+        while (reader.next()) {
+            const QByteArrayView raw = reader.line();
+            const qint64 lineNo = reader.number();
+            const qsizetype length = raw.size();
             qsizetype first = 0;
             while (first < length && isBlank(uchar(raw.at(first)))) ++first;
             if (first == length) continue;
@@ -336,6 +365,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
             // written again.
             for (QVariant& v : row) v = QVariant();
             line.number = lineNo;
+            line.negativePrices = negativePrice;
             splitInto(QByteArrayView(raw.constData(), length), delimiter, line.fields);
             line.text = QString::fromLatin1(raw.constData(), length);
             if (line.fields.size() < layout.fieldCount())
@@ -343,6 +373,11 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
                                     .arg(lineNo)
                                     .arg(line.fields.size())
                                     .arg(layout.fieldCount()));
+            // No field of a trade line holds a control character (a NUL in a
+            // code would be stored with it).
+            for (int i = 0; i < line.fields.size(); ++i)
+                if (hasControlCharacter(line.fields.at(i)))
+                    throw LineError(fieldError(line, i, QString(), kControlCharacter));
             // The date check: the day part (before the time) is read once
             // for the lines that repeat it.
             const QString& dateText = line.at(layout.dateField());
@@ -357,15 +392,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
                 sameDay = date && vb::dateText(*date) == ctx.saudaDate;
                 lastDayPart = sameDay && blank >= 0 ? dayPart.toString() : QString();
             }
-            if (!sameDay) {
-                result.message = kDateMismatch;
-                result.outcome = ImportOutcome::Stopped;
-                result.staged = 0;  // the lines before it are rolled back too
-                tx.rollback();
-                finishProgress();
-                prompter.message(kDateMismatch, Icon::Critical);
-                return result;
-            }
+            if (!sameDay) throw LineError(dateMismatchText(line, layout.dateField(), ctx.saudaDate));
             // The filters, before the line is read (a layout may build the code it filters on).
             if (!filterUser.isEmpty()) {
                 const std::optional<QString> terminal = layout.terminalFilterText(line);
@@ -392,8 +419,9 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
                 throw DbError(QStringLiteral("Line %1: %2").arg(lineNo).arg(e.text()));
             }
             ++result.staged;
-            if (ctx.progress) ctx.progress->setValue(file.pos());
+            if (ctx.progress) ctx.progress->setValue(reader.offset());
         }
+        readFailed();
         layout.afterLastLine(db, ctx);
         indexes.rebuild();
         tx.commit();

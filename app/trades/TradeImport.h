@@ -80,11 +80,24 @@ struct Line {
     qint64 number = 0;  // 1-based line number in the file
     QStringList fields;
     QString text;       // the line as read, without its line end (for a field kept untrimmed)
+    bool negativePrices = false;  // the exchange takes a price below zero (the commodity exchanges)
     const QString& at(int i) const { return fields.at(i); }
 };
 
 // Texts of a bad field: "Line 12, field 15 (price): "abc" is not a number."
 QString fieldError(const Line& line, int field, const QString& name, const QString& what);
+// The date check's stop: "Sauda date and trade date is not equal." and, on
+// the next line, the line, the field and its value.
+QString dateMismatchText(const Line& line, int field, const QString& saudaDate);
+// The quantity: a whole number above 0 and below the largest amount, or LineError.
+double quantityField(const Line& line, int field);
+// The price: a number below the largest amount in size, not negative unless
+// the exchange takes negative prices, or LineError.
+double priceField(const Line& line, int field);
+// A price worked out from the field (paise to rupees), checked as priceField does.
+double checkedPrice(const Line& line, int field, const QString& name, double value);
+// The trade number: never empty (LineError).
+const QString& tradeNoField(const Line& line, int field);
 // A number as a file writes it (VB's forms too); nothing when it is none.
 std::optional<double> fileNumber(const QString& text);
 // A numeric field: its value, or LineError.

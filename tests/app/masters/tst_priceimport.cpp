@@ -135,6 +135,14 @@ void TestPriceImport::eachLayout_data() {
         << QStringList{"NSE-FO|ABCPF090430|ABC APR FUT|500|06/04/2009",
                        "NSE-FO|NIFTYF090430|NIFTY APR FUT|3050.5|06/04/2009",
                        "NSE-FO|NIFTYP090430 3000.0000 CE|NIFTY 30APR 3000.0000 CE|120.25|06/04/2009"};
+    // Every reader takes CR alone as a line end (a CR-only file was read as
+    // one line, so it held no price) and passes over a UTF-8 byte-order mark.
+    QTest::newRow("NSE-FO web bhavcopy, CR line ends, byte-order mark")
+        << PriceLayout::NseFoWebBhavCopy << "NSE-FO" << "\xEF\xBB\xBF" + QByteArray(kNseFoWeb).replace("\r\n", "\r")
+        << d
+        << QStringList{"NSE-FO|ABCPF090430|ABC APR FUT|500|06/04/2009",
+                       "NSE-FO|NIFTYF090430|NIFTY APR FUT|3050.5|06/04/2009",
+                       "NSE-FO|NIFTYP090430 3000.0000 CE|NIFTY 30APR 3000.0000 CE|120.25|06/04/2009"};
     QTest::newRow("NCDEX web bhavcopy")
         << PriceLayout::NcdexWebBhavCopy << "NCDEX"
         << QByteArray("SYMBOL,EXPIRY,A,B,C,D,E,F,G,PRICE\r\n") +
@@ -237,6 +245,16 @@ void TestPriceImport::eachLayout_data() {
     QTest::newRow("BSE-EQ trading-system bhavcopy")
         << PriceLayout::BseEqBoltBhavCopy << "BSE-EQ" << QByteArray("500010|12345\r\n500999|100|x\r\n\r\n") << d
         << QStringList{"BSE-EQ|500010|Hdfc Ltd|123.45|06/04/2009", "BSE-EQ|500999||1|06/04/2009"};
+    // No heading: the mark stood before the first scrip code, whose name
+    // the name fill then missed.
+    QTest::newRow("BSE-EQ trading-system bhavcopy, byte-order mark, LF")
+        << PriceLayout::BseEqBoltBhavCopy << "BSE-EQ" << QByteArray("\xEF\xBB\xBF" "500010|12345\n") << d
+        << QStringList{"BSE-EQ|500010|Hdfc Ltd|123.45|06/04/2009"};
+    // Commodity settlement prices have been below zero: MCX-FO takes them.
+    QTest::newRow("MCX-FO terminal bhavcopy, negative price")
+        << PriceLayout::McxFoTerminalBhavCopy << "MCX-FO"
+        << fields(15, {{1, "06APR2009"}, {5, "FUTSTK"}, {6, "SILVER"}, {7, "30APR2009"}, {15, "-37.63"}})
+        << d << QStringList{"MCX-FO|SILVF090430|SILVER APR FUT|-37.63|06/04/2009"};
     QTest::newRow("NSE-CD position file")
         << PriceLayout::NseCdPositionFile << "NSE-CD"
         << fields(33, {{1, "06-Apr-2009"}, {9, "FUTCUR"}, {10, "USDINR"}, {11, "28-Apr-2009"}, {33, "50.25"}}) +
@@ -382,6 +400,28 @@ void TestPriceImport::badLinesStopBeforeAnyChange_data() {
     QTest::newRow("BSE-EQ price in hundredths not a number")
         << PriceLayout::BseEqBoltBhavCopy << "BSE-EQ" << QByteArray("500010|100\r\n500011|1O0\r\n")
         << "Line 2 of bad.csv: field 2 (price in hundredths) \"1O0\" is not a number.";
+    QTest::newRow("huge price")
+        << PriceLayout::NseFoWebBhavCopy << "NSE-FO"
+        << kNseFoHeader + "FUTIDX,NIFTY,30-Apr-2009,0,XX,1,1,1,1,1e300,100,1,1,1,06-APR-2009\r\n"
+        << "Line 2 of bad.csv: field 10 (price) \"1e300\" is out of range.";
+    QTest::newRow("negative price on an equity exchange")
+        << PriceLayout::NseFoWebBhavCopy << "NSE-FO"
+        << kNseFoHeader + "FUTIDX,NIFTY,30-Apr-2009,0,XX,1,1,1,1,-3050,100,1,1,1,06-APR-2009\r\n"
+        << "Line 2 of bad.csv: field 10 (price) \"-3050\" is negative.";
+    QTest::newRow("negative settlement price of a currency position file")
+        << PriceLayout::NseCdPositionFile << "NSE-CD"
+        << fields(33, {{1, "06-Apr-2009"}, {9, "FUTCUR"}, {10, "USDINR"}, {11, "28-Apr-2009"}, {33, "-50.25"}})
+        << "Line 1 of bad.csv: field 33 (settlement price) \"-50.25\" is negative.";
+    QTest::newRow("BSE-EQ price in hundredths of 1e14")
+        << PriceLayout::BseEqBoltBhavCopy << "BSE-EQ" << QByteArray("500010|100000000000000\r\n")
+        << "Line 1 of bad.csv: field 2 (price in hundredths) \"100000000000000\" is out of range.";
+    QTest::newRow("NUL in a symbol")
+        << PriceLayout::NseFoWebBhavCopy << "NSE-FO"
+        << kNseFoHeader + QByteArray("FUTIDX,NIF\0TY,30-Apr-2009,0,XX,1,1,1,1,3050.5,100,1,1,1,06-APR-2009\r\n", 69)
+        << "Line 2 of bad.csv: field 2 (symbol) \"NIF\\x00TY\" holds a control character.";
+    QTest::newRow("UTF-16 file")
+        << PriceLayout::BseEqBoltBhavCopy << "BSE-EQ" << QByteArray("\xFF\xFE" "5\0" "0\0|\0" "1\0", 10)
+        << "The file bad.csv is UTF-16 text: save it as plain text (ANSI or UTF-8) and import it again.";
     QTest::newRow("BSE-EQ web line short of its price")
         << PriceLayout::BseEqWebBhavCopy << "BSE-EQ" << QByteArray("HEADER\r\n500010,A,B\r\n")
         << "Line 2 of bad.csv: field 8 (price) is missing: the line has 3 field(s).";

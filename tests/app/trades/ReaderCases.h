@@ -134,6 +134,16 @@ inline void checkFilters(Prepare prepare) {
     QCOMPARE(f.rows(QStringLiteral("SELECT TradeNo FROM vTrdImp WHERE UID = 'WS1' ORDER BY TradeId")), tradeNos);
 }
 
+// The date check's stop: the Part's message, then the line, the date field and its value.
+inline QString mismatch(int line, int field, const QString& value,
+                        const QString& why = QStringLiteral("is not the sauda date 03/03/2008.")) {
+    return QStringLiteral("Sauda date and trade date is not equal.\nLine %1, field %2 (trade date): \"%3\" %4")
+        .arg(line)
+        .arg(field)
+        .arg(value, why);
+}
+inline const QString kNotADate = QStringLiteral("is not a date.");
+
 inline void addBadLineColumns() {
     QTest::addColumn<QString>("exchange");
     QTest::addColumn<QString>("source");

@@ -336,7 +336,8 @@ void TestBseReaders::filters() { readercases::checkFilters(addTerminals); }
 
 void TestBseReaders::badLines_data() {
     readercases::addBadLineColumns();
-    const QString mismatch = kDateMismatch;
+    using readercases::mismatch;
+    using readercases::kNotADate;
     const QString noMonth = QStringLiteral("does not end in a month and year such as JAN2008.");
     QTest::newRow("BSE-FO ftp contract year first")
         << "BSE-FO" << "Ftp" << QStringList{foFtp(), foFtp({{3, "REL FUT 2008JAN"}})} << ""
@@ -352,7 +353,7 @@ void TestBseReaders::badLines_data() {
     QStringList heading = kFoFtp;
     heading[11] = QStringLiteral("Trade Date");
     QTest::newRow("BSE-FO ftp heading line") << "BSE-FO" << "Ftp" << QStringList{heading.join(u'|'), foFtp()} << ""
-                                             << mismatch;
+                                             << mismatch(1, 11, "Trade Date", kNotADate);
     QTest::newRow("BSE-FO online sell line short of its side")
         << "BSE-FO" << "Online" << QStringList{foOnline(), foOnline({{12, ""}}).section(u',', 0, 41)} << ""
         << "Line 2: 42 fields; a sell line of the file's layout has 43.";
@@ -369,7 +370,7 @@ void TestBseReaders::badLines_data() {
     QTest::newRow("BSE-EQ ftp paise") << "BSE-EQ" << "Ftp" << QStringList{eqFtp({{4, "Rs100"}})} << ""
                                       << "Line 1, field 4 (price in paise): \"Rs100\" is not a number.";
     QTest::newRow("BSE-EQ ftp date field is field 9") << "BSE-EQ" << "Ftp" << QStringList{eqFtp({{9, "04/03/2008"}})}
-                                                      << "" << mismatch;
+                                                      << "" << mismatch(1, 9, "04/03/2008");
     QTest::newRow("BSE-EQ ftp AcFilter")
         << "BSE-EQ" << "Ftp" << QStringList{eqFtp()} << "x"
         << "Line 1: Config.ini [BSE-EQ] AcFilter \"x\" is not a number of characters to cut from the client code.";
@@ -386,12 +387,12 @@ void TestBseReaders::badLines_data() {
     QTest::newRow("BSE-CD ftp expiry") << "BSE-CD" << "Ftp" << QStringList{cdFtp({{6, "26-XYZ-2009"}})} << ""
                                        << "Line 1, field 6 (expiry date): \"26-XYZ-2009\" is not a date.";
     QTest::newRow("BSE-CD ftp another day") << "BSE-CD" << "Ftp" << QStringList{cdFtp({{13, "02/03/2008 11:30:00"}})}
-                                            << "" << mismatch;
+                                            << "" << mismatch(1, 13, "02/03/2008 11:30:00");
     QTest::newRow("BSE-CD online buy/sell") << "BSE-CD" << "Online" << QStringList{cdOnline({{13, "B"}})} << ""
                                             << "Line 1, field 13 (buy/sell): \"B\" is not a number.";
     QTest::newRow("BSE-CD online date field is field 21")
         << "BSE-CD" << "Online" << QStringList{cdOnline({{22, "04/03/2008 11:40:00"}}), cdOnline({{21, "x"}})} << ""
-        << mismatch;
+        << mismatch(2, 21, "x", kNotADate);
 }
 
 void TestBseReaders::badLines() { readercases::checkBadLine(); }

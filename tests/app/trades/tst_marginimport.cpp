@@ -26,6 +26,9 @@ private slots:
     void refusals();
     void badLinesStopWithNothingChanged_data();
     void badLinesStopWithNothingChanged();
+    void fileWithoutMarginsChangesNothing_data();
+    void fileWithoutMarginsChangesNothing();
+    void lineEndsAndByteOrderMark();
     void databaseErrorIsShownOnce();
     void fieldChecks();
 };
@@ -67,6 +70,35 @@ struct Run {
 };
 
 const QString kDone = QStringLiteral("Margin imported sucessfully.");
+
+// Imports `content` as bad.csv into the exchange's settlement of the
+// fixture: the run ends with `outcome` and shows `message` alone, and both
+// margin tables keep the date's rows they had (one in each).
+void importLeavesTheDateAsItWas(const QString& exchange, const QString& fileType, const QString& date,
+                                const QByteArray& content, const QString& message, Icon icon,
+                                MarginOutcome outcome) {
+    marginfixture::Fixture f;
+    const QString settlement = exchange == QLatin1String("NSE-FO") ? QStringLiteral("S001")
+                               : exchange == QLatin1String("MCX")  ? QStringLiteral("M001")
+                               : exchange == QLatin1String("NSE-CD") ? QStringLiteral("C002")
+                                                                     : QStringLiteral("B001");
+    f.ctx.vDb->exec(QStringLiteral("INSERT INTO ScpMrgn (ExCode, SettCode, TrdDate, ScpCode, ScpMrgn) "
+                                   "VALUES (?, ?, ?, 'BEFORE', 1)"),
+                    {exchange, settlement, date});
+    f.ctx.vDb->exec(QStringLiteral("INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, DrAmt) "
+                                   "VALUES (?, ?, ?, 'BEFORE', 1)"),
+                    {exchange, settlement, date});
+    const QStringList scpBefore = f.texts(QStringLiteral("ScpMrgn"));
+    const QStringList regBefore = f.texts(QStringLiteral("MrgnReg"));
+    f.prompter.expectMessage(message, icon);
+    const QString path = f.file(QStringLiteral("bad.csv"), content);
+    QCOMPARE((Run{f, exchange, settlement, date, fileType, path}()), outcome);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QCOMPARE(f.texts(QStringLiteral("ScpMrgn")), scpBefore);
+    QCOMPARE(f.texts(QStringLiteral("MrgnReg")), regBefore);
+    QCOMPARE(f.ctx.vDb->transactionDepth(), 0);
+    QVERIFY(!f.progress.running);
+}
 
 } // namespace
 
@@ -275,6 +307,28 @@ void TestMarginImport::badLinesStopWithNothingChanged_data() {
     QTest::newRow("MCX contract empty margin")
         << "MCX" << "Contract Master" << "10/04/2008" << QByteArray("H\r\n01APR2008,MCX,FUTCOM,GOLD,05APR2008,0,0,\r\n")
         << "bad.csv, line 2, field 8 (margin percent): \"\" is not a number.";
+    // Sizes no margin has, and control characters in codes.
+    QTest::newRow("NSE-CD huge amount")
+        << "NSE-CD" << "Margin File" << "15/04/2008" << QByteArray("15-Apr-2008,C001,1e300,2,3,0,0\r\n")
+        << "bad.csv, line 1, field 3 (IntialMrgn): \"1e300\" is out of range.";
+    QTest::newRow("MCX margin file amount of 1e12")
+        << "MCX" << "Margin File" << "15/04/2008" << QByteArray("15APR2008,a,b,c,C001,1,2,3,4,5,-1000000000000\r\n")
+        << "bad.csv, line 1, field 11 (DrAmt): \"-1000000000000\" is out of range.";
+    QTest::newRow("NSE-FO percent above 100")
+        << "NSE-FO" << "Contract Master" << "10/04/2008" << QByteArray("H\r\n01-Apr-2008,ABC,FUTSTK" + z + ",150\r\n")
+        << "bad.csv, line 2, field 14 (Percent): \"150\" is out of range.";
+    QTest::newRow("MCX contract negative percent")
+        << "MCX" << "Contract Master" << "10/04/2008" << QByteArray("H\r\n01APR2008,MCX,FUTCOM,GOLD,05APR2008,0,0,-7\r\n")
+        << "bad.csv, line 2, field 8 (margin percent): \"-7\" is out of range.";
+    QTest::newRow("MCX contract huge percent")
+        << "MCX" << "Contract Master" << "10/04/2008" << QByteArray("H\r\n01APR2008,MCX,FUTCOM,GOLD,05APR2008,0,0,1e300\r\n")
+        << "bad.csv, line 2, field 8 (margin percent): \"1e300\" is out of range.";
+    QTest::newRow("NSE-CD NUL in a party code")
+        << "NSE-CD" << "Margin File" << "15/04/2008" << QByteArray("15-Apr-2008,C0\x00" "1,1,2,3,0,0\r\n", 28)
+        << "bad.csv, line 1, field 2 (PtyCode): \"C0\\x001\" holds a control character.";
+    QTest::newRow("NSE-FO NUL in a symbol")
+        << "NSE-FO" << "Contract Master" << "10/04/2008" << QByteArray("H\r\n01-Apr-2008,AB\0C,FUTSTK", 26) + z + ",15\r\n"
+        << "bad.csv, line 2, field 2 (Symbol): \"AB\\x00C\" holds a control character.";
     QTest::newRow("MCX contract short FUTCOM line")
         << "MCX" << "Contract Master" << "10/04/2008" << QByteArray("H\r\n01APR2008,MCX,FUTCOM,GOLD,05APR2008\r\n")
         << "bad.csv, line 2: the line has 5 fields; field 8 (margin percent) is missing.";
@@ -286,28 +340,52 @@ void TestMarginImport::badLinesStopWithNothingChanged() {
     QFETCH(QString, date);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
+    importLeavesTheDateAsItWas(exchange, fileType, date, content, message, Icon::Critical, MarginOutcome::Failed);
+}
+
+void TestMarginImport::fileWithoutMarginsChangesNothing_data() {
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<QString>("fileType");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("NSE-CD empty") << "NSE-CD" << "Margin File" << "15/04/2008" << QByteArray();
+    QTest::newRow("NSE-CD heading only") << "NSE-CD" << "Margin File" << "15/04/2008"
+                                         << QByteArray("Date,Client,Initial,Exposure,Total\r\n\r\n");
+    QTest::newRow("BSE-CD blank lines") << "BSE-CD" << "Margin File" << "15/04/2008" << QByteArray("\r\n \r\n");
+    QTest::newRow("MCX margin file heading only") << "MCX" << "Margin File" << "15/04/2008"
+                                                  << QByteArray("Date,Member,Client\r\n");
+    QTest::newRow("NSE-FO heading only") << "NSE-FO" << "Contract Master" << "10/04/2008"
+                                         << QByteArray("Date,Symbol,Type,Percent\r\n");
+    QTest::newRow("NSE-FO empty") << "NSE-FO" << "Contract Master" << "10/04/2008" << QByteArray();
+    QTest::newRow("MCX contract heading only") << "MCX" << "Contract Master" << "10/04/2008"
+                                               << QByteArray("Date,Exchange,Instrument,Symbol\r\n");
+    QTest::newRow("MCX contract without FUTCOM") << "MCX" << "Contract Master" << "10/04/2008"
+                                                 << QByteArray("H\r\n01APR2008,MCX,OPTFUT,GOLD,05APR2008,0,0,7\r\n");
+}
+
+// A file that holds no margin used to erase the date's margins and report
+// success; it changes nothing and says so.
+void TestMarginImport::fileWithoutMarginsChangesNothing() {
+    QFETCH(QString, exchange);
+    QFETCH(QString, fileType);
+    QFETCH(QString, date);
+    QFETCH(QByteArray, content);
+    importLeavesTheDateAsItWas(
+        exchange, fileType, date, content,
+        QStringLiteral("The file bad.csv holds no margin to import: the margins were left as they were."),
+        Icon::Information, MarginOutcome::Empty);
+}
+
+// CR-only line ends and a UTF-8 byte-order mark: every line is a margin, the
+// first party code without the mark.
+void TestMarginImport::lineEndsAndByteOrderMark() {
     marginfixture::Fixture f;
-    const QString settlement = exchange == QLatin1String("NSE-FO") ? QStringLiteral("S001")
-                               : exchange == QLatin1String("MCX")  ? QStringLiteral("M001")
-                               : exchange == QLatin1String("NSE-CD") ? QStringLiteral("C002")
-                                                                     : QStringLiteral("B001");
-    // The date's rows as they were before: still there after the stop.
-    f.ctx.vDb->exec(QStringLiteral("INSERT INTO ScpMrgn (ExCode, SettCode, TrdDate, ScpCode, ScpMrgn) "
-                                   "VALUES (?, ?, ?, 'BEFORE', 1)"),
-                    {exchange, settlement, date});
-    f.ctx.vDb->exec(QStringLiteral("INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, DrAmt) "
-                                   "VALUES (?, ?, ?, 'BEFORE', 1)"),
-                    {exchange, settlement, date});
-    const QStringList scpBefore = f.texts(QStringLiteral("ScpMrgn"));
-    const QStringList regBefore = f.texts(QStringLiteral("MrgnReg"));
-    f.prompter.expectMessage(message, Icon::Critical);
-    const QString path = f.file(QStringLiteral("bad.csv"), content);
-    QCOMPARE((Run{f, exchange, settlement, date, fileType, path}()), MarginOutcome::Failed);
-    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
-    QCOMPARE(f.texts(QStringLiteral("ScpMrgn")), scpBefore);
-    QCOMPARE(f.texts(QStringLiteral("MrgnReg")), regBefore);
-    QCOMPARE(f.ctx.vDb->transactionDepth(), 0);
-    QVERIFY(!f.progress.running);
+    const QString path = f.file(QStringLiteral("cr.csv"), "\xEF\xBB\xBF" "15-Apr-2008,C001,1,2,3,0,0\r"
+                                                          "15-Apr-2008,C003,4,5,6,0,0\r");
+    f.prompter.expectMessage(kDone);
+    QCOMPARE((Run{f, "NSE-CD", "C002", "15/04/2008", "Margin File", path}()), MarginOutcome::Done);
+    QCOMPARE(f.texts(QStringLiteral("MrgnReg")),
+             (QStringList{"NSE-CD|C002|15/04/2008|C001|1|2|3|-|-", "NSE-CD|C002|15/04/2008|C003|4|5|6|-|-"}));
 }
 
 void TestMarginImport::databaseErrorIsShownOnce() {

@@ -32,6 +32,7 @@ private slots:
     void databaseErrorNamesItsLineAndRollsBack();
     void refusals();
     void fileWithoutRowsSaysSo();
+    void lineEndsAndByteOrderMark();
     void otherExchangesHaveNoReader();
 };
 
@@ -253,7 +254,7 @@ void TestMasterImport::layouts_data() {
     // written (the later of two wins); a known product keeps its code.
     QTest::newRow("BSE-EQ") << "BSE-EQ"
                             << "Scrip Code|x|x|Name|x|x|Group\r\n" + bseeq("500000", "o'neil ltd", "do", "10", "ine000a01011") +
-                                   bseeq("499999", "Below", "DO", "1", "X") + bseeq("989999", "Top", "DF", "2.5", "Y") +
+                                   bseeq("499999", "Below", "DO", "1", "X") + bseeq("989999", "Top", "DF", "2", "Y") +
                                    bseeq("990000", "Above", "DO", "1", "X") +
                                    bseeq("500010", "HDFC Bank", "DF", "3", "ine040a01026") +
                                    bseeq("500020", "Group A", "A", "1", "X") + "500030 no bar\r\n" +
@@ -264,8 +265,7 @@ void TestMasterImport::layouts_data() {
                                            "989999|TOP|2|1|1|989999|DF|Y"}
                             << kSeriesBefore;
 
-    // NSE-EQ: a heading, then every line with a symbol; lots are whole
-    // numbers (half to even).
+    // NSE-EQ: a heading, then every line with a symbol.
     QTest::newRow("NSE-EQ") << "NSE-EQ"
                             << QByteArray("SYMBOL,NAME OF COMPANY,SERIES,DATE OF LISTING,PAID UP VALUE,MARKET LOT,"
                                           "ISIN NUMBER,FACE VALUE\r\n"
@@ -273,7 +273,7 @@ void TestMasterImport::layouts_data() {
                                           "20MICRONS,20 Microns Ltd,BE,06-OCT-2008,5,1,INE144J01027,5\r\n"
                                           ",No Symbol,EQ,01-JAN-2000,5,1,X,5\r\n"
                                           "TRAILER\r\n"
-                                          "ORL,O'Reilly Ltd,EQ,01-JAN-2000,5,2.5,ine000b01011,5\r\n")
+                                          "ORL,O'Reilly Ltd,EQ,01-JAN-2000,5,2,ine000b01011,5\r\n")
                             << "Updating Scrip Master ..."
                             << QStringList{"20MICRONS|20 MICRONS LTD|1|1|1|20MICRONS|BE|INE144J01027",
                                            "ACC|ACC LTD|1|1|1|ACC|EQ|INE012A01025",
@@ -378,6 +378,19 @@ void TestMasterImport::badLinesStopWithNothingWritten_data() {
                                 << "bad.txt, line 3, field 6 (market lot): \"x\" is not a number.";
     QTest::newRow("NSE-EQ lot range") << "NSE-EQ" << QByteArray("H,x\r\nACC,Acc,EQ,d,1,1,I,1\r\nINFY,Infy,EQ,d,1,9e20,I,1\r\n")
                                       << "bad.txt, line 3, field 6 (market lot): \"9e20\" is out of range.";
+    // A lot is stored as the file gives it, or refused: never rounded, never below 0.
+    QTest::newRow("NSE-EQ lot 2.5") << "NSE-EQ" << QByteArray("H,x\r\nACC,Acc,EQ,d,1,1,I,1\r\nINFY,Infy,EQ,d,1,2.5,I,1\r\n")
+                                    << "bad.txt, line 3, field 6 (market lot): \"2.5\" is not a whole number.";
+    QTest::newRow("BSE-EQ negative lot") << "BSE-EQ" << bseeq("500010", "A", "DF", "-5", "I")
+                                         << "bad.txt, line 1, field 10 (market lot): \"-5\" is negative.";
+    QTest::newRow("MCX-FO negative lot") << "MCX-FO" << mcxfo("FUTSTK", "ABC", "-10")
+                                         << "bad.txt, line 1, field 19 (market lot): \"-10\" is negative.";
+    QTest::newRow("MCX-FO huge lot") << "MCX-FO" << mcxfo("FUTSTK", "ABC", "1e300")
+                                         << "bad.txt, line 1, field 19 (market lot): \"1e300\" is out of range.";
+    QTest::newRow("NUL in a symbol") << "MCX-FO" << mcxfo("FUTSTK", QByteArray("AB\0C", 4), "10")
+                                     << "bad.txt, line 1, field 5 (symbol): \"AB\\x00C\" holds a control character.";
+    QTest::newRow("NUL in a name") << "NSE-EQ" << QByteArray("H,x\r\nACC,Ac\0c,EQ,d,1,1,I,1\r\n", 28)
+                                   << "bad.txt, line 2, field 2 (name): \"Ac\\x00c\" holds a control character.";
     QTest::newRow("NSEL-EQ multiplier") << "NSEL-EQ"
                                         << "H,x\r\n" + nseleq("EQ", "CASTOR", "C", "1", "1", "1") +
                                                nseleq("EQ", "GUAR", "G", "1", "1.5x", "1")
@@ -473,6 +486,26 @@ void TestMasterImport::fileWithoutRowsSaysSo() {
     QCOMPARE(f.import(QStringLiteral("NSE-FO"), f.file(QStringLiteral("lots.csv"), kLotHeading)), MasterOutcome::Empty);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
     QCOMPARE(f.all(), before);
+}
+
+// A file of CR-only line ends whose first line carries a UTF-8 byte-order
+// mark: every line is read, the first code without the mark (it used to be
+// no number, so its product was passed over), and the first line of a
+// contract file is still known for what it is.
+void TestMasterImport::lineEndsAndByteOrderMark() {
+    Fixture f;
+    QByteArray bse = "\xEF\xBB\xBF" + bseeq("500010", "A", "DF", "1", "I") + bseeq("500020", "B", "DO", "2", "J");
+    bse.replace("\r\n", "\r");
+    f.prompter.expectMessage(QStringLiteral("Contract master imported sucessfully."), Icon::Information);
+    QCOMPARE(f.import(QStringLiteral("BSE-EQ"), f.file(QStringLiteral("bse.txt"), bse)), MasterOutcome::Done);
+    QCOMPARE(f.rows(QStringLiteral("SELECT ScpCode || '/' || MktLot FROM ScriptEquity WHERE ExCode = 'BSE-EQ' "
+                                   "AND ScpCode IN ('500010', '500020') ORDER BY ScpCode")),
+             (QStringList{"500010/1.0", "500020/2.0"}));
+    QByteArray ncdex = "\xEF\xBB\xBF" "NCDEX CONTRACT MASTER\r";
+    f.prompter.expectMessage(QStringLiteral("The file ncdex.txt holds no NCDEX master row: nothing was imported."),
+                             Icon::Information);
+    QCOMPARE(f.import(QStringLiteral("NCDEX"), f.file(QStringLiteral("ncdex.txt"), ncdex)), MasterOutcome::Empty);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
 
 void TestMasterImport::otherExchangesHaveNoReader() {

@@ -187,6 +187,13 @@ void TestMcxReaders::readers_data() {
                             << QStringList{"F1|11|FUTIDX|NIFTY|27 MAR 2008|0||NIFTY MAR|1||RL|U13|5|B|150|4500|2|C001|"
                                            "C001|Abbott Ltd|P20|||03/03/2008 09:00:00|<null>|OF1|<null>|<null>|<null>|"
                                            "<null>|<null>"};
+    // A commodity price may be below zero (settlement prices have been).
+    QTest::newRow("MCX-FO negative price")
+        << "MCX-FO" << "Online" << "03/03/2008" << IniKeys{}
+        << QStringList{eqFo("F1", "FUTIDX", "NIFTY", "27MAR2008", "2", "2", "-37.63", "C001")}
+        << QStringList{"F1|11|FUTIDX|NIFTY|27 MAR 2008|0||NIFTY MAR|1||RL|U13|5|S|150|-37.63|2|C001|"
+                       "C001|Abbott Ltd|P20|||03/03/2008 09:00:00|<null>|OF1|<null>|<null>|<null>|"
+                       "<null>|<null>"};
     // MCX-EQ: never times the lot; a blank series field stays blank.
     QTest::newRow("MCX-EQ") << "MCX-EQ" << "Online" << "03/03/2008" << IniKeys{{"MCX/Version", "3.5"}}
                             << QStringList{eqFo("Q1", "", "ABC", "", "2", "2", "310", "C001")}
@@ -329,12 +336,12 @@ void TestMcxReaders::badLines_data() {
     const QString fo = eqFo("F1", "FUTIDX", "NIFTY", "27MAR2008", "1", "2", "4500", "C001");
     QTest::newRow("ftp heading") << "MCX" << "Ftp" << "19/02/2005" << IniKeys{}
                                  << QStringList{fields(31, {{0, "TradeNo"}, {24, "TradeTime"}}), wide}
-                                 << QString(kDateMismatch);
+                                 << readercases::mismatch(1, 24, "TradeTime", readercases::kNotADate);
     // A wide line read on 18/02/2005 has no date where the narrow layout
     // looks for it.
     QTest::newRow("ftp wide line, narrow date") << "MCX" << "Ftp" << "18/02/2005" << IniKeys{}
                                                 << QStringList{QString(wide).replace("19/02/2005", "18/02/2005")}
-                                                << QString(kDateMismatch);
+                                                << readercases::mismatch(1, 22, "", readercases::kNotADate);
     QTest::newRow("ftp expiry") << "MCX" << "Ftp" << "19/02/2005" << IniKeys{}
                                 << QStringList{wide, QString(wide).replace("05MAY2005", "05XYZ2005")}
                                 << "Line 2, field 5 (expiry date): \"05XYZ2005\" is not a date.";
@@ -360,6 +367,13 @@ void TestMcxReaders::badLines_data() {
     QTest::newRow("MCX-FO price") << "MCX-FO" << "Online" << "03/03/2008" << IniKeys{}
                                   << QStringList{eqFo("F2", "FUTIDX", "NIFTY", "27MAR2008", "1", "2", "", "C1")}
                                   << "Line 1, field 17 (price): \"\" is not a number.";
+    QTest::newRow("MCX-EQ negative price") << "MCX-EQ" << "Online" << "03/03/2008" << IniKeys{}
+                                           << QStringList{eqFo("Q1", "", "ABC", "", "2", "2", "-310", "C001")}
+                                           << "Line 1, field 17 (price): \"-310\" is negative.";
+    QTest::newRow("MCX-FO fractional quantity") << "MCX-FO" << "Online" << "03/03/2008" << IniKeys{}
+                                                << QStringList{eqFo("F2", "FUTIDX", "NIFTY", "27MAR2008", "1", "2.5",
+                                                                    "1", "C1")}
+                                                << "Line 1, field 16 (quantity): \"2.5\" is not a whole number.";
     QTest::newRow("MCX-FO expiry") << "MCX-FO" << "Online" << "03/03/2008" << IniKeys{}
                                    << QStringList{eqFo("F2", "FUTIDX", "NIFTY", "", "1", "2", "1", "C1")}
                                    << "Line 1, field 5 (expiry date): \"\" is not a date.";

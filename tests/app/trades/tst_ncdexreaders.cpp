@@ -214,10 +214,10 @@ void TestNcdexReaders::badLines_data() {
     const QString tr01 = tr01Line("1", true, "U30", "", "C001", "", "", "");
     QTest::newRow("plain heading") << "ncdex.txt" << "Ftp"
                                    << QStringList{fields(22, {{0, "TradeNo"}, {19, "TradeTime"}}), plain}
-                                   << QString(kDateMismatch);
+                                   << readercases::mismatch(1, 19, "TradeTime", readercases::kNotADate);
     QTest::newRow("plain another day") << "ncdex.txt" << "Ftp"
                                        << QStringList{plain, QString(plain).replace("03/03/2008", "04/03/2008")}
-                                       << QString(kDateMismatch);
+                                       << readercases::mismatch(2, 19, "04/03/2008 10:01:02");
     QTest::newRow("plain too few fields") << "ncdex.txt" << "Ftp" << QStringList{plain, "N2,11,GUARSEED"}
                                           << "Line 2: 3 fields; the file's layout has 22.";
     QTest::newRow("plain expiry") << "ncdex.txt" << "Ftp"
@@ -237,7 +237,7 @@ void TestNcdexReaders::badLines_data() {
                                 << "Line 1, field 12 (price): \"abc\" is not a number.";
     QTest::newRow("online heading") << "online.txt" << "Online"
                                     << QStringList{fields(25, {{0, "TradeNo"}, {21, "ActivityTime"}}), online}
-                                    << QString(kDateMismatch);
+                                    << readercases::mismatch(1, 21, "ActivityTime", readercases::kNotADate);
     QTest::newRow("online expiry") << "online.txt" << "Online"
                                    << QStringList{online, QString(online).replace("20MAR2008", "20XYZ2008")}
                                    << "Line 2, field 4 (expiry date): \"20XYZ2008\" is not a date.";

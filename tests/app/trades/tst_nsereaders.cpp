@@ -213,7 +213,8 @@ void TestNseReaders::filters() { readercases::checkFilters(addTerminals); }
 
 void TestNseReaders::badLines_data() {
     readercases::addBadLineColumns();
-    const QString mismatch = kDateMismatch;
+    using readercases::mismatch;
+    using readercases::kNotADate;
     QTest::newRow("NSE-EQ too few fields") << "NSE-EQ" << "Online" << QStringList{eq(), "4002,11,RELIANCE"} << ""
                                            << "Line 2: 3 fields; the file's layout has 24.";
     QTest::newRow("NSE-EQ quantity") << "NSE-EQ" << "Online" << QStringList{eq(), "", eq({{11, "1O"}})} << ""
@@ -222,6 +223,13 @@ void TestNseReaders::badLines_data() {
                                   << "Line 1, field 12 (price): \"\" is not a number.";
     QTest::newRow("NSE-EQ buy/sell") << "NSE-EQ" << "Online" << QStringList{eq({{10, "B"}})} << ""
                                      << "Line 1, field 10 (buy/sell): \"B\" is not a number.";
+    // NSE writes 1 for a buy and 2 for a sell: a 7 is no sell.
+    QTest::newRow("NSE-EQ buy/sell 7") << "NSE-EQ" << "Online" << QStringList{eq(), eq({{10, "7"}})} << ""
+                                       << "Line 2, field 10 (buy/sell): \"7\" is neither 1 nor 2.";
+    QTest::newRow("NSE-EQ negative price") << "NSE-EQ" << "Online" << QStringList{eq({{12, "-250.5"}})} << ""
+                                           << "Line 1, field 12 (price): \"-250.5\" is negative.";
+    QTest::newRow("NSE-EQ tab in a symbol") << "NSE-EQ" << "Online" << QStringList{eq({{2, "REL\tIANCE"}})} << ""
+                                            << "Line 1, field 2: \"REL\\x09IANCE\" holds a control character.";
     QTest::newRow("NSE-EQ AcFilter no number")
         << "NSE-EQ" << "Online" << QStringList{eq()} << "two"
         << "Line 1: Config.ini [NSE-EQ] AcFilter \"two\" is not a number of characters to cut from the client code.";
@@ -231,7 +239,7 @@ void TestNseReaders::badLines_data() {
     QStringList heading = kNseEq;
     heading[19] = QStringLiteral("Trade Time");
     QTest::newRow("NSE-EQ heading line") << "NSE-EQ" << "Online" << QStringList{heading.join(u','), eq()} << ""
-                                         << mismatch;
+                                         << mismatch(1, 19, "Trade Time", kNotADate);
     QTest::newRow("NSE-CD ftp expiry run together")
         << "NSE-CD" << "Ftp" << QStringList{cdFtp({{4, "31JUN2009"}})} << ""
         << "Line 1, field 4 (expiry date): \"31JUN2009\" is not a date.";
@@ -239,7 +247,8 @@ void TestNseReaders::badLines_data() {
         << "NSE-CD" << "Ftp" << QStringList{cdFtp(), cdFtp({{4, "31/06/2009"}})} << ""
         << "Line 2, field 4 (expiry date): \"31/06/2009\" is not a date.";
     QTest::newRow("NSE-CD ftp date field is field 20")
-        << "NSE-CD" << "Ftp" << QStringList{cdFtp({{20, "04/03/2008 09:30:05"}})} << "" << mismatch;
+        << "NSE-CD" << "Ftp" << QStringList{cdFtp({{20, "04/03/2008 09:30:05"}})} << ""
+        << mismatch(1, 20, "04/03/2008 09:30:05");
     QTest::newRow("NSE-CD ftp too few fields")
         << "NSE-CD" << "Ftp" << QStringList{kNseCdFtp.mid(0, 23).join(u',')} << ""
         << "Line 1: 23 fields; the file's layout has 24.";
@@ -249,13 +258,14 @@ void TestNseReaders::badLines_data() {
                                             << "Line 1, field 14 (quantity): \"5x\" is not a number.";
     QTest::newRow("NSE-CD online date field is field 21")
         << "NSE-CD" << "Online" << QStringList{cdOnline({{22, "04 Mar 2008 11:00:01"}}), cdOnline({{21, "x"}})}
-        << "" << mismatch;
+        << "" << mismatch(2, 21, "x", kNotADate);
     QTest::newRow("NSEL-EQ too few fields") << "NSEL-EQ" << "Online" << QStringList{kNselEq.mid(0, 27).join(u',')}
                                             << "" << "Line 1: 27 fields; the file's layout has 28.";
     QTest::newRow("NSEL-EQ price") << "NSEL-EQ" << "Online" << QStringList{nsel({{17, "abc"}})} << ""
                                    << "Line 1, field 17 (price): \"abc\" is not a number.";
     QTest::newRow("NSEL-EQ date field is field 24")
-        << "NSEL-EQ" << "Online" << QStringList{nsel({{24, "02/03/2008 12:00:00"}})} << "" << mismatch;
+        << "NSEL-EQ" << "Online" << QStringList{nsel({{24, "02/03/2008 12:00:00"}})} << ""
+        << mismatch(1, 24, "02/03/2008 12:00:00");
     QTest::newRow("NSEL-EQ AcFilter below 0")
         << "NSEL-EQ" << "Online" << QStringList{nsel()} << "-1"
         << "Line 1: Config.ini [NSEL-EQ] AcFilter \"-1\" is not a number of characters to cut from the client code.";

@@ -23,6 +23,9 @@ private slots:
     void badLines();
     void refusedValueStopsWithTheLine();
     void blankAndEmptyFiles();
+    void lineEndsAndByteOrderMark_data();
+    void lineEndsAndByteOrderMark();
+    void utf16FileIsRefused();
     void fileNotFoundAndReimportQuestion();
     void otherWorkstationsRowsStay();
     void baseExchangeRemapByIsin();
@@ -188,13 +191,44 @@ void TestTradeImport::badLines_data() {
     QTest::newRow("expiry") << "Online" << QStringList{good, onlineLine({{4, "31FEB2008"}})}
                             << "Line 2, field 4 (expiry date): \"31FEB2008\" is not a date.";
     QTest::newRow("another day") << "Online" << QStringList{good, onlineLine({{21, "04 Mar 2008 09:00:00"}})}
-                                 << QString(kDateMismatch);
-    QTest::newRow("heading line") << "Online" << QStringList{"TradeNo,Status,Inst,Symbol," + QString(21, u','), good}
-                                  << QString(kDateMismatch);
+                                 << "Sauda date and trade date is not equal.\nLine 2, field 21 (trade date): "
+                                    "\"04 Mar 2008 09:00:00\" is not the sauda date 03/03/2008.";
+    QTest::newRow("impossible date") << "Online" << QStringList{good, onlineLine({{21, "31 Feb 2008 09:00:00"}})}
+                                     << "Sauda date and trade date is not equal.\nLine 2, field 21 (trade date): "
+                                        "\"31 Feb 2008 09:00:00\" is not a date.";
+    QTest::newRow("heading line")
+        << "Online" << QStringList{"TradeNo,Status,Inst,Symbol," + QString(17, u',') + "Time,,,", good}
+        << "Sauda date and trade date is not equal.\nLine 1, field 21 (trade date): \"Time\" is not a date.";
+    // Values no exchange file carries.
+    QTest::newRow("huge quantity") << "Online" << QStringList{good, onlineLine({{14, "1e300"}})}
+                                   << "Line 2, field 14 (quantity): \"1e300\" is out of range.";
+    QTest::newRow("quantity of 1e12") << "Online" << QStringList{good, onlineLine({{14, "1000000000000"}})}
+                                      << "Line 2, field 14 (quantity): \"1000000000000\" is out of range.";
+    QTest::newRow("negative quantity") << "Online" << QStringList{good, onlineLine({{14, "-150"}})}
+                                       << "Line 2, field 14 (quantity): \"-150\" is not above 0.";
+    QTest::newRow("zero quantity") << "Online" << QStringList{good, onlineLine({{14, "0"}})}
+                                   << "Line 2, field 14 (quantity): \"0\" is not above 0.";
+    QTest::newRow("fractional quantity") << "Online" << QStringList{good, onlineLine({{14, "150.7"}})}
+                                         << "Line 2, field 14 (quantity): \"150.7\" is not a whole number.";
+    QTest::newRow("negative price") << "Online" << QStringList{good, onlineLine({{15, "-4500"}})}
+                                    << "Line 2, field 15 (price): \"-4500\" is negative.";
+    QTest::newRow("huge price") << "Online" << QStringList{good, onlineLine({{15, "2e12"}})}
+                                << "Line 2, field 15 (price): \"2e12\" is out of range.";
+    QTest::newRow("empty trade number") << "Online" << QStringList{good, onlineLine({{0, ""}})}
+                                        << "Line 2, field 0 (trade number): \"\" is empty.";
+    QTest::newRow("buy/sell 7") << "Online" << QStringList{good, onlineLine({{13, "7"}})}
+                                << "Line 2, field 13 (buy/sell): \"7\" is neither 1 nor 2.";
+    QTest::newRow("NUL in a code")
+        << "Online" << QStringList{good, onlineLine({{17, QStringLiteral("C0") + QChar(0) + QStringLiteral("1")}})}
+        << "Line 2, field 17: \"C0\\x001\" holds a control character.";
+    QTest::newRow("escape in a name")
+        << "Online" << QStringList{good, onlineLine({{7, QStringLiteral("NIF") + QChar(27) + QStringLiteral("TY")}})}
+        << "Line 2, field 7: \"NIF\\x1bTY\" holds a control character.";
     QTest::newRow("ftp date field") << "Ftp"
                                     << QStringList{"2001,11,NIFTY,FUTIDX,27-Mar-2008,0,XX,NIFTY,1,RL,1,9,1,75,4490.5,X,"
                                                    "C001,T100,X,03/03/2008 09:15:00,02/03/2008 09:15:02,6001,0"}
-                                    << QString(kDateMismatch);
+                                    << "Sauda date and trade date is not equal.\nLine 1, field 20 (trade date): "
+                                       "\"02/03/2008 09:15:02\" is not the sauda date 03/03/2008.";
     QTest::newRow("ftp quantity") << "Ftp"
                                   << QStringList{"2001,11,NIFTY,FUTIDX,27-Mar-2008,0,XX,NIFTY,1,RL,1,9,1,7a,4490.5,X,"
                                                  "C001,T100,X,03/03/2008 09:15:00,03/03/2008 09:15:02,6001,0"}
@@ -261,6 +295,60 @@ void TestTradeImport::blankAndEmptyFiles() {
     QCOMPARE(f.prompter.problems(), QString());
     QCOMPARE(int(r.outcome), int(ImportOutcome::Imported));
     QCOMPARE(r.staged, qint64(0));
+}
+
+void TestTradeImport::lineEndsAndByteOrderMark_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("end");
+    QTest::newRow("CR alone") << QByteArray() << QByteArray("\r");
+    QTest::newRow("LF") << QByteArray() << QByteArray("\n");
+    QTest::newRow("UTF-8 mark, CR LF") << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\n");
+    QTest::newRow("UTF-8 mark, CR alone") << QByteArray("\xEF\xBB\xBF") << QByteArray("\r");
+}
+
+// Every line is a trade whatever ends it, and the first trade number is read
+// without the byte-order mark, so the duplicate check finds it the second time.
+void TestTradeImport::lineEndsAndByteOrderMark() {
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, end);
+    tradesfixture::Fixture f;
+    QByteArray bytes = start;
+    for (const char* no : {"1001", "1002", "1003"})
+        bytes += onlineLine({{0, QLatin1String(no)}}).toLatin1() + end;
+    const QString path = f.dir.filePath(QStringLiteral("trades.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ImportContext c = f.importContext(path);
+    const ImportResult r = ImportTrades(c);
+    QCOMPARE(f.prompter.problems(), QString());
+    QCOMPARE(r.staged, qint64(3));
+    QCOMPARE(f.rows(QStringLiteral("SELECT TradeNo || '/' || OrdNo FROM vTrdImp WHERE UID = 'WS1' ORDER BY TradeId")),
+             (QStringList{"1001/5009", "1002/5009", "1003/5009"}));
+    QCOMPARE(f.progress.value, qint64(bytes.size()));
+    f.db().exec(QStringLiteral("INSERT INTO Trade (ExCode, SettCode, TrdDate, TrdFlag, TrdNo, OrdNo) "
+                               "VALUES ('NSE-FO', 'S001', '03/03/2008', 'T', '1001', '5009')"));
+    QCOMPARE(ImportTrades(c).staged, qint64(2));
+}
+
+void TestTradeImport::utf16FileIsRefused() {
+    tradesfixture::Fixture f;
+    f.db().exec(QStringLiteral("INSERT INTO vTrdImp (TradeNo, UID) VALUES ('OTHER', 'WS2')"));
+    const QString path = f.dir.filePath(QStringLiteral("wide.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString text = onlineLine() + QStringLiteral("\r\n");
+    file.write("\xFF\xFE");
+    file.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    file.close();
+    ImportContext c = f.importContext(path);
+    f.prompter.expectMessage(QStringLiteral("The file wide.txt is UTF-16 text: save it as plain text (ANSI or UTF-8) "
+                                            "and import it again."),
+                             Icon::Critical);
+    QCOMPARE(int(ImportTrades(c).outcome), int(ImportOutcome::Stopped));
+    QCOMPARE(f.prompter.problems(), QString());
+    QCOMPARE(f.rows(QStringLiteral("SELECT TradeNo || '@' || UID FROM vTrdImp")), QStringList{"OTHER@WS2"});
 }
 
 void TestTradeImport::fileNotFoundAndReimportQuestion() {
