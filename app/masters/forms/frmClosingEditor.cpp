@@ -358,9 +358,14 @@ void frmClosingEditor::runImport(PriceLayout layout, const QString& file) {
     if (!m_ctx.vDb)
         return;
     const std::optional<QDate> date = vb::parseDate(mskDate->text().trimmed());
-    PriceImportContext ic{file, cmbExchange->currentText(), date.value_or(QDate()), m_s.prompter, progress(),
-                          *m_ctx.vDb, m_addProduct};
-    runPriceImport(layout, ic);
+    PriceImportContext ic{file,        cmbExchange->currentText(), date.value_or(QDate()), m_s.prompter, progress(),
+                          *m_ctx.vDb,  m_addProduct,
+                          vb::parseDate(m_ctx.vYearStart).value_or(QDate()),
+                          vb::parseDate(m_ctx.vYearEnd).value_or(QDate())};
+    const PriceImportOutcome out = runPriceImport(layout, ic);
+    // Prices stored under the file's own day are shown under that day.
+    if (out.result == PriceImportResult::Imported && out.priceDate.isValid())
+        mskDate->setText(vb::dateText(out.priceDate));
 }
 
 void frmClosingEditor::Import_BseEq_WebBhavCopy(const QString& vCPFile) {

@@ -32,6 +32,8 @@ struct Screen : mastersfixture::Fixture {
 
     bool open() {
         clock.set(QDateTime(QDate(2009, 4, 6), QTime(10, 0)));
+        ctx.vYearStart = QStringLiteral("01/04/2009");
+        ctx.vYearEnd = QStringLiteral("31/03/2010");
         mastersfixture::insertRows(
             *ctx.vDb,
             QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES (?, ?, ?, ?, ?)"),
@@ -80,6 +82,7 @@ private slots:
     void deleteByAltD();
     void importMenuByExchange();
     void importFromTheMenuReloads();
+    void importShowsTheFilesOwnDay();
     void returnCloses();
     void menuItemOpensOneOwnedWindow();
 };
@@ -298,6 +301,25 @@ void TestClosingEditorForm::importFromTheMenuReloads() {
     PROMPTS_OK(s);
     QCOMPARE(s.progress.caption, QStringLiteral("Importing Bhavcopy ..."));
     QCOMPARE(s.rowsShown(), (QStringList{"OPTSTK|NIFTY|3050.0000", "NIFTYF090430|NIFTY APR FUT|3050.0000"}));
+}
+
+void TestClosingEditorForm::importShowsTheFilesOwnDay() {
+    Screen s;
+    QVERIFY(s.open());
+    const QString path = s.dir.filePath(QStringLiteral("cm03APR2009bhav.csv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,\r\n"
+            "INFY,EQ,1,1,1,1300.5,1,1,1,1,3-APR-2009,1,X,\r\n");
+    f.close();
+    s.form->cmbExchange->setCurrentText(QStringLiteral("NSE-EQ"));
+    s.prompter.expectOpenFile(QStringLiteral("Open"), path)
+        .expectYesNo(priceDateQuestion(path, QDate(2009, 4, 3), QDate(2009, 4, 6)), Answer::Yes)
+        .expectMessage(QStringLiteral("Nse Rate Imported Sucessfully."), Icon::Information);
+    s.form->mnuImportFOBhavcopy->trigger();
+    PROMPTS_OK(s);
+    QCOMPARE(s.form->mskDate->text(), QStringLiteral("03/04/2009"));
+    QCOMPARE(s.rowsShown(), QStringList{"INFY||1300.5000"});
 }
 
 void TestClosingEditorForm::returnCloses() {
