@@ -404,6 +404,39 @@ struct ReadFile {
     bool ownDate = false;  // the rows' day comes from the file's lines
 };
 
+// The first headings a web file of a layout carries, each the start of a
+// column's name, and the layout's name for messages. Layouts whose headings
+// vary among the exchange's files are not checked (empty).
+struct Heading {
+    const char* layout;
+    QStringList columns;
+};
+Heading headingOf(PriceLayout layout) {
+    using L = PriceLayout;
+    switch (layout) {
+    case L::NseFoWebBhavCopy: return {"NSE-FO bhavcopy", {"INSTRUMENT", "SYMBOL"}};
+    case L::BseEqWebBhavCopy: return {"BSE-EQ bhavcopy", {"SC_CODE"}};
+    case L::NseEqWebBhavCopy: return {"NSE-EQ bhavcopy", {"SYMBOL", "SERIES"}};
+    case L::NseCdWebBhavCopy: return {"NSE-CD bhavcopy", {"CONTRACT"}};
+    case L::NseFoWebSettPrice: return {"NSE-FO settlement price", {"DATE", "INSTRUMENT"}};
+    case L::NseCdWebSettPrice: return {"NSE-CD settlement price", {"DATE", "INSTRUMENT"}};
+    default: return {"", {}};
+    }
+}
+
+// A file of another layout (another exchange's bhavcopy, say) is refused at
+// its heading, before any line is read as prices.
+void checkHeading(PriceLayout layout, const Layout& lay, const QString& heading, const QString& fileName) {
+    const Heading expected = headingOf(layout);
+    QStringList names;
+    for (QStringView name : QStringView(heading).split(lay.separator))
+        names << name.toString().remove(u'"').trimmed();
+    for (qsizetype i = 0; i < expected.columns.size(); ++i) {
+        if (i >= names.size() || !names.at(i).startsWith(expected.columns.at(i), Qt::CaseInsensitive))
+            throw LineError{headingText(fileName, QLatin1String(expected.layout), expected.columns.join(u','))};
+    }
+}
+
 // The column of a screen-dated layout's heading that gives each line's day
 // (the NSE cash bhavcopy's "TIMESTAMP"); 0 when the heading has none.
 int dateColumnOf(const Layout& lay, QStringView heading) {
@@ -447,6 +480,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
         ++linesTaken;
         if (!headerPassed) {
             headerPassed = true;
+            checkHeading(layout, lay, text, fileName);
             dateColumn = dateColumnOf(lay, text);
             continue;
         }
@@ -496,6 +530,12 @@ QString otherDatesText(const QDate& taken, int leftOut) {
 QString fileDateQuestion(const QString& file, const QDate& fileDate, const QDate& editorDate) {
     return QStringLiteral("The file %1 was last changed on %2, not on %3.\n\nImport its prices as the prices of %3 ?")
         .arg(QFileInfo(file).fileName(), vb::dateText(fileDate), vb::dateText(editorDate));
+}
+
+QString headingText(const QString& file, const QString& layout, const QString& columns) {
+    return QStringLiteral("The file %1 is not a file of the layout %2: its first line should begin \"%3\". "
+                          "Nothing was imported.")
+        .arg(QFileInfo(file).fileName(), layout, columns);
 }
 
 QString priceDateQuestion(const QString& file, const QDate& priceDate, const QDate& editorDate) {

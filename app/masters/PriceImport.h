@@ -89,6 +89,8 @@ QString noPricesText(const QString& file);
 QString otherDatesText(const QDate& taken, int leftOut);
 // The terminal file's own date differs from the editor's date.
 QString fileDateQuestion(const QString& file, const QDate& fileDate, const QDate& editorDate);
+// A file whose heading is not its layout's (layout: as the message names it).
+QString headingText(const QString& file, const QString& layout, const QString& columns);
 // The file's lines carry a day other than the editor's date.
 QString priceDateQuestion(const QString& file, const QDate& priceDate, const QDate& editorDate);
 // The prices' day lies outside the open year.

@@ -171,7 +171,7 @@ void TestPriceImport::eachLayout_data() {
                        "MCX|GOLDP090605 14500.0000 CE|GOLD 05JUN 14500.0000 CE|320|06/04/2009"};
     QTest::newRow("BSE-EQ web bhavcopy, blank last line")
         << PriceLayout::BseEqWebBhavCopy << "BSE-EQ"
-        << QByteArray("CODE,NAME,GROUP,TYPE,OPEN,HIGH,LOW,CLOSE\r\n") + fields(8, {{1, "500010"}, {8, "1234.5"}}) +
+        << QByteArray("SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE\r\n") + fields(8, {{1, "500010"}, {8, "1234.5"}}) +
                fields(8, {{1, "500999"}, {8, "10"}}) + "\r\n"
         << d << QStringList{"BSE-EQ|500010|Hdfc Ltd|1234.5|06/04/2009", "BSE-EQ|500999||10|06/04/2009"};
     QTest::newRow("NSE-EQ web bhavcopy")
@@ -184,7 +184,7 @@ void TestPriceImport::eachLayout_data() {
         << QStringList{"NSE-EQ|INFY|Infosys|1301|06/04/2009"};
     QTest::newRow("NSE-CD web bhavcopy")
         << PriceLayout::NseCdWebBhavCopy << "NSE-CD"
-        << QByteArray("CONTRACT,A,B,C,D,E,PRICE\r\n") +
+        << QByteArray("CONTRACT_D,A,B,C,D,E,PRICE\r\n") +
                fields(7, {{1, "FUTCURUSDINR28-APR-2009"}, {7, "50.125"}}) +
                fields(7, {{1, "OPTCURUSDINR28-APR-2009CE50.5"}, {7, "abc"}}) + fields(7, {{1, ""}, {7, "1"}}) +
                fields(7, {{1, "FUTIRDUSDINR28-APR-2009"}, {7, "1"}})
@@ -371,7 +371,7 @@ void TestPriceImport::cashFileWithoutDataKeepsTheDay() {
     Fixture f;
     f.oldPrices();
     const QStringList before = f.prices();
-    const QString path = f.write(QStringLiteral("bse.csv"), "CODE,NAME,GROUP,TYPE,OPEN,HIGH,LOW,CLOSE\r\n\r\n");
+    const QString path = f.write(QStringLiteral("bse.csv"), "SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE\r\n\r\n");
     f.prompter.expectMessage(noPricesText(path), Icon::Information);
     QCOMPARE(f.run(PriceLayout::BseEqWebBhavCopy, QStringLiteral("BSE-EQ"), path).result, PriceImportResult::NoData);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
@@ -398,8 +398,34 @@ void TestPriceImport::badLinesStopBeforeAnyChange_data() {
         << PriceLayout::BseEqBoltBhavCopy << "BSE-EQ" << QByteArray("500010|100\r\n500011|1O0\r\n")
         << "Line 2 of bad.csv: field 2 (price in hundredths) \"1O0\" is not a number.";
     QTest::newRow("BSE-EQ web line short of its price")
-        << PriceLayout::BseEqWebBhavCopy << "BSE-EQ" << QByteArray("HEADER\r\n500010,A,B\r\n")
+        << PriceLayout::BseEqWebBhavCopy << "BSE-EQ" << QByteArray("SC_CODE,SC_NAME\r\n500010,A,B\r\n")
         << "Line 2 of bad.csv: field 8 (price) is missing: the line has 3 field(s).";
+    const QByteArray nseEq = kNseEqHeader + nseEqLine("INFY", "1300.5", "06-APR-2009");
+    const QByteArray sett = "DATE,INSTRUMENT,SYMBOL,EXPIRY,PRICE\r\n06-Apr-2009,FUTIDX,NIFTY,30-Apr-2009,3050\r\n";
+    // A file of another layout is refused at its heading. The NSE cash
+    // bhavcopy imported with the editor on BSE-EQ used to store its previous
+    // closes under the NSE symbols.
+    QTest::newRow("NSE-EQ bhavcopy on BSE-EQ")
+        << PriceLayout::BseEqWebBhavCopy << "BSE-EQ" << nseEq
+        << "The file bad.csv is not a file of the layout BSE-EQ bhavcopy: its first line should begin \"SC_CODE\". "
+           "Nothing was imported.";
+    QTest::newRow("BSE-EQ bhavcopy on NSE-EQ")
+        << PriceLayout::NseEqWebBhavCopy << "NSE-EQ"
+        << QByteArray("SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE\r\n") + fields(8, {{1, "500010"}, {8, "1"}})
+        << "The file bad.csv is not a file of the layout NSE-EQ bhavcopy: its first line should begin "
+           "\"SYMBOL,SERIES\". Nothing was imported.";
+    QTest::newRow("settlement prices as the bhavcopy")
+        << PriceLayout::NseFoWebBhavCopy << "NSE-FO" << sett
+        << "The file bad.csv is not a file of the layout NSE-FO bhavcopy: its first line should begin "
+           "\"INSTRUMENT,SYMBOL\". Nothing was imported.";
+    QTest::newRow("the bhavcopy as settlement prices")
+        << PriceLayout::NseFoWebSettPrice << "NSE-FO" << kNseFoWeb
+        << "The file bad.csv is not a file of the layout NSE-FO settlement price: its first line should begin "
+           "\"DATE,INSTRUMENT\". Nothing was imported.";
+    QTest::newRow("a heading of one column")
+        << PriceLayout::NseEqWebBhavCopy << "NSE-EQ" << QByteArray("SYMBOL\r\nINFY,EQ,1,1,1,2\r\n")
+        << "The file bad.csv is not a file of the layout NSE-EQ bhavcopy: its first line should begin "
+           "\"SYMBOL,SERIES\". Nothing was imported.";
 }
 
 void TestPriceImport::badLinesStopBeforeAnyChange() {
@@ -595,7 +621,7 @@ void TestPriceImport::progressCountsLinesOrBytes() {
     RecordingProgress before = f.progress;
     f.prompter.expectMessage(QStringLiteral("Bse Rate Imported Sucessfully."));
     f.run(PriceLayout::BseEqWebBhavCopy, QStringLiteral("BSE-EQ"),
-          f.write(QStringLiteral("bse.csv"), "H\r\n" + fields(8, {{1, "1"}, {8, "2"}})));
+          f.write(QStringLiteral("bse.csv"), "SC_CODE\r\n" + fields(8, {{1, "1"}, {8, "2"}})));
     QCOMPARE(f.progress.finished, before.finished);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
