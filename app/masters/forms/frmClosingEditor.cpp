@@ -1,6 +1,7 @@
 #include "frmClosingEditor.h"
 
 #include "EntryRow.h"
+#include "KeepScreen.h"
 #include "MasterListView.h"
 #include "MasterScreen.h"
 #include "Pickers.h"
@@ -377,6 +378,9 @@ void frmClosingEditor::Import_BseEq_BoltBhavCopy(const QString& vCPFile) {
 }
 
 void frmClosingEditor::importItem(Item item) {
+    // The file dialog, the series rule's question and the product entry run
+    // nested loops: a close meanwhile must not delete the editor under them.
+    KeepScreen keep(this);
     const QString ex = cmbExchange->currentText();
     const bool ncdex = ex == QLatin1String("NCDEX");
     using L = PriceLayout;
@@ -436,7 +440,8 @@ void frmClosingEditor::importItem(Item item) {
     else if (choice.layout)
         runImport(*choice.layout, file);
     m_s.prompter.setBusy(false);
-    SetDataSource(QString());
+    if (!keep.closed())
+        SetDataSource(QString());
 }
 
 void frmClosingEditor::Return() {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -83,6 +84,7 @@ private slots:
     void importMenuByExchange();
     void importFromTheMenuReloads();
     void importShowsTheFilesOwnDay();
+    void closedWhileTheProductEntryWaits();
     void returnCloses();
     void menuItemOpensOneOwnedWindow();
 };
@@ -320,6 +322,48 @@ void TestClosingEditorForm::importShowsTheFilesOwnDay() {
     PROMPTS_OK(s);
     QCOMPARE(s.form->mskDate->text(), QStringLiteral("03/04/2009"));
     QCOMPARE(s.rowsShown(), QStringList{"INFY||1300.5000"});
+}
+
+void TestClosingEditorForm::closedWhileTheProductEntryWaits() {
+    // Closing every window while the product entry was open deleted the
+    // editor under the import, which then reloaded its list on it.
+    Screen s;
+    QVERIFY(s.open());
+    QPointer<frmClosingEditor> form = s.form.release();
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    const QString path = s.dir.filePath(QStringLiteral("fo.csv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("INSTRUMENT,SYMBOL,EXPIRY_DT,STRIKE_PR,OPTION_TYP,OPEN,HIGH,LOW,CLOSE,SETTLE_PR,CONTRACTS,VAL,OI,CHG,"
+            "TIMESTAMP\r\nFUTSTK,ZZZ,30-Apr-2009,0,XX,1,1,1,1,77,1,1,1,1,06-APR-2009\r\n");
+    f.close();
+    bool aliveAfterTheEntry = false;
+    form->setAddProduct([&](const QString& ex, const QString& symbol) {
+        s.ctx.vDb->exec(QStringLiteral("INSERT INTO ScriptEquity (ExCode, ScpCode, ScpName, NseSymbol) "
+                                       "VALUES (?, 'ZCODE', 'Zed', ?)"),
+                        {ex, symbol});
+        // The window closed by an event that the entry's own loop delivers.
+        QEventLoop entry;
+        QTimer::singleShot(0, &entry, [&] {
+            form->close();
+            QTimer::singleShot(0, &entry, &QEventLoop::quit);
+        });
+        entry.exec();
+        aliveAfterTheEntry = !form.isNull();
+    });
+    s.prompter.expectOpenFile(QStringLiteral("Open"), path)
+        .expectYesNoCancel(QStringLiteral("'ZZZ' Nse Symbol Not Found In Equity Scrip Master.\n\nPress 'Yes' To Add "
+                                          "New Equity Scrip.\nPress 'No' To Exit Importing Bhavcopy.\nPress "
+                                          "'Cancel' To Skip Scrip Rate Import."),
+                           Answer::Yes)
+        .expectMessage(QStringLiteral("Nse F&O Rate Imported Sucessfully."), Icon::Information);
+    form->mnuImportFOBhavcopy->trigger();
+    PROMPTS_OK(s);
+    QVERIFY(aliveAfterTheEntry);
+    // Deleted once the import has returned: no window is left behind.
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(s.rows(QStringLiteral("SELECT COUNT(*) FROM ScriptRate WHERE ScpCode = 'ZCODEF090430'")).at(0).at(0).toInt(),
+             1);
 }
 
 void TestClosingEditorForm::returnCloses() {
