@@ -61,10 +61,11 @@ int main(int argc, char* argv[]) {
         return true;
     });
 
-    QObject::connect(&frame, &quillon::MDIMain::closing, &app, [&] {
-        module.ExitApplication();
-        QApplication::quit();
-    });
+    // Closing the main window (the user, or a session that ends) may come
+    // while a screen waits in a nested dialog: every event loop is left, and
+    // the forms are unloaded and the databases closed only once exec() has
+    // returned, when no screen's code is still at work on them.
+    QObject::connect(&frame, &quillon::MDIMain::closing, &app, [] { QApplication::quit(); });
 
     auto refreshLabels = [&] { quillon::RefreshMainLabels(ctx, frame); };
     frame.setCompanySelection([&] {

@@ -148,7 +148,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer t;
     t.start();
     quillon::masters::PriceImportContext ic{file, QStringLiteral("NSE-FO"), QDate(2009, 4, 6), prompter, &progress,
-                                            db, {}};
+                                            db, {}, QDate(2009, 4, 1), QDate(2010, 3, 31)};
     const auto outcome = quillon::masters::runPriceImport(quillon::masters::PriceLayout::NseFoWebBhavCopy, ic);
     const double ours = t.nsecsElapsed() / 1e6;
     if (outcome.result != quillon::masters::PriceImportResult::Imported) {

@@ -1,12 +1,17 @@
 #include "QtSeams.h"
 
+#include "KeepScreen.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QSysInfo>
 #include <QUrl>
@@ -43,6 +48,39 @@ QMessageBox::StandardButton ask(QWidget* parent, const QString& text, Icon icon,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+// A dialog of the prompter belongs to the screen that asks: the active
+// window (or, without one, the prompter's own parent). The screen is held
+// while the dialog is open, so that a close meanwhile does not delete it
+// under the code that asked, and it is brought back to the front afterwards
+// (a box owned by the main window used to leave it behind that window).
+class OnScreen {
+public:
+    explicit OnScreen(QWidget* fallback)
+        : m_screen(activeOr(fallback)), m_keep(m_screen), m_keepSub(activeSubWindow(m_screen)) {}
+    ~OnScreen() {
+        if (m_screen && m_screen->isVisible() && !m_keep.closed()) {
+            m_screen->raise();
+            m_screen->activateWindow();
+        }
+    }
+    OnScreen(const OnScreen&) = delete;
+    OnScreen& operator=(const OnScreen&) = delete;
+    QWidget* parent() const { return m_screen; }
+
+private:
+    static QWidget* activeOr(QWidget* fallback) {
+        QWidget* active = QApplication::activeWindow();
+        return active && active->isVisible() ? active : fallback;
+    }
+    static QWidget* activeSubWindow(QWidget* window) {
+        const auto* area = window ? window->findChild<QMdiArea*>() : nullptr;
+        return area ? area->activeSubWindow() : nullptr;
+    }
+    QPointer<QWidget> m_screen;
+    KeepScreen m_keep;
+    KeepScreen m_keepSub;
+};
+
 bool haveGui() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
@@ -50,17 +88,20 @@ bool haveGui() {
 } // namespace
 
 void QtPrompter::message(const QString& text, Icon icon, const QString& title) {
-    QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, m_parent);
+    const OnScreen on(m_parent);
+    QMessageBox box(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, on.parent());
     box.exec();
 }
 
 Answer QtPrompter::yesNo(const QString& text, Icon icon, const QString& title) {
-    return ask(m_parent, text, icon, title, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? Answer::Yes
-                                                                                                   : Answer::No;
+    const OnScreen on(m_parent);
+    return ask(on.parent(), text, icon, title, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? Answer::Yes
+                                                                                                       : Answer::No;
 }
 
 Answer QtPrompter::yesNoCancel(const QString& text, Icon icon, const QString& title) {
-    switch (ask(m_parent, text, icon, title, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    const OnScreen on(m_parent);
+    switch (ask(on.parent(), text, icon, title, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;
@@ -69,7 +110,8 @@ Answer QtPrompter::yesNoCancel(const QString& text, Icon icon, const QString& ti
 
 std::optional<QString> QtPrompter::input(const QString& prompt, const QString& defaultValue, bool masked,
                                          const QString& title) {
-    QInputDialog dialog(m_parent);
+    const OnScreen on(m_parent);
+    QInputDialog dialog(on.parent());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(titleOr(title));
     dialog.setLabelText(prompt);
@@ -80,11 +122,13 @@ std::optional<QString> QtPrompter::input(const QString& prompt, const QString& d
 }
 
 QString QtPrompter::openFileName(const QString& caption, const QString& dir, const QString& filter) {
-    return QFileDialog::getOpenFileName(m_parent, titleOr(caption), dir, filter);
+    const OnScreen on(m_parent);
+    return QFileDialog::getOpenFileName(on.parent(), titleOr(caption), dir, filter);
 }
 
 QString QtPrompter::saveFileName(const QString& caption, const QString& dir, const QString& filter) {
-    return QFileDialog::getSaveFileName(m_parent, titleOr(caption), dir, filter);
+    const OnScreen on(m_parent);
+    return QFileDialog::getSaveFileName(on.parent(), titleOr(caption), dir, filter);
 }
 
 void QtPrompter::setBusy(bool busy) {

@@ -208,11 +208,13 @@ QDate monthFirstDate(const Line& line, int n, const char* what) {
     line.bad(n, what, v, QStringLiteral("is not a date."));
 }
 
-// Reads one line into a price row; nullopt: the layout passes over it.
-std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate& screenDate) {
+// Reads one line into a price row; nullopt: the layout passes over it. A
+// layout dated by the screen whose heading names a date column takes each
+// line's day from that column (dateColumn, 0: none).
+std::optional<PriceRow> readLine(PriceLayout layout, const Line& l, const QDate& screenDate, int dateColumn) {
     PriceRow r;
     r.line = l.number();
-    r.date = screenDate;
+    r.date = dateColumn > 0 ? l.date(dateColumn, "price date") : screenDate;
     auto futuresOnly = [&](const QDate& expiry) { return expiry >= r.date; };
     switch (layout) {
     case PriceLayout::NseFoWebBhavCopy: {
@@ -422,7 +424,53 @@ struct ReadFile {
     std::vector<PriceRow> rows;
     qint64 progressMax = 0;
     int otherDateLines = 0;
+    bool ownDate = false;  // the rows' day comes from the file's lines
 };
+
+// The first headings a web file of a layout carries, each the start of a
+// column's name, and the layout's name for messages. Layouts whose headings
+// vary among the exchange's files are not checked (empty).
+struct Heading {
+    const char* layout;
+    QStringList columns;
+};
+Heading headingOf(PriceLayout layout) {
+    using L = PriceLayout;
+    switch (layout) {
+    case L::NseFoWebBhavCopy: return {"NSE-FO bhavcopy", {"INSTRUMENT", "SYMBOL"}};
+    case L::BseEqWebBhavCopy: return {"BSE-EQ bhavcopy", {"SC_CODE"}};
+    case L::NseEqWebBhavCopy: return {"NSE-EQ bhavcopy", {"SYMBOL", "SERIES"}};
+    case L::NseCdWebBhavCopy: return {"NSE-CD bhavcopy", {"CONTRACT"}};
+    case L::NseFoWebSettPrice: return {"NSE-FO settlement price", {"DATE", "INSTRUMENT"}};
+    case L::NseCdWebSettPrice: return {"NSE-CD settlement price", {"DATE", "INSTRUMENT"}};
+    default: return {"", {}};
+    }
+}
+
+// A file of another layout (another exchange's bhavcopy, say) is refused at
+// its heading, before any line is read as prices.
+void checkHeading(PriceLayout layout, const Layout& lay, const QString& heading, const QString& fileName) {
+    const Heading expected = headingOf(layout);
+    QStringList names;
+    for (QStringView name : QStringView(heading).split(lay.separator))
+        names << name.toString().remove(u'"').trimmed();
+    for (qsizetype i = 0; i < expected.columns.size(); ++i) {
+        if (i >= names.size() || !names.at(i).startsWith(expected.columns.at(i), Qt::CaseInsensitive))
+            throw LineError{headingText(fileName, QLatin1String(expected.layout), expected.columns.join(u','))};
+    }
+}
+
+// The column of a screen-dated layout's heading that gives each line's day
+// (the NSE cash bhavcopy's "TIMESTAMP"); 0 when the heading has none.
+int dateColumnOf(const Layout& lay, QStringView heading) {
+    if (lay.dateFrom != DateFrom::Screen)
+        return 0;
+    const QList<QStringView> names = heading.split(lay.separator);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names.at(i).trimmed().compare(QLatin1String("TIMESTAMP"), Qt::CaseInsensitive) == 0)
+            return int(i + 1);
+    return 0;
+}
 
 ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& bytes, const QString& fileName,
                        const QDate& screenDate, bool negativePrices) {
@@ -431,6 +479,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     int lineNo = 0;
     bool headerPassed = !lay.header;
     qint64 linesTaken = 0;
+    int dateColumn = 0;
     QHash<QString, QDate> dates;
     LineReader reader(bytes, fileName);
     while (reader.next()) {
@@ -448,10 +497,12 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
         ++linesTaken;
         if (!headerPassed) {
             headerPassed = true;
+            checkHeading(layout, lay, text, fileName);
+            dateColumn = dateColumnOf(lay, text);
             continue;
         }
         const Line line(fileName, lineNo, QStringView(text).split(lay.separator), &dates, negativePrices);
-        if (std::optional<PriceRow> row = readLine(layout, line, screenDate)) {
+        if (std::optional<PriceRow> row = readLine(layout, line, screenDate, dateColumn)) {
             // The bar counts bytes (CN01), the lines taken (terminal files) or the
             // file's lines.
             row->mark = lay.byteProgress       ? std::min<qint64>(pos, bytes.size())
@@ -463,6 +514,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     if (!reader.error().isEmpty())
         throw LineError{reader.error()};
     out.progressMax = lay.byteProgress ? bytes.size() : (lay.pattern.isEmpty() ? lineNo : linesTaken);
+    out.ownDate = lay.dateFrom == DateFrom::Field || dateColumn > 0;
     if (!all.empty()) {
         const QDate first = all.front().date;
         out.rows.reserve(all.size());
@@ -499,6 +551,22 @@ QString fileDateQuestion(const QString& file, const QDate& fileDate, const QDate
         .arg(QFileInfo(file).fileName(), vb::dateText(fileDate), vb::dateText(editorDate));
 }
 
+QString headingText(const QString& file, const QString& layout, const QString& columns) {
+    return QStringLiteral("The file %1 is not a file of the layout %2: its first line should begin \"%3\". "
+                          "Nothing was imported.")
+        .arg(QFileInfo(file).fileName(), layout, columns);
+}
+
+QString priceDateQuestion(const QString& file, const QDate& priceDate, const QDate& editorDate) {
+    return QStringLiteral("The file %1 holds the prices of %2, not of %3.\n\nImport them as the prices of %2 ?")
+        .arg(QFileInfo(file).fileName(), vb::dateText(priceDate), vb::dateText(editorDate));
+}
+
+QString outsideYearText(const QDate& priceDate, const QDate& yearStart, const QDate& yearEnd) {
+    return QStringLiteral("The prices are of %1, outside the open year (%2 to %3): nothing was imported.")
+        .arg(vb::dateText(priceDate), vb::dateText(yearStart), vb::dateText(yearEnd));
+}
+
 PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& ctx) {
     const Layout& lay = layoutOf(layout);
     PriceImportOutcome outcome;
@@ -523,9 +591,20 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
         return fail(QStringLiteral("Cannot read the file %1: %2").arg(path, file.errorString()));
     file.close();
 
+    // Prices are kept for days of the open year only.
+    auto outsideYear = [&](const QDate& day) {
+        if (!ctx.yearStart.isValid() || !ctx.yearEnd.isValid() || (day >= ctx.yearStart && day <= ctx.yearEnd))
+            return false;
+        ctx.prompter.message(outsideYearText(day, ctx.yearStart, ctx.yearEnd), Icon::Critical, kAppTitle);
+        outcome.result = PriceImportResult::OutsideYear;
+        return true;
+    };
+
     // A terminal file carries no date of its own: the prices are the editor's
     // day. Its modification date only warns of a file of another day.
     if (lay.dateFrom == DateFrom::Terminal) {
+        if (outsideYear(ctx.date))
+            return outcome;
         const QDate fileDate = info.lastModified().date();
         if (fileDate != ctx.date &&
             ctx.prompter.yesNo(fileDateQuestion(path, fileDate, ctx.date), Icon::Question, kAppTitle) !=
@@ -547,6 +626,18 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
         return outcome;
     }
     const QDate priceDate = read.rows.front().date;
+    // A file dated by its own lines is imported under its own day: the
+    // editor's date, where it differs, is only asked about.
+    if (read.ownDate || lay.dateFrom == DateFrom::Screen) {
+        if (outsideYear(priceDate))
+            return outcome;
+        if (read.ownDate && ctx.date.isValid() && priceDate != ctx.date &&
+            ctx.prompter.yesNo(priceDateQuestion(path, priceDate, ctx.date), Icon::Question, kAppTitle) !=
+                Answer::Yes) {
+            outcome.result = PriceImportResult::Declined;
+            return outcome;
+        }
+    }
     const QString dateText = vb::dateText(priceDate);
     outcome.priceDate = priceDate;
     outcome.otherDateLines = read.otherDateLines;

@@ -54,12 +54,16 @@ struct PriceImportContext {
     Progress* progress = nullptr;  // none: no progress shown
     Database& db;
     AddProductHook addProduct;     // Yes in the series rule's question
+    // The open year: prices of a day outside it are refused (invalid: not checked).
+    QDate yearStart;
+    QDate yearEnd;
 };
 
 enum class PriceImportResult {
     Imported,    // committed, success message shown
     NoData,      // the file held no price line: nothing changed
     Declined,    // the user stopped before anything was written (date question)
+    OutsideYear, // the prices' day is not in the open year: refused, nothing changed
     Quit,        // "Quit" in the series rule: rolled back
     Failed,      // file missing, a bad line or a database error: reported, nothing changed
 };
@@ -85,5 +89,11 @@ QString noPricesText(const QString& file);
 QString otherDatesText(const QDate& taken, int leftOut);
 // The terminal file's own date differs from the editor's date.
 QString fileDateQuestion(const QString& file, const QDate& fileDate, const QDate& editorDate);
+// A file whose heading is not its layout's (layout: as the message names it).
+QString headingText(const QString& file, const QString& layout, const QString& columns);
+// The file's lines carry a day other than the editor's date.
+QString priceDateQuestion(const QString& file, const QDate& priceDate, const QDate& editorDate);
+// The prices' day lies outside the open year.
+QString outsideYearText(const QDate& priceDate, const QDate& yearStart, const QDate& yearEnd);
 
 } // namespace quillon::masters

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,6 +39,8 @@ private slots:
     void yesNoCancelAnswers();
     void maskedInput();
     void busyNests();
+    void boxBelongsToTheActiveScreen();
+    void screenClosedDuringABoxOutlivesTheCall();
 };
 
 void TestQtSeams::messageTitleAndIcon_data() {
@@ -125,6 +128,43 @@ void TestQtSeams::busyNests() {
     QVERIFY(!QApplication::overrideCursor());
     prompter.setBusy(false);    // one too many is harmless
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestQtSeams::boxBelongsToTheActiveScreen() {
+    // A box owned by the main window left the screen that asked behind it.
+    QWidget frame;
+    frame.show();
+    QWidget screen(&frame, Qt::Window);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QtPrompter prompter(&frame);
+    QWidget* owner = nullptr;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        owner = box->parentWidget();
+        box->accept();
+    });
+    prompter.message(QStringLiteral("Saved."), Icon::Information, {});
+    QCOMPARE(owner, &screen);
+    QTRY_COMPARE(QApplication::activeWindow(), &screen);
+}
+
+void TestQtSeams::screenClosedDuringABoxOutlivesTheCall() {
+    QWidget frame;
+    frame.show();
+    QPointer<QWidget> screen = new QWidget(&frame, Qt::Window);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->show();
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    QtPrompter prompter(&frame);
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        screen->close();  // the session closes every window
+        QTimer::singleShot(0, box, &QMessageBox::accept);
+    });
+    QCOMPARE(prompter.yesNo(QStringLiteral("Are You Sure ?"), Icon::Question, {}), Answer::No);
+    QVERIFY(!screen.isNull());  // the code that asked still has its screen
+    QTRY_VERIFY(screen.isNull());
 }
 
 QTEST_MAIN(TestQtSeams)

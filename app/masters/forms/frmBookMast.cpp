@@ -326,7 +326,7 @@ void frmBookMast::closeEntry() {
     lvwBookView->setFocus();
 }
 
-void frmBookMast::Exit() { close(); }
+void frmBookMast::Exit() { closeScreen(this); }
 
 bool frmBookMast::leaveGroup() {
     if (!m_entry || m_entry->vRecState().isEmpty() || m_leavingGroup || blank(cmbType->currentText()))

@@ -1,6 +1,7 @@
 #include "frmClosingEditor.h"
 
 #include "EntryRow.h"
+#include "KeepScreen.h"
 #include "MasterListView.h"
 #include "MasterScreen.h"
 #include "Pickers.h"
@@ -358,9 +359,14 @@ void frmClosingEditor::runImport(PriceLayout layout, const QString& file) {
     if (!m_ctx.vDb)
         return;
     const std::optional<QDate> date = vb::parseDate(mskDate->text().trimmed());
-    PriceImportContext ic{file, cmbExchange->currentText(), date.value_or(QDate()), m_s.prompter, progress(),
-                          *m_ctx.vDb, m_addProduct};
-    runPriceImport(layout, ic);
+    PriceImportContext ic{file,        cmbExchange->currentText(), date.value_or(QDate()), m_s.prompter, progress(),
+                          *m_ctx.vDb,  m_addProduct,
+                          vb::parseDate(m_ctx.vYearStart).value_or(QDate()),
+                          vb::parseDate(m_ctx.vYearEnd).value_or(QDate())};
+    const PriceImportOutcome out = runPriceImport(layout, ic);
+    // Prices stored under the file's own day are shown under that day.
+    if (out.result == PriceImportResult::Imported && out.priceDate.isValid())
+        mskDate->setText(vb::dateText(out.priceDate));
 }
 
 void frmClosingEditor::Import_BseEq_WebBhavCopy(const QString& vCPFile) {
@@ -372,6 +378,9 @@ void frmClosingEditor::Import_BseEq_BoltBhavCopy(const QString& vCPFile) {
 }
 
 void frmClosingEditor::importItem(Item item) {
+    // The file dialog, the series rule's question and the product entry run
+    // nested loops: a close meanwhile must not delete the editor under them.
+    KeepScreen keep(this);
     const QString ex = cmbExchange->currentText();
     const bool ncdex = ex == QLatin1String("NCDEX");
     using L = PriceLayout;
@@ -431,7 +440,8 @@ void frmClosingEditor::importItem(Item item) {
     else if (choice.layout)
         runImport(*choice.layout, file);
     m_s.prompter.setBusy(false);
-    SetDataSource(QString());
+    if (!keep.closed())
+        SetDataSource(QString());
 }
 
 void frmClosingEditor::Return() {

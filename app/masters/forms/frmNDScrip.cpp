@@ -247,7 +247,7 @@ void frmNDScrip::closeEntry() {
     lvwNDScp->setFocus();
 }
 
-void frmNDScrip::Return() { close(); }
+void frmNDScrip::Return() { closeScreen(this); }
 
 bool frmNDScrip::eventFilter(QObject* watched, QEvent* event) {
     if (masterKeyEvent(event, actions))

@@ -150,7 +150,7 @@ void frmPtyMast::Print() {
     lvwPtyMast->setFocus();
 }
 
-void frmPtyMast::Exit() { close(); }
+void frmPtyMast::Exit() { closeScreen(this); }
 
 bool frmPtyMast::handleKey(QKeyEvent* key) {
     const Qt::KeyboardModifiers mods =

@@ -236,7 +236,7 @@ void frmSettMast::closeEntry() {
     lvwSettMast->setFocus();
 }
 
-void frmSettMast::Return() { close(); }
+void frmSettMast::Return() { closeScreen(this); }
 
 bool frmSettMast::eventFilter(QObject* watched, QEvent* event) {
     if (masterKeyEvent(event, actions))

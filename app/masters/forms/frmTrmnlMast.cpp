@@ -277,7 +277,7 @@ void frmTrmnlMast::closeEntry() {
     lvwTrmnl->setFocus();
 }
 
-void frmTrmnlMast::Return() { close(); }
+void frmTrmnlMast::Return() { closeScreen(this); }
 
 bool frmTrmnlMast::eventFilter(QObject* watched, QEvent* event) {
     if (masterKeyEvent(event, actions))

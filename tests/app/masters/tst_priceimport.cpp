@@ -1,11 +1,12 @@
 // The closing-price file imports: one case per file layout, and the run's
 // rules (a second import, Quit and Skip in the series rule, bad lines,
-// files without data or of several dates, terminal files' dates, database
-// errors).
+// files without data or of several dates, terminal files' dates, a file's
+// own day against the editor's date and the open year, database errors).
 
 #include "MastersFixture.h"
 
 #include "PriceImport.h"
+#include "VB.h"
 
 #include <QtTest>
 #include <map>
@@ -30,6 +31,10 @@ private slots:
     void badLinesStopBeforeAnyChange();
     void firstDateOnly();
     void terminalFileDatedByTheEditor();
+    void ownDayAskedWhenItDiffers_data();
+    void ownDayAskedWhenItDiffers();
+    void dayOutsideTheOpenYearRefused_data();
+    void dayOutsideTheOpenYearRefused();
     void databaseErrorRollsBack();
     void progressCountsLinesOrBytes();
 };
@@ -73,7 +78,7 @@ struct Fixture : mastersfixture::Fixture {
     }
 
     PriceImportOutcome run(PriceLayout layout, const QString& ex, const QString& file, const QDate& date = kDay) {
-        PriceImportContext ic{file, ex, date, prompter, &progress, *ctx.vDb, addProduct};
+        PriceImportContext ic{file, ex, date, prompter, &progress, *ctx.vDb, addProduct, yearStart, yearEnd};
         return runPriceImport(layout, ic);
     }
 
@@ -100,6 +105,7 @@ struct Fixture : mastersfixture::Fixture {
 
     RecordingProgress progress;
     AddProductHook addProduct;
+    QDate yearStart, yearEnd;  // none: the year is not checked
 };
 
 // A line of n fields, "x" but where given.
@@ -119,6 +125,12 @@ const QByteArray kNseFoWeb = kNseFoHeader +
                              "OPTIDX,NIFTY,30-Apr-2009,3000,CE,1,1,1,1,120.25,5,1,1,1,06-APR-2009\r\n"
                              "OPTIDX,NIFTY,30-Apr-2009,3100,PE,1,1,1,1,99,0,1,1,1,06-APR-2009\r\n"
                              "FUTSTK,ABC,30-Apr-2009,0,XX,1,1,1,1,500,0,1,1,1,06-APR-2009\r\n";
+
+const QByteArray kNseEqHeader =
+    "SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,\r\n";
+QByteArray nseEqLine(const char* symbol, const char* close, const char* day) {
+    return fields(14, {{1, symbol}, {2, "EQ"}, {6, close}, {11, day}, {14, ""}});
+}
 
 } // namespace
 
@@ -167,7 +179,7 @@ void TestPriceImport::eachLayout_data() {
                        "MCX|GOLDP090605 14500.0000 CE|GOLD 05JUN 14500.0000 CE|320|06/04/2009"};
     QTest::newRow("BSE-EQ web bhavcopy, blank last line")
         << PriceLayout::BseEqWebBhavCopy << "BSE-EQ"
-        << QByteArray("CODE,NAME,GROUP,TYPE,OPEN,HIGH,LOW,CLOSE\r\n") + fields(8, {{1, "500010"}, {8, "1234.5"}}) +
+        << QByteArray("SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE\r\n") + fields(8, {{1, "500010"}, {8, "1234.5"}}) +
                fields(8, {{1, "500999"}, {8, "10"}}) + "\r\n"
         << d << QStringList{"BSE-EQ|500010|Hdfc Ltd|1234.5|06/04/2009", "BSE-EQ|500999||10|06/04/2009"};
     QTest::newRow("NSE-EQ web bhavcopy")
@@ -175,9 +187,12 @@ void TestPriceImport::eachLayout_data() {
         << QByteArray("SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE\r\n") + fields(6, {{1, "INFY "}, {2, "EQ"}, {6, "1300.5"}}) +
                fields(6, {{1, "INFY"}, {2, "N1"}, {6, "1"}}) + fields(6, {{1, "XYZ"}, {2, "BE"}, {6, " 12 "}})
         << d << QStringList{"NSE-EQ|INFY|Infosys|1300.5|06/04/2009", "NSE-EQ|XYZ||12|06/04/2009"};
+    QTest::newRow("NSE-EQ web bhavcopy dated by its TIMESTAMP column")
+        << PriceLayout::NseEqWebBhavCopy << "NSE-EQ" << kNseEqHeader + nseEqLine("INFY", "1301", "06-APR-2009") << d
+        << QStringList{"NSE-EQ|INFY|Infosys|1301|06/04/2009"};
     QTest::newRow("NSE-CD web bhavcopy")
         << PriceLayout::NseCdWebBhavCopy << "NSE-CD"
-        << QByteArray("CONTRACT,A,B,C,D,E,PRICE\r\n") +
+        << QByteArray("CONTRACT_D,A,B,C,D,E,PRICE\r\n") +
                fields(7, {{1, "FUTCURUSDINR28-APR-2009"}, {7, "50.125"}}) +
                fields(7, {{1, "OPTCURUSDINR28-APR-2009CE50.5"}, {7, "abc"}}) + fields(7, {{1, ""}, {7, "1"}}) +
                fields(7, {{1, "FUTIRDUSDINR28-APR-2009"}, {7, "1"}})
@@ -237,7 +252,7 @@ void TestPriceImport::eachLayout_data() {
         << PriceLayout::McxTerminalBhavCopy << "MCX"
         << fields(12, {{1, "18FEB2005"}, {3, "FUTCOM"}, {4, "GOLD"}, {5, "05MAR2005"}, {6, "0"}, {7, ""},
                        {12, "9000"}})
-        << d << QStringList{"MCX|GOLDF050305|GOLD MAR FUT|9000|18/02/2005"};
+        << QDate(2005, 2, 18) << QStringList{"MCX|GOLDF050305|GOLD MAR FUT|9000|18/02/2005"};
     QTest::newRow("MCX-FO terminal bhavcopy")
         << PriceLayout::McxFoTerminalBhavCopy << "MCX-FO"
         << fields(15, {{1, "06APR2009"}, {5, "FUTSTK"}, {6, "SILVER"}, {7, "30APR2009"}, {15, "2200"}})
@@ -374,7 +389,7 @@ void TestPriceImport::cashFileWithoutDataKeepsTheDay() {
     Fixture f;
     f.oldPrices();
     const QStringList before = f.prices();
-    const QString path = f.write(QStringLiteral("bse.csv"), "CODE,NAME,GROUP,TYPE,OPEN,HIGH,LOW,CLOSE\r\n\r\n");
+    const QString path = f.write(QStringLiteral("bse.csv"), "SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE\r\n\r\n");
     f.prompter.expectMessage(noPricesText(path), Icon::Information);
     QCOMPARE(f.run(PriceLayout::BseEqWebBhavCopy, QStringLiteral("BSE-EQ"), path).result, PriceImportResult::NoData);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
@@ -423,8 +438,34 @@ void TestPriceImport::badLinesStopBeforeAnyChange_data() {
         << PriceLayout::BseEqBoltBhavCopy << "BSE-EQ" << QByteArray("\xFF\xFE" "5\0" "0\0|\0" "1\0", 10)
         << "The file bad.csv is UTF-16 text: save it as plain text (ANSI or UTF-8) and import it again.";
     QTest::newRow("BSE-EQ web line short of its price")
-        << PriceLayout::BseEqWebBhavCopy << "BSE-EQ" << QByteArray("HEADER\r\n500010,A,B\r\n")
+        << PriceLayout::BseEqWebBhavCopy << "BSE-EQ" << QByteArray("SC_CODE,SC_NAME\r\n500010,A,B\r\n")
         << "Line 2 of bad.csv: field 8 (price) is missing: the line has 3 field(s).";
+    const QByteArray nseEq = kNseEqHeader + nseEqLine("INFY", "1300.5", "06-APR-2009");
+    const QByteArray sett = "DATE,INSTRUMENT,SYMBOL,EXPIRY,PRICE\r\n06-Apr-2009,FUTIDX,NIFTY,30-Apr-2009,3050\r\n";
+    // A file of another layout is refused at its heading. The NSE cash
+    // bhavcopy imported with the editor on BSE-EQ used to store its previous
+    // closes under the NSE symbols.
+    QTest::newRow("NSE-EQ bhavcopy on BSE-EQ")
+        << PriceLayout::BseEqWebBhavCopy << "BSE-EQ" << nseEq
+        << "The file bad.csv is not a file of the layout BSE-EQ bhavcopy: its first line should begin \"SC_CODE\". "
+           "Nothing was imported.";
+    QTest::newRow("BSE-EQ bhavcopy on NSE-EQ")
+        << PriceLayout::NseEqWebBhavCopy << "NSE-EQ"
+        << QByteArray("SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE\r\n") + fields(8, {{1, "500010"}, {8, "1"}})
+        << "The file bad.csv is not a file of the layout NSE-EQ bhavcopy: its first line should begin "
+           "\"SYMBOL,SERIES\". Nothing was imported.";
+    QTest::newRow("settlement prices as the bhavcopy")
+        << PriceLayout::NseFoWebBhavCopy << "NSE-FO" << sett
+        << "The file bad.csv is not a file of the layout NSE-FO bhavcopy: its first line should begin "
+           "\"INSTRUMENT,SYMBOL\". Nothing was imported.";
+    QTest::newRow("the bhavcopy as settlement prices")
+        << PriceLayout::NseFoWebSettPrice << "NSE-FO" << kNseFoWeb
+        << "The file bad.csv is not a file of the layout NSE-FO settlement price: its first line should begin "
+           "\"DATE,INSTRUMENT\". Nothing was imported.";
+    QTest::newRow("a heading of one column")
+        << PriceLayout::NseEqWebBhavCopy << "NSE-EQ" << QByteArray("SYMBOL\r\nINFY,EQ,1,1,1,2\r\n")
+        << "The file bad.csv is not a file of the layout NSE-EQ bhavcopy: its first line should begin "
+           "\"SYMBOL,SERIES\". Nothing was imported.";
 }
 
 void TestPriceImport::badLinesStopBeforeAnyChange() {
@@ -480,6 +521,101 @@ void TestPriceImport::terminalFileDatedByTheEditor() {
     QCOMPARE(f.prices(), QStringList{"BSE-EQ|500010|Hdfc Ltd|123.45|06/04/2009"});
 }
 
+void TestPriceImport::ownDayAskedWhenItDiffers_data() {
+    QTest::addColumn<PriceLayout>("layout");
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QDate>("fileDay");
+    QTest::addColumn<QString>("stored");
+    // The NSE cash bhavcopy used to be stored under the editor's date, which
+    // had been left at today.
+    QTest::newRow("NSE-EQ bhavcopy, a day of its own in every line")
+        << PriceLayout::NseEqWebBhavCopy << "NSE-EQ"
+        << kNseEqHeader + nseEqLine("INFY", "1300.5", "4-JAN-2010") + nseEqLine("XYZ", "12", "4-JAN-2010")
+        << QDate(2010, 1, 4) << "NSE-EQ|INFY|Infosys|1300.5|04/01/2010";
+    QTest::newRow("NSE-FO settlement prices")
+        << PriceLayout::NseFoWebSettPrice << "NSE-FO"
+        << QByteArray("DATE,INSTRUMENT,SYMBOL,EXPIRY,PRICE\r\n05-Jan-2010,FUTIDX,NIFTY,28-Jan-2010,5200\r\n")
+        << QDate(2010, 1, 5) << "NSE-FO|NIFTYF100128|NIFTY JAN FUT|5200|05/01/2010";
+}
+
+void TestPriceImport::ownDayAskedWhenItDiffers() {
+    QFETCH(PriceLayout, layout);
+    QFETCH(QString, exchange);
+    QFETCH(QByteArray, file);
+    QFETCH(QDate, fileDay);
+    QFETCH(QString, stored);
+    Fixture f;
+    f.yearStart = QDate(2009, 4, 1);
+    f.yearEnd = QDate(2010, 3, 31);
+    f.oldPrices();
+    const QStringList before = f.prices();
+    const QDate editor(2009, 12, 18);
+    const QString path = f.write(QStringLiteral("prices.csv"), file);
+    const QString question = priceDateQuestion(path, fileDay, editor);
+    f.prompter.expectYesNo(question, Answer::No);
+    QCOMPARE(f.run(layout, exchange, path, editor).result, PriceImportResult::Declined);
+    QCOMPARE(f.prices(), before);
+
+    f.prompter.expectYesNo(question, Answer::Yes).expectMessage(priceImportSuccessText(layout));
+    const PriceImportOutcome out = f.run(layout, exchange, path, editor);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QCOMPARE(out.result, PriceImportResult::Imported);
+    QCOMPARE(out.priceDate, fileDay);
+    QVERIFY(f.prices().contains(stored));
+    QVERIFY(f.prices().filter(QStringLiteral("18/12/2009")).isEmpty());
+
+    // The same day on screen: no question.
+    f.prompter.expectMessage(priceImportSuccessText(layout));
+    f.run(layout, exchange, path, fileDay);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QCOMPARE(question, QStringLiteral("The file prices.csv holds the prices of %1, not of 18/12/2009.\n\n"
+                                      "Import them as the prices of %1 ?")
+                           .arg(vb::dateText(fileDay)));
+}
+
+void TestPriceImport::dayOutsideTheOpenYearRefused_data() {
+    QTest::addColumn<PriceLayout>("layout");
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QDate>("editor");
+    QTest::addColumn<QDate>("refused");
+    const QDate today(2026, 12, 18);
+    QTest::newRow("a file's own day before the year, whatever the editor shows")
+        << PriceLayout::NseEqWebBhavCopy << "NSE-EQ" << kNseEqHeader + nseEqLine("INFY", "1", "31-MAR-2009")
+        << QDate(2009, 4, 6) << QDate(2009, 3, 31);
+    QTest::newRow("settlement prices of a day after the year")
+        << PriceLayout::NseFoWebSettPrice << "NSE-FO"
+        << QByteArray("DATE,INSTRUMENT,SYMBOL,EXPIRY,PRICE\r\n01-Apr-2010,FUTIDX,NIFTY,29-Apr-2010,5200\r\n")
+        << QDate(2010, 3, 31) << QDate(2010, 4, 1);
+    QTest::newRow("a file dated by the editor, left at today")
+        << PriceLayout::BseEqWebBhavCopy << "BSE-EQ"
+        << QByteArray("SC_CODE,SC_NAME,SC_GROUP,SC_TYPE,OPEN,HIGH,LOW,CLOSE\r\n") + fields(8, {{1, "500010"}, {8, "1"}})
+        << today << today;
+    QTest::newRow("a terminal file: refused before its file date is asked about")
+        << PriceLayout::BseEqBoltBhavCopy << "BSE-EQ" << QByteArray("500010|12345\r\n") << today << today;
+}
+
+void TestPriceImport::dayOutsideTheOpenYearRefused() {
+    QFETCH(PriceLayout, layout);
+    QFETCH(QString, exchange);
+    QFETCH(QByteArray, file);
+    QFETCH(QDate, editor);
+    QFETCH(QDate, refused);
+    Fixture f;
+    f.yearStart = QDate(2009, 4, 1);
+    f.yearEnd = QDate(2010, 3, 31);
+    f.oldPrices();
+    const QStringList before = f.prices();
+    const QString message = outsideYearText(refused, f.yearStart, f.yearEnd);
+    f.prompter.expectMessage(message, Icon::Critical);
+    QCOMPARE(f.run(layout, exchange, f.write(QStringLiteral("prices.csv"), file), editor).result,
+             PriceImportResult::OutsideYear);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QCOMPARE(f.prices(), before);
+    QVERIFY(message.endsWith(QStringLiteral(", outside the open year (01/04/2009 to 31/03/2010): nothing was imported.")));
+}
+
 void TestPriceImport::databaseErrorRollsBack() {
     Fixture f;
     f.oldPrices();
@@ -525,7 +661,7 @@ void TestPriceImport::progressCountsLinesOrBytes() {
     RecordingProgress before = f.progress;
     f.prompter.expectMessage(QStringLiteral("Bse Rate Imported Sucessfully."));
     f.run(PriceLayout::BseEqWebBhavCopy, QStringLiteral("BSE-EQ"),
-          f.write(QStringLiteral("bse.csv"), "H\r\n" + fields(8, {{1, "1"}, {8, "2"}})));
+          f.write(QStringLiteral("bse.csv"), "SC_CODE\r\n" + fields(8, {{1, "1"}, {8, "2"}})));
     QCOMPARE(f.progress.finished, before.finished);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }

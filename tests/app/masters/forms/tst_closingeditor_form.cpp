@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -32,6 +33,8 @@ struct Screen : mastersfixture::Fixture {
 
     bool open() {
         clock.set(QDateTime(QDate(2009, 4, 6), QTime(10, 0)));
+        ctx.vYearStart = QStringLiteral("01/04/2009");
+        ctx.vYearEnd = QStringLiteral("31/03/2010");
         mastersfixture::insertRows(
             *ctx.vDb,
             QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES (?, ?, ?, ?, ?)"),
@@ -80,6 +83,8 @@ private slots:
     void deleteByAltD();
     void importMenuByExchange();
     void importFromTheMenuReloads();
+    void importShowsTheFilesOwnDay();
+    void closedWhileTheProductEntryWaits();
     void returnCloses();
     void menuItemOpensOneOwnedWindow();
 };
@@ -298,6 +303,67 @@ void TestClosingEditorForm::importFromTheMenuReloads() {
     PROMPTS_OK(s);
     QCOMPARE(s.progress.caption, QStringLiteral("Importing Bhavcopy ..."));
     QCOMPARE(s.rowsShown(), (QStringList{"OPTSTK|NIFTY|3050.0000", "NIFTYF090430|NIFTY APR FUT|3050.0000"}));
+}
+
+void TestClosingEditorForm::importShowsTheFilesOwnDay() {
+    Screen s;
+    QVERIFY(s.open());
+    const QString path = s.dir.filePath(QStringLiteral("cm03APR2009bhav.csv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("SYMBOL,SERIES,OPEN,HIGH,LOW,CLOSE,LAST,PREVCLOSE,TOTTRDQTY,TOTTRDVAL,TIMESTAMP,TOTALTRADES,ISIN,\r\n"
+            "INFY,EQ,1,1,1,1300.5,1,1,1,1,3-APR-2009,1,X,\r\n");
+    f.close();
+    s.form->cmbExchange->setCurrentText(QStringLiteral("NSE-EQ"));
+    s.prompter.expectOpenFile(QStringLiteral("Open"), path)
+        .expectYesNo(priceDateQuestion(path, QDate(2009, 4, 3), QDate(2009, 4, 6)), Answer::Yes)
+        .expectMessage(QStringLiteral("Nse Rate Imported Sucessfully."), Icon::Information);
+    s.form->mnuImportFOBhavcopy->trigger();
+    PROMPTS_OK(s);
+    QCOMPARE(s.form->mskDate->text(), QStringLiteral("03/04/2009"));
+    QCOMPARE(s.rowsShown(), QStringList{"INFY||1300.5000"});
+}
+
+void TestClosingEditorForm::closedWhileTheProductEntryWaits() {
+    // Closing every window while the product entry was open deleted the
+    // editor under the import, which then reloaded its list on it.
+    Screen s;
+    QVERIFY(s.open());
+    QPointer<frmClosingEditor> form = s.form.release();
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    const QString path = s.dir.filePath(QStringLiteral("fo.csv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("INSTRUMENT,SYMBOL,EXPIRY_DT,STRIKE_PR,OPTION_TYP,OPEN,HIGH,LOW,CLOSE,SETTLE_PR,CONTRACTS,VAL,OI,CHG,"
+            "TIMESTAMP\r\nFUTSTK,ZZZ,30-Apr-2009,0,XX,1,1,1,1,77,1,1,1,1,06-APR-2009\r\n");
+    f.close();
+    bool aliveAfterTheEntry = false;
+    form->setAddProduct([&](const QString& ex, const QString& symbol) {
+        s.ctx.vDb->exec(QStringLiteral("INSERT INTO ScriptEquity (ExCode, ScpCode, ScpName, NseSymbol) "
+                                       "VALUES (?, 'ZCODE', 'Zed', ?)"),
+                        {ex, symbol});
+        // The window closed by an event that the entry's own loop delivers.
+        QEventLoop entry;
+        QTimer::singleShot(0, &entry, [&] {
+            form->close();
+            QTimer::singleShot(0, &entry, &QEventLoop::quit);
+        });
+        entry.exec();
+        aliveAfterTheEntry = !form.isNull();
+    });
+    s.prompter.expectOpenFile(QStringLiteral("Open"), path)
+        .expectYesNoCancel(QStringLiteral("'ZZZ' Nse Symbol Not Found In Equity Scrip Master.\n\nPress 'Yes' To Add "
+                                          "New Equity Scrip.\nPress 'No' To Exit Importing Bhavcopy.\nPress "
+                                          "'Cancel' To Skip Scrip Rate Import."),
+                           Answer::Yes)
+        .expectMessage(QStringLiteral("Nse F&O Rate Imported Sucessfully."), Icon::Information);
+    form->mnuImportFOBhavcopy->trigger();
+    PROMPTS_OK(s);
+    QVERIFY(aliveAfterTheEntry);
+    // Deleted once the import has returned: no window is left behind.
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(s.rows(QStringLiteral("SELECT COUNT(*) FROM ScriptRate WHERE ScpCode = 'ZCODEF090430'")).at(0).at(0).toInt(),
+             1);
 }
 
 void TestClosingEditorForm::returnCloses() {

@@ -24,6 +24,8 @@ class TestMasterScreens : public QObject {
 private slots:
     void itemsOpenTheirScreens();
     void rightClickStoresThePointAndPopsUpTheFilter();
+    void returnLeavesNoWindow_data();
+    void returnLeavesNoWindow();
 };
 
 void TestMasterScreens::itemsOpenTheirScreens() {
@@ -53,6 +55,36 @@ void TestMasterScreens::itemsOpenTheirScreens() {
     frame.action(MenuAction::SettlementMaster)->trigger();
     QVERIFY(seen);
     QVERIFY(!frame.findChild<QWidget*>(QStringLiteral("frmSettMast")));
+}
+
+void TestMasterScreens::returnLeavesNoWindow_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("form");
+    // Party Master and Book Master used to hide their form and leave an empty
+    // window behind, one more at each opening.
+    QTest::newRow("Party Master") << int(MenuAction::PartyMaster) << "frmPtyMast";
+    QTest::newRow("Book Master") << int(MenuAction::BookMaster) << "frmBookMast";
+    QTest::newRow("Ledger Group Master") << int(MenuAction::LedgerGroupMaster) << "frmBookMast";
+    QTest::newRow("Terminal Id Master") << int(MenuAction::TerminalIdMaster) << "frmTrmnlMast";
+    QTest::newRow("Product Master") << int(MenuAction::ProductMaster) << "frmScpMastEq";
+    QTest::newRow("Series Master") << int(MenuAction::SeriesMaster) << "frmScpMast";
+}
+
+void TestMasterScreens::returnLeavesNoWindow() {
+    QFETCH(int, item);
+    QFETCH(QString, form);
+    mastersfixture::Fixture f;
+    MDIMain frame(f.ctx, f.services);
+    registerMasterScreens(frame, f.ctx, f.services);
+    frame.show();
+    for (int round = 0; round < 2; ++round) {
+        frame.action(MenuAction(item))->trigger();
+        QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
+        QWidget* screen = frame.mdiArea()->subWindowList().at(0)->widget();
+        QCOMPARE(screen->objectName(), form);
+        QTest::keyClick(screen, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(frame.mdiArea()->subWindowList().isEmpty());
+    }
 }
 
 void TestMasterScreens::rightClickStoresThePointAndPopsUpTheFilter() {
