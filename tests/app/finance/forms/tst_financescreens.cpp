@@ -6,10 +6,12 @@
 #include "FinanceListModel.h"
 #include "FinanceScreens.h"
 #include "MainMenu.h"
+#include "SharedForms.h"
 #include "frmFinance.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -42,6 +44,7 @@ class TestFinanceScreens : public QObject {
 private slots:
     void everyItemSetsTheModeOfTheOneWindow();
     void printItemsReadTheWindow();
+    void screenExportCopiesTheFocusedList();
 };
 
 void TestFinanceScreens::everyItemSetsTheModeOfTheOneWindow() {
@@ -138,6 +141,25 @@ void TestFinanceScreens::printItemsReadTheWindow() {
     const quillon::testing::DialogSeen& d = f.dialogs.value(1);
     QCOMPARE(d.party + u'|' + d.book + u'|' + d.tag, QStringLiteral("P001|CSH1|RECEIPT"));
     QCOMPARE(f.reports, QStringList({"VchrPrn|VchrPrn_Nmws~Rcpt|061001"}));
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+void TestFinanceScreens::screenExportCopiesTheFocusedList() {
+    MainWindowFixture f;
+    frmFinance* form = registerWithOneReceipt(f);
+    QVERIFY(form);
+    form->fillDisplay();
+    QCOMPARE(form->vregModel()->allRows().size(), 1);
+    // The voucher register, a view over a model: its rows and columns.
+    form->lvwVReg_Display->setFocus();
+    f.frame->action(MenuAction::ScreenExport)->trigger();
+    QCOMPARE(f.commands.opened, QStringList{f.ctx.installFolder + QStringLiteral("/Export/Book1.xlsx")});
+    QVERIFY(QFileInfo(f.commands.opened.first()).size() > 0);
+    // A date box is no list: the user is told.
+    form->mskVReg_DtFrom->setFocus();
+    f.prompter.expectMessage(kNoListToExport, Icon::Information);
+    f.frame->action(MenuAction::ScreenExport)->trigger();
+    QCOMPARE(f.commands.opened.size(), 1);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
 
