@@ -81,8 +81,13 @@ QString nextSpreadsheetPath(const QString& folder) {
     }
 }
 
-QString exportToSpreadsheet(const QString& installFolder, Commands& commands, const QStringList& headers,
-                            const QList<QStringList>& rows) {
+QString spreadsheetNotOpenedText(const QString& path) {
+    return QStringLiteral("No program on this desktop opens spreadsheet files. The spreadsheet was written to ") +
+           QDir::toNativeSeparators(path) + QLatin1Char('.');
+}
+
+QString exportToSpreadsheet(const QString& installFolder, Commands& commands, Prompter& prompter,
+                            const QStringList& headers, const QList<QStringList>& rows) {
     const QString folder = exportFolder(installFolder);
     if (!QDir().mkpath(folder)) return {};
     const QString path = nextSpreadsheetPath(folder);
@@ -90,7 +95,7 @@ QString exportToSpreadsheet(const QString& installFolder, Commands& commands, co
         QFile::remove(path);
         return {};
     }
-    commands.openWithDesktop(path);
+    if (!commands.openWithDesktop(path)) prompter.message(spreadsheetNotOpenedText(path), Icon::Information, kAppTitle);
     return path;
 }
 

@@ -28,10 +28,15 @@ QString writeSpreadsheet(const QString& path, const QStringList& headers, const 
 // The first free "Book<n>.xlsx" (n from 1) in a folder.
 QString nextSpreadsheetPath(const QString& folder);
 
+// What the user is told when the desktop has no program that opens a
+// written spreadsheet: where the file is.
+QString spreadsheetNotOpenedText(const QString& path);
+
 // Writes the table to the installation's Export folder (made when missing)
-// and asks the desktop to open it. Returns the file written, or an empty
-// text when it could not be written.
-QString exportToSpreadsheet(const QString& installFolder, Commands& commands, const QStringList& headers,
-                            const QList<QStringList>& rows);
+// and asks the desktop to open it; when no program of the desktop opens it,
+// the prompter says where it was written. Returns the file written, or an
+// empty text when it could not be written.
+QString exportToSpreadsheet(const QString& installFolder, Commands& commands, Prompter& prompter,
+                            const QStringList& headers, const QList<QStringList>& rows);
 
 } // namespace quillon

@@ -132,17 +132,17 @@ QList<MenuEntry> buildTable() {
     b.item(del, QStringLiteral("mnuUnselectAll"), QStringLiteral("Unselect All"), A::UnselectAll, N::Handler).enabled =
         false;
 
-    // Finance: every item a new finance window.
+    // Finance: every item sets the mode of the one finance window.
     b.menu({}, finance, QStringLiteral("&Finance"));
-    b.screen(finance, QStringLiteral("mnuFinPtyLdgr"), QStringLiteral("Party Ledger"), A::PartyLedger, fin, W::NewWindow);
+    b.screen(finance, QStringLiteral("mnuFinPtyLdgr"), QStringLiteral("Party Ledger"), A::PartyLedger, fin, W::Single);
     b.screen(finance, QStringLiteral("mnuFinGnrLdgr"), QStringLiteral("General Ledger"), A::GeneralLedger, fin,
-             W::NewWindow);
+             W::Single);
     b.screen(finance, QStringLiteral("mnuFinVchrReg"), QStringLiteral("Voucher Register"), A::VoucherRegister, fin,
-             W::NewWindow);
+             W::Single);
     b.screen(finance, QStringLiteral("mnuFinPtyTB"), QStringLiteral("Party Ledger Trial Balance"), A::PartyTrialBalance,
-             fin, W::NewWindow);
+             fin, W::Single);
     b.screen(finance, QStringLiteral("mnuFinGnrTB"), QStringLiteral("General Ledger Trial Balance"),
-             A::GeneralTrialBalance, fin, W::NewWindow);
+             A::GeneralTrialBalance, fin, W::Single);
 
     // Finance "Print" pop-up: print items 18 to 26, and the depreciation report.
     const QString fp = kMenuFinancePrint;

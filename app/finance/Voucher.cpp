@@ -14,8 +14,9 @@ bool allDigits(const QString& s) {
     return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-const char* kRowColumns = "rowid, Type, BookCode, SettCode, Dt, SrNo, PtyCode, PtyName, Bank, Branch, ChqNo, "
-                          "DAmt, CAmt, \"Desc\"";
+const char* kLedgerColumns = "Type, BookCode, SettCode, Dt, SrNo, PtyCode, PtyName, Bank, Branch, ChqNo, DAmt, "
+                             "CAmt, \"Desc\"";
+const QString kRowColumns = QStringLiteral("rowid, ") + QLatin1String(kLedgerColumns);
 
 StoredRow readRow(const QSqlQuery& q) {
     StoredRow r;
@@ -88,7 +89,7 @@ QList<StoredRow> loadVoucherRows(Database& db, const VoucherKey& key) {
     QList<StoredRow> rows;
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Ledger WHERE Type = ? AND BookCode = ? AND SrNo = ? "
                                          "ORDER BY rowid")
-                              .arg(QLatin1String(kRowColumns)),
+                              .arg(kRowColumns),
                           {key.type, key.book, key.serial});
     while (q.next()) rows << readRow(q);
     return rows;
@@ -116,6 +117,29 @@ int deleteVoucherRows(Database& db, const VoucherKey& key, const std::optional<Q
     const int deleted = q.numRowsAffected();
     tx.commit();
     return deleted;
+}
+
+void keepUndoCopy(Database& db, const VoucherKey& key) {
+    Transaction tx(db);
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS vLdgr AS SELECT * FROM main.Ledger WHERE 0"));
+    db.exec(QStringLiteral("DELETE FROM temp.vLdgr"));
+    // The copy's rowids are the stored rows' own.
+    db.exec(QStringLiteral("INSERT INTO temp.vLdgr (rowid, %1) SELECT rowid, %1 FROM main.Ledger "
+                           "WHERE Type = ? AND BookCode = ? AND SrNo = ? ORDER BY rowid")
+                .arg(QLatin1String(kLedgerColumns)),
+            {key.type, key.book, key.serial});
+    tx.commit();
+}
+
+void restoreUndoCopy(Database& db, const VoucherKey& key) {
+    Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM main.Ledger WHERE Type = ? AND BookCode = ? AND SrNo = ?"),
+            {key.type, key.book, key.serial});
+    // Each row back under its own rowid unless another row has taken it meanwhile.
+    db.exec(QStringLiteral("INSERT INTO main.Ledger (rowid, %1) SELECT CASE WHEN EXISTS (SELECT 1 FROM main.Ledger l "
+                           "WHERE l.rowid = v.rowid) THEN NULL ELSE v.rowid END, %1 FROM temp.vLdgr v ORDER BY v.rowid")
+                .arg(QLatin1String(kLedgerColumns)));
+    tx.commit();
 }
 
 } // namespace quillon::finance

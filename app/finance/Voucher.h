@@ -61,4 +61,12 @@ std::optional<VoucherKey> voucherOfRow(Database& db, qint64 rowId);
 // the number of rows deleted (0: the voucher was not stored).
 int deleteVoucherRows(Database& db, const VoucherKey& key, const std::optional<QList<qint64>>& rowIds = std::nullopt);
 
+// The undo copy vLdgr of a voucher under edit: emptied, then filled with the
+// voucher's stored rows. It is a table of this connection (TEMP), so every
+// workstation keeps its own copy. Throws DbError.
+void keepUndoCopy(Database& db, const VoucherKey& key);
+// Puts the voucher back as the undo copy holds it, in one transaction: the
+// rows stored under key deleted, the copy's rows inserted. Throws DbError.
+void restoreUndoCopy(Database& db, const VoucherKey& key);
+
 } // namespace quillon::finance

@@ -316,8 +316,16 @@ VoucherEntry::SaveResult VoucherEntry::save(Field* focus) {
         return SaveResult::Stay;
     }
     if (answer == Answer::No) {
-        // Nothing is written before the save, so the stored voucher (of an
-        // edit) is as it was.
+        // An edit puts the voucher back from its undo copy; an added voucher
+        // has nothing written.
+        if (m_state == kStateEdit && m_editing && !fields.serial.trimmed().isEmpty()) {
+            try {
+                restoreUndoCopy(*m_ctx.vDb, *m_editing);
+            } catch (const DbError& e) {
+                m_prompter.message(e.text(), Icon::Critical);
+                return SaveResult::Stay;
+            }
+        }
         m_state = closeState();
         m_editing.reset();
         m_headerOpen = true;
@@ -449,6 +457,16 @@ QString VoucherEntry::leaveDetail() {
     return m_state;
 }
 
+bool VoucherEntry::leaveForDisplay() {
+    if (editable()) {
+        m_prompter.message(QStringLiteral("You are already in '") + m_state + QStringLiteral("' mode."),
+                           Icon::Information);
+        return false;
+    }
+    leaveDetail();
+    return true;
+}
+
 bool VoucherEntry::editVoucher(const QString& currentState, std::optional<qint64> rowId, const QString& lineType) {
     Busy busy(m_prompter);
     if (m_state != kStateVoucherDetail || currentState != kStateVoucherDetail) {
@@ -457,6 +475,12 @@ bool VoucherEntry::editVoucher(const QString& currentState, std::optional<qint64
     if (!m_shown) return false;
     if (isLockedSerial(m_shown->serial)) {
         m_prompter.message(lockedMessage(QStringLiteral("edit")), Icon::Critical);
+        return false;
+    }
+    try {
+        keepUndoCopy(*m_ctx.vDb, *m_shown);
+    } catch (const DbError& e) {
+        m_prompter.message(e.text(), Icon::Critical);
         return false;
     }
     m_editing = m_shown;

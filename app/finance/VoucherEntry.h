@@ -130,6 +130,10 @@ public:
     std::optional<VoucherKey> shownVoucher() const { return m_shown; }
     // Esc in the detail: the state goes back to the previous one.
     QString leaveDetail();
+    // A display command of the main window on the window: it leaves the
+    // detail; a voucher being added or edited is kept, with the message
+    // "You are already in '<state>' mode." (false).
+    bool leaveForDisplay();
 
     // EditVoucher: in the detail, opens the shown voucher; otherwise loads
     // the line's voucher first (showDetail) and opens it.

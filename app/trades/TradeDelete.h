@@ -46,5 +46,9 @@ inline const QString kTradeGone =
 std::optional<QString> changeUcc(Database& db, Prompter& prompter, qint64 tradeId, const QString& shownUcc);
 
 inline const QString kUccUpdated = QStringLiteral("UCC Updated Sucessfully.");
+// Change UCC refused before anything is asked or written.
+inline const QString kNoUccColumn =
+    QStringLiteral("This list has no client code: Change UCC changes a trade of the sauda register.");
+inline const QString kNoTradeSelected = QStringLiteral("No trade is selected: select the trade to change first.");
 
 } // namespace quillon::trades

@@ -323,7 +323,7 @@ void MDIMain::afterMultipleSelection() {
     if (const auto it = m_handlers.constFind(int(MenuAction::MultipleSelection)); it != m_handlers.cend()) (*it)();
 }
 
-void MDIMain::screenExport() { ExportListViewToExcel(m_ctx, m_s.commands, activeControl()); }
+void MDIMain::screenExport() { ExportListViewToExcel(m_ctx, m_s.commands, m_s.prompter, activeControl()); }
 
 void MDIMain::applyFilter() {
     if (m_columnFilter) m_columnFilter(m_ctx.vFilterX, m_ctx.vFilterY, activeControl());

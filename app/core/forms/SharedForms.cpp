@@ -206,32 +206,49 @@ void BrokerageTypeList(const QString& action, QComboBox* box, int type) {
 
 // Every column of the list, a hidden one too, in the list's own order: the
 // copy holds what the list holds, not only what the screen shows.
-QStringList listViewHeaders(const QTreeWidget* list) {
+QStringList listViewHeaders(const QAbstractItemView* list) {
     QStringList headers;
-    if (!list) return headers;
-    for (int c = 0; c < list->columnCount(); ++c) headers << list->headerItem()->text(c);
+    const QAbstractItemModel* model = list ? list->model() : nullptr;
+    if (!model) return headers;
+    for (int c = 0; c < model->columnCount(list->rootIndex()); ++c)
+        headers << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     return headers;
 }
 
-TextTable listViewTexts(const QTreeWidget* list) {
+// Rows that the column filter hid are off the list; hidden columns are not.
+TextTable listViewTexts(const QAbstractItemView* list) {
     TextTable rows;
-    if (!list) return rows;
-    const int columns = list->columnCount();
-    rows.reserve(list->topLevelItemCount());
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = list->topLevelItem(r);
+    QAbstractItemModel* model = list ? list->model() : nullptr;
+    if (!model) return rows;
+    const QModelIndex root = list->rootIndex();
+    while (model->canFetchMore(root)) model->fetchMore(root);
+    const auto* tree = qobject_cast<const QTreeView*>(list);
+    const int columns = model->columnCount(root);
+    rows.reserve(model->rowCount(root));
+    for (int r = 0; r < model->rowCount(root); ++r) {
+        if (tree && tree->isRowHidden(r, root)) continue;
         QStringList cells;
         cells.reserve(columns);
-        for (int c = 0; c < columns; ++c) cells << item->text(c);
+        for (int c = 0; c < columns; ++c) cells << model->data(model->index(r, c, root), Qt::DisplayRole).toString();
         rows.append(cells);
     }
     return rows;
 }
 
-void ExportListViewToExcel(const WorkingContext& ctx, Commands& commands, QWidget* control) {
-    auto* list = qobject_cast<QTreeWidget*>(control);
-    if (!list) return;
-    exportToSpreadsheet(ctx.installFolder, commands, listViewHeaders(list), listViewTexts(list));
+QAbstractItemView* listOfControl(QWidget* control) {
+    if (auto* list = qobject_cast<QAbstractItemView*>(control)) return list;
+    if (!control) return nullptr;
+    auto* view = qobject_cast<QAbstractItemView*>(control->parentWidget());
+    return view && view->viewport() == control ? view : nullptr;
+}
+
+void ExportListViewToExcel(const WorkingContext& ctx, Commands& commands, Prompter& prompter, QWidget* control) {
+    const QAbstractItemView* list = listOfControl(control);
+    if (!list || !list->model()) {
+        prompter.message(kNoListToExport, Icon::Information, kAppTitle);
+        return;
+    }
+    exportToSpreadsheet(ctx.installFolder, commands, prompter, listViewHeaders(list), listViewTexts(list));
 }
 
 Freeze::~Freeze() { release(); }

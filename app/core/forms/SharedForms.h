@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -63,15 +64,24 @@ int FindInListView(QTreeWidget* list, const QString& text, bool exact, bool igno
 // (1 to 5; other numbers change nothing). Any other action does nothing.
 void BrokerageTypeList(const QString& action, QComboBox* box, int type);
 
-// The rows of a list view as texts (cell 0 the row's text), top-level rows only,
-// with every column (hidden ones too), as the headers.
-TextTable listViewTexts(const QTreeWidget* list);
-QStringList listViewHeaders(const QTreeWidget* list);
+// The rows of a list (a tree widget or a view over a model) as texts, top-level
+// rows only, with every column (hidden ones too), as the headers; rows the
+// column filter hid are left out. A model that fetches as it scrolls is read
+// to its end.
+TextTable listViewTexts(const QAbstractItemView* list);
+QStringList listViewHeaders(const QAbstractItemView* list);
 
-// Copies a list view (headers and rows) to a spreadsheet in the installation's
+// The list a control stands for: the control itself, or the list whose
+// viewport it is; nothing for any other control.
+QAbstractItemView* listOfControl(QWidget* control);
+
+// Copies a list (headers and rows) to a spreadsheet in the installation's
 // Export folder and opens it with the desktop's default program. A control
-// that is no list view, or any failure, ends the export silently.
-void ExportListViewToExcel(const WorkingContext& ctx, Commands& commands, QWidget* control);
+// that is no list is told with kNoListToExport; a file that cannot be
+// written ends the export silently.
+inline const QString kNoListToExport =
+    QStringLiteral("There is no list to export: click in the list you want to copy, then choose Screen Export again.");
+void ExportListViewToExcel(const WorkingContext& ctx, Commands& commands, Prompter& prompter, QWidget* control);
 
 // Stops a form from redrawing while a list reloads; redrawing resumes when
 // the guard ends, so the list is drawn once. Guards nest: the form's former

@@ -461,7 +461,8 @@ void frmFinance::setState(const QString& state) {
         else if (view->panel == QLatin1String("picEntry")) lblEntry_Title->setText(view->title);
     }
     if (view->panel == QLatin1String("picEntry")) {
-        frVchrEntry->setEnabled(view->entryEnabled && m_entry.headerOpen());
+        frVchrEntry->setEnabled(view->entryEnabled);
+        enableHeader();
         frNarration->setEnabled(view->entryEnabled);
         lvwEntry->setEnabled(true);
     }
@@ -472,6 +473,9 @@ void frmFinance::enableButtons(bool entering) {
 }
 
 void frmFinance::applyPreset(const FinancePreset& preset) {
+    // The one finance window takes every display mode; an entry in progress
+    // keeps the window until Save's question ends it.
+    if (!m_entry.leaveForDisplay()) return;
     m_vState = preset.state;
     setWindowTitle(preset.caption);
     lblHead->setText(preset.caption.toUpper());
@@ -624,7 +628,14 @@ void frmFinance::fromEntry() {
     lblEntry_Credit->setText(m_entry.creditTotal());
     lblEntry_Net->setText(m_entry.netTotal());
     lblEntry_Title->setText(m_entry.title());
-    if (m_entry.editable()) frVchrEntry->setEnabled(m_entry.headerOpen());
+    if (m_entry.editable()) enableHeader();
+}
+
+// Type and book are open while a voucher is added; in an edit only the date
+// and the serial can change.
+void frmFinance::enableHeader() {
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbType, mskHeadAc}) w->setEnabled(m_entry.headerOpen());
+    for (QWidget* w : std::initializer_list<QWidget*>{mskDate, mskSrNo}) w->setEnabled(true);
 }
 
 void frmFinance::focusField(Field f) {
@@ -714,7 +725,13 @@ void frmFinance::editVoucher() {
         if (!id) return;
         opened = m_entry.editVoucher(m_vState, *id, selectedCell(l, 1));
     }
-    if (!opened) return;
+    if (!opened) {
+        // A refused edit (a locked voucher, an undo copy that could not be
+        // made) leaves its voucher's detail on screen, from which Esc leads
+        // back to the list.
+        if (m_entry.state() == kStateVoucherDetail && m_vState != kStateVoucherDetail) showDetail();
+        return;
+    }
     setState(kStateEdit);
     enableButtons(true);
     fromEntry();
@@ -767,11 +784,15 @@ void frmFinance::openDetail(QTreeView* list) {
         return;
     }
     case VoucherEntry::DetailResult::Shown:
-        setState(kStateVoucherDetail);
-        fromEntry();
-        lvwEntry->setFocus();
+        showDetail();
         return;
     }
+}
+
+void frmFinance::showDetail() {
+    setState(kStateVoucherDetail);
+    fromEntry();
+    lvwEntry->setFocus();
 }
 
 void frmFinance::printCommand() {

@@ -138,6 +138,7 @@ private:
     void setState(const QString& state);
     void showPanel(const QString& panel);
     void enableButtons(bool entering);
+    void enableHeader();
     bool runButton(Button b);
     void guarded(const std::function<void()>& action);
     void onEnter(QWidget* w);
@@ -154,6 +155,7 @@ private:
     void fillRegister();
     void drillDown();
     void openDetail(QTreeView* list);
+    void showDetail();
     QTreeView* currentList() const;
     std::optional<qint64> selectedRowId(QTreeView* list) const;
     QString selectedCell(QTreeView* list, int column) const;

@@ -965,15 +965,21 @@ void frmTradeSumm::DeleteEntry() {
 }
 
 void frmTradeSumm::ChangeUcc() {
-    // Only a trade row has a client code.
-    if (vDispState != kSaudaReg) return;
-    const int row = currentRow();
-    if (row < 0) return;
+    // Only a trade row has a client code; a list without one, or no trade
+    // selected, is told and nothing changes.
     int column = -1;
     const QList<RegisterColumn>& cols = m_model->columns();
-    for (int i = 0; i < cols.size(); ++i)
+    for (int i = 0; vDispState == kSaudaReg && i < cols.size(); ++i)
         if (cols[i].key == u"Ucc") column = i;
-    if (column < 0) return;
+    if (column < 0) {
+        m_s.prompter.message(kNoUccColumn, Icon::Critical, kAppTitle);
+        return;
+    }
+    const int row = currentRow();
+    if (row < 0) {
+        m_s.prompter.message(kNoTradeSelected, Icon::Critical, kAppTitle);
+        return;
+    }
     if (const auto code = changeUcc(*m_ctx.vDb, m_s.prompter, m_model->rowId(row), m_model->cellText(row, column)))
         m_model->setCellText(row, column, *code);
 }

@@ -315,7 +315,11 @@ QString CRViewer::copyToSpreadsheet() {
         const QString folder = m_exportFolder.isEmpty() ? exportFolder(installationFolder()) : m_exportFolder;
         QDir().mkpath(folder);
         const QString name = QFileInfo(nextSpreadsheetPath(folder)).fileName();
-        return sheets::deliverSheet(sheet, folder, name, m_host.commands);
+        const QString path = sheets::deliverSheet(sheet, folder, name, nullptr);
+        // Without a program to open it the copy is still there: say where.
+        if (m_host.commands && !m_host.commands->openWithDesktop(path) && m_host.prompter)
+            m_host.prompter->message(spreadsheetNotOpenedText(path), Icon::Information);
+        return path;
     } catch (const ReportFileError& error) {
         failure = error.description();
     } catch (const std::exception& error) {

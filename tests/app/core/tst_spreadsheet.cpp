@@ -239,7 +239,8 @@ void TestSpreadsheet::writesCells() {
 void TestSpreadsheet::exportsAndOpens() {
     QTemporaryDir home;
     RecordingCommands commands;
-    const QString first = exportToSpreadsheet(home.path(), commands, {"Code"}, {{"A"}, {"10"}});
+    ScriptedPrompter prompter;
+    const QString first = exportToSpreadsheet(home.path(), commands, prompter, {"Code"}, {{"A"}, {"10"}});
     QCOMPARE(first, exportFolder(home.path()) + QStringLiteral("/Book1.xlsx"));
     QCOMPARE(commands.opened, QStringList{first});
     const QMap<QString, Cell> cells = readCells(first);
@@ -248,9 +249,20 @@ void TestSpreadsheet::exportsAndOpens() {
     QCOMPARE(cells["A3"].type, QString());
 
     // The next export does not overwrite the first (which may still be open).
-    const QString second = exportToSpreadsheet(home.path(), commands, {"Code"}, {});
+    const QString second = exportToSpreadsheet(home.path(), commands, prompter, {"Code"}, {});
     QCOMPARE(second, exportFolder(home.path()) + QStringLiteral("/Book2.xlsx"));
     QCOMPARE(commands.opened, QStringList({first, second}));
+
+    // No program of the desktop opens it: the user is told where it is.
+    commands.startResult = false;
+    const QString third = exportFolder(home.path()) + QStringLiteral("/Book3.xlsx");
+    prompter.expectMessage(QStringLiteral("No program on this desktop opens spreadsheet files. The spreadsheet was "
+                                          "written to ") +
+                               QDir::toNativeSeparators(third) + u'.',
+                           Icon::Information);
+    QCOMPARE(exportToSpreadsheet(home.path(), commands, prompter, {"Code"}, {{"A"}}), third);
+    QVERIFY(QFileInfo(third).size() > 0);
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
 }
 
 void TestSpreadsheet::exportFailsQuietly() {
@@ -259,8 +271,10 @@ void TestSpreadsheet::exportFailsQuietly() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     RecordingCommands commands;
-    QCOMPARE(exportToSpreadsheet(home.path(), commands, {"Code"}, {{"A"}}), QString());
+    ScriptedPrompter prompter;
+    QCOMPARE(exportToSpreadsheet(home.path(), commands, prompter, {"Code"}, {{"A"}}), QString());
     QVERIFY(commands.opened.isEmpty());
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheet)

@@ -32,6 +32,7 @@ private slots:
     void editMovedToAnotherDate();
     void failedEditSaveKeepsTheStoredVoucher();
     void editAnsweredNoLeavesVoucher();
+    void editAnsweredNoPutsBackTheUndoCopy();
 };
 
 namespace {
@@ -563,6 +564,45 @@ void TestVoucherEntry::editAnsweredNoLeavesVoucher() {
     QCOMPARE(e.save(), VoucherEntry::SaveResult::Discarded);
     QCOMPARE(e.state(), kStateGeneralLedger);
     QCOMPARE(f.rows("SELECT rowid, * FROM Ledger ORDER BY rowid"), before);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+void TestVoucherEntry::editAnsweredNoPutsBackTheUndoCopy() {
+    Fixture f;
+    f.post({"Jrnl", "JRNL", "15/04/2008", "041501", "C001", "ABBOTT LTD", 100, 0});
+    f.post({"Rcpt", "CASH", "15/04/2008", "041501", "C003", "ZED BROKER", 0, 7});
+    f.post({"Jrnl", "JRNL", "15/04/2008", "041501", "C002", "BROWN & CO", 0, 100});
+    const QString all = QStringLiteral("SELECT rowid, * FROM Ledger ORDER BY rowid");
+    const QString copy = QStringLiteral("SELECT rowid, * FROM temp.vLdgr ORDER BY rowid");
+    const QList<QStringList> before = f.rows(all);
+    VoucherEntry e(f.ctx, f.prompter, f.clock);
+    // Each edit empties the copy and fills it with its voucher's rows.
+    QVERIFY(e.editVoucher(kStateVoucherRegister, f.value("SELECT rowid FROM Ledger WHERE Type = 'Rcpt'").toLongLong(),
+                          "Rcpt"));
+    QCOMPARE(f.rows(copy), QList<QStringList>({before.at(1)}));
+    f.prompter.expectYesNoCancel("Save Voucher ?", Answer::No);
+    QCOMPARE(e.save(), VoucherEntry::SaveResult::Discarded);
+    QVERIFY(e.editVoucher(kStateVoucherRegister, f.value("SELECT MIN(rowid) FROM Ledger").toLongLong(), "Jrnl"));
+    QCOMPARE(f.rows(copy), QList<QStringList>({before.at(0), before.at(2)}));
+
+    // The stored voucher changed meanwhile: No puts back the copy, rowids too.
+    f.exec("UPDATE Ledger SET DAmt = 1 WHERE Type = 'Jrnl'");
+    f.exec("DELETE FROM Ledger WHERE PtyCode = 'C002'");
+    f.prompter.expectYesNoCancel("Save Voucher ?", Answer::No);
+    QCOMPARE(e.save(), VoucherEntry::SaveResult::Discarded);
+    QCOMPARE(e.state(), kStateVoucherRegister);
+    QCOMPARE(f.rows(all), before);
+
+    // A failing restore is rolled back and the edit stays open.
+    QVERIFY(e.editVoucher(kStateVoucherRegister, f.value("SELECT MIN(rowid) FROM Ledger").toLongLong(), "Jrnl"));
+    f.exec("UPDATE Ledger SET DAmt = 1 WHERE Type = 'Jrnl'");
+    const QList<QStringList> changed = f.rows(all);
+    f.failInsertsFor("C002");
+    f.prompter.expectYesNoCancel("Save Voucher ?", Answer::No);
+    f.prompter.expectMessage("no room for the row", Icon::Critical);
+    QCOMPARE(e.save(), VoucherEntry::SaveResult::Stay);
+    QCOMPARE(e.state(), kStateEdit);
+    QCOMPARE(f.rows(all), changed);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
 

@@ -475,6 +475,19 @@ void TestFrmRptViewer::copyToSpreadsheetWritesAndOpens() {
     // A second copy goes to the next free book.
     QCOMPARE(viewer.copyToSpreadsheet(), dir.filePath(QStringLiteral("Export/Book2.xlsx")));
     QCOMPARE(commands.opened, (QStringList{first, dir.filePath(QStringLiteral("Export/Book2.xlsx"))}));
+
+    // No program of the desktop opens it: the user is told where it was written.
+    ScriptedPrompter prompter;
+    viewer.setHost(ComponentHost{&prompter, &commands, nullptr, nullptr});
+    commands.startResult = false;
+    const QString third = dir.filePath(QStringLiteral("Export/Book3.xlsx"));
+    prompter.expectMessage(QStringLiteral("No program on this desktop opens spreadsheet files. The spreadsheet was "
+                                          "written to ") +
+                               QDir::toNativeSeparators(third) + u'.',
+                           Icon::Information);
+    QCOMPARE(viewer.copyToSpreadsheet(), third);
+    QVERIFY(QFileInfo::exists(third));
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
 }
 
 void TestFrmRptViewer::installsOnceAsDefault() {

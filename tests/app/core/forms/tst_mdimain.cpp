@@ -362,7 +362,8 @@ void TestMDIMain::financePresets() {
     for (MenuAction a : {MenuAction::PartyLedger, MenuAction::GeneralLedger, MenuAction::VoucherRegister,
                          MenuAction::PartyTrialBalance, MenuAction::GeneralTrialBalance})
         frame.action(a)->trigger();
-    QCOMPARE(f.financeWindows.size(), 5);  // a new window each time
+    QCOMPARE(f.financeWindows.size(), 1);  // one window takes every mode
+    QCOMPARE(frame.mdiArea()->subWindowList().size(), 1);
     auto describe = [](const FinancePreset& p) {
         QStringList boxes;
         for (const auto& [name, text] : p.boxes) boxes << name + u'=' + text;
@@ -372,7 +373,7 @@ void TestMDIMain::financePresets() {
             .join(u'|');
     };
     QStringList seen;
-    for (const auto& w : f.financeWindows) seen << describe(w->presets.value(0));
+    for (const FinancePreset& p : f.financeWindows.first()->presets) seen << describe(p);
     QCOMPARE(seen,
              QStringList({
                  "Disp_PtyLdgr|Finance - Party Ledger|lblDisp_Title|PARTY LEDGER|picDisp|hide||mskDisp_PtyCode=,"

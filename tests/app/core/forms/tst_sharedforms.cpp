@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -233,15 +234,51 @@ void TestSharedForms::freeze() {
     delete gone;
 }
 
+namespace {
+
+// A list model that hands out its rows in pages of two, as the registers'
+// models fetch as the list scrolls.
+class PagedModel : public QAbstractTableModel {
+public:
+    explicit PagedModel(TextTable rows) : m_rows(std::move(rows)) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_shown; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        return m_rows.at(i.row()).at(i.column());
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return QStringList({"Code", "Id", "Amount"}).at(section);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && m_shown < m_rows.size(); }
+    void fetchMore(const QModelIndex& parent) override {
+        if (!canFetchMore(parent)) return;
+        const int more = std::min<int>(2, int(m_rows.size()) - m_shown);
+        beginInsertRows({}, m_shown, m_shown + more - 1);
+        m_shown += more;
+        endInsertRows();
+    }
+
+private:
+    TextTable m_rows;
+    int m_shown = 0;
+};
+
+} // namespace
+
 void TestSharedForms::exportListView() {
     QTemporaryDir home;
     WorkingContext ctx;
     ctx.installFolder = home.path();
     RecordingCommands commands;
+    ScriptedPrompter prompter;
 
+    // A control that is no list is told so, and nothing is written.
     QLineEdit notAList;
-    ExportListViewToExcel(ctx, commands, &notAList);
-    ExportListViewToExcel(ctx, commands, nullptr);
+    prompter.expectMessage(kNoListToExport, Icon::Information).expectMessage(kNoListToExport, Icon::Information);
+    ExportListViewToExcel(ctx, commands, prompter, &notAList);
+    ExportListViewToExcel(ctx, commands, prompter, nullptr);
     QVERIFY(commands.opened.isEmpty());
     QVERIFY(!QDir(exportFolder(home.path())).exists());
 
@@ -252,9 +289,30 @@ void TestSharedForms::exportListView() {
     new QTreeWidgetItem(&list, {"=HYPERLINK(\"x\")", "18", "12"});
     QCOMPARE(listViewHeaders(&list), QStringList({"Code", "Id", "Amount"}));
     QCOMPARE(listViewTexts(&list), TextTable({{"ACC", "17", "-5.00"}, {"=HYPERLINK(\"x\")", "18", "12"}}));
-    ExportListViewToExcel(ctx, commands, &list);
+    ExportListViewToExcel(ctx, commands, prompter, &list);
     QCOMPARE(commands.opened, QStringList{exportFolder(home.path()) + QStringLiteral("/Book1.xlsx")});
     QVERIFY(QFileInfo(commands.opened.first()).size() > 0);
+
+    // A view over a model that fetches as it scrolls: every row, every
+    // column, from the view or from its viewport (where a click leaves the
+    // focus).
+    const TextTable rows = {{"A", "1", "1.00"}, {"B", "2", "2.00"}, {"C", "3", "3.00"}, {"D", "4", "4.00"},
+                            {"E", "5", "5.00"}};
+    PagedModel model(rows);
+    QTreeView view;
+    view.setModel(&model);
+    view.setColumnHidden(1, true);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(listOfControl(view.viewport()), &view);
+    QCOMPARE(listViewHeaders(&view), QStringList({"Code", "Id", "Amount"}));
+    QCOMPARE(listViewTexts(&view), rows);
+    // A row the column filter hid is off the list.
+    view.setRowHidden(2, {}, true);
+    QCOMPARE(listViewTexts(&view), TextTable({rows.at(0), rows.at(1), rows.at(3), rows.at(4)}));
+    ExportListViewToExcel(ctx, commands, prompter, view.viewport());
+    QCOMPARE(commands.opened.size(), 2);
+    QCOMPARE(commands.opened.last(), exportFolder(home.path()) + QStringLiteral("/Book2.xlsx"));
+    QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
 }
 
 QTEST_MAIN(TestSharedForms)

@@ -1,15 +1,17 @@
-// The finance window behind the main window's Finance items: each item opens
-// a new window in its preset state, and the main window's finance print
-// items read the active window's state.
+// The finance window behind the main window's Finance items: every item sets
+// the mode of the one window, and the main window's finance print items read
+// the window's state.
 
 #include "../../core/forms/MainWindowFixture.h"
 #include "FinanceListModel.h"
 #include "FinanceScreens.h"
 #include "MainMenu.h"
+#include "SharedForms.h"
 #include "frmFinance.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -23,14 +25,29 @@ using namespace quillon;
 using namespace quillon::finance;
 using quillon::testing::MainWindowFixture;
 
+namespace {
+
+// The finance window in the voucher register, with one receipt stored.
+frmFinance* registerWithOneReceipt(MainWindowFixture& f) {
+    registerFinanceScreens(*f.frame, f.ctx, Services{f.prompter, f.host, f.clock, f.commands});
+    f.addParty(QStringLiteral("P001"), QStringLiteral("CUSTOMER"));
+    f.ctx.vDb->exec(QStringLiteral("INSERT INTO Ledger (Type, BookCode, Dt, SrNo, PtyCode, PtyName, DAmt, CAmt) "
+                                   "VALUES ('Rcpt', 'CSH1', '10/06/2008', '061001', 'P001', 'P001 NAME', 0, 5)"));
+    f.frame->action(MenuAction::VoucherRegister)->trigger();
+    return qobject_cast<frmFinance*>(f.frame->activeScreen());
+}
+
+} // namespace
+
 class TestFinanceScreens : public QObject {
     Q_OBJECT
 private slots:
-    void eachItemOpensANewWindowInItsState();
+    void everyItemSetsTheModeOfTheOneWindow();
     void printItemsReadTheWindow();
+    void screenExportCopiesTheFocusedList();
 };
 
-void TestFinanceScreens::eachItemOpensANewWindowInItsState() {
+void TestFinanceScreens::everyItemSetsTheModeOfTheOneWindow() {
     MainWindowFixture f;
     registerFinanceScreens(*f.frame, f.ctx, Services{f.prompter, f.host, f.clock, f.commands});
     struct Case {
@@ -46,46 +63,67 @@ void TestFinanceScreens::eachItemOpensANewWindowInItsState() {
         {MenuAction::GeneralTrialBalance, "Disp_GnrLdgrSumm", "Finance - General Ledger Trial Balance", "picLdgr",
          "mskLdgr_PtyFr"},
     };
-    QList<frmFinance*> seen;
+    frmFinance* window = nullptr;
     for (const Case& c : cases) {
         QAction* item = f.frame->action(c.action);
         QVERIFY2(item && item->isEnabled(), qPrintable(c.state));
         item->trigger();
         auto* form = qobject_cast<frmFinance*>(f.frame->activeScreen());
         QVERIFY2(form, qPrintable(c.state));
-        QVERIFY(!seen.contains(form));
-        seen << form;
+        if (!window) window = form;
+        QCOMPARE(form, window);
         QCOMPARE(form->vState(), c.state);
         QCOMPARE(form->windowTitle(), c.caption);
         for (QWidget* p : {form->picLdgr, form->picDisp, form->picVchrReg, form->picEntry})
             QCOMPARE(p->isVisibleTo(form), p->objectName() == c.panel);
         QCOMPARE(form->focusWidget() ? form->focusWidget()->objectName() : QString(), c.focus);
     }
-    QCOMPARE(f.frame->mdiArea()->subWindowList().size(), 5);
-    QCOMPARE(seen.at(0)->mskDisp_DtFr->text(), QStringLiteral("01/04/2008"));
-    QCOMPARE(seen.at(2)->cmbVReg_Type->count(), 4);
-    QCOMPARE(seen.at(3)->mskLdgr_DtTo->text(), QStringLiteral("31/03/2009"));
-    // Display pops up the main window's Finance menu; Return closes the window.
-    frmFinance* last = seen.last();
+    QCOMPARE(f.frame->mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(window->cmbVReg_Type->count(), 4);
+    QCOMPARE(window->mskLdgr_DtTo->text(), QStringLiteral("31/03/2009"));
+
+    // Party Ledger over a trial balance, from the Display pop-up: the same
+    // window, the ledger panel with a cleared account and the year's dates.
+    window->mskDisp_PtyCode->setText(QStringLiteral("P001"));
+    window->mskDisp_DtFr->setText(QStringLiteral("01/05/2008"));
     QMenu* finance = f.frame->menu(kMenuFinance);
     int shown = 0;
     connect(finance, &QMenu::aboutToShow, finance, [&shown] { ++shown; });
-    QTest::keyClick(last->mskLdgr_PtyFr, Qt::Key_F7);
+    QTest::keyClick(window->mskLdgr_PtyFr, Qt::Key_F7);
     QCOMPARE(shown, 1);
+    f.frame->action(MenuAction::PartyLedger)->trigger();
     finance->close();
-    QTest::keyClick(last->mskLdgr_PtyFr, Qt::Key_R, Qt::AltModifier);
-    QTRY_COMPARE(f.frame->mdiArea()->subWindowList().size(), 4);
+    QCOMPARE(f.frame->activeScreen(), window);
+    QCOMPARE(f.frame->mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(window->vState(), QStringLiteral("Disp_PtyLdgr"));
+    QVERIFY(!window->picLdgr->isVisibleTo(window));
+    QVERIFY(window->picDisp->isVisibleTo(window));
+    QCOMPARE(window->mskDisp_PtyCode->text() + u'|' + window->mskDisp_DtFr->text() + u'|' +
+                 window->mskDisp_DtTo->text(),
+             QStringLiteral("|01/04/2008|31/03/2009"));
+
+    // A voucher being added keeps the window until Save's question ends it.
+    QTest::keyClick(window->mskDisp_PtyCode, Qt::Key_F9);
+    QCOMPARE(window->vState(), QStringLiteral("Add"));
+    f.prompter.expectMessage(QStringLiteral("You are already in 'Add' mode."), Icon::Information);
+    f.frame->action(MenuAction::VoucherRegister)->trigger();
+    QCOMPARE(window->vState(), QStringLiteral("Add"));
+    QVERIFY(window->picEntry->isVisibleTo(window));
+    f.prompter.expectYesNoCancel(QStringLiteral("Save Voucher ?"), Answer::No);
+    QTest::keyClick(window->mskPtyCode, Qt::Key_F3);
+    QCOMPARE(window->vState(), QStringLiteral("Disp_PtyLdgr"));
+
+    // Return closes the window; the next item makes it again.
+    QTest::keyClick(window->mskDisp_PtyCode, Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(f.frame->mdiArea()->subWindowList().size(), 0);
+    f.frame->action(MenuAction::VoucherRegister)->trigger();
+    QCOMPARE(f.frame->mdiArea()->subWindowList().size(), 1);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
 
 void TestFinanceScreens::printItemsReadTheWindow() {
     MainWindowFixture f;
-    registerFinanceScreens(*f.frame, f.ctx, Services{f.prompter, f.host, f.clock, f.commands});
-    f.addParty(QStringLiteral("P001"), QStringLiteral("CUSTOMER"));
-    f.ctx.vDb->exec(QStringLiteral("INSERT INTO Ledger (Type, BookCode, Dt, SrNo, PtyCode, PtyName, DAmt, CAmt) "
-                                   "VALUES ('Rcpt', 'CSH1', '10/06/2008', '061001', 'P001', 'P001 NAME', 0, 5)"));
-    f.frame->action(MenuAction::VoucherRegister)->trigger();
-    auto* form = qobject_cast<frmFinance*>(f.frame->activeScreen());
+    frmFinance* form = registerWithOneReceipt(f);
     QVERIFY(form);
     form->cmbVReg_Type->setCurrentText(QStringLiteral("Receipt"));
     form->mskVReg_DtFrom->setText(QStringLiteral("01/06/2008"));
@@ -103,6 +141,25 @@ void TestFinanceScreens::printItemsReadTheWindow() {
     const quillon::testing::DialogSeen& d = f.dialogs.value(1);
     QCOMPARE(d.party + u'|' + d.book + u'|' + d.tag, QStringLiteral("P001|CSH1|RECEIPT"));
     QCOMPARE(f.reports, QStringList({"VchrPrn|VchrPrn_Nmws~Rcpt|061001"}));
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+void TestFinanceScreens::screenExportCopiesTheFocusedList() {
+    MainWindowFixture f;
+    frmFinance* form = registerWithOneReceipt(f);
+    QVERIFY(form);
+    form->fillDisplay();
+    QCOMPARE(form->vregModel()->allRows().size(), 1);
+    // The voucher register, a view over a model: its rows and columns.
+    form->lvwVReg_Display->setFocus();
+    f.frame->action(MenuAction::ScreenExport)->trigger();
+    QCOMPARE(f.commands.opened, QStringList{f.ctx.installFolder + QStringLiteral("/Export/Book1.xlsx")});
+    QVERIFY(QFileInfo(f.commands.opened.first()).size() > 0);
+    // A date box is no list: the user is told.
+    form->mskVReg_DtFrom->setFocus();
+    f.prompter.expectMessage(kNoListToExport, Icon::Information);
+    f.frame->action(MenuAction::ScreenExport)->trigger();
+    QCOMPARE(f.commands.opened.size(), 1);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
 }
 

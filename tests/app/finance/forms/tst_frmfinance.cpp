@@ -99,6 +99,8 @@ private slots:
     void enteredVoucherShowsInLedgerAndTrialBalance();
     void registerDetailEditDelete();
     void ledgerDetailAndDelete();
+    void editMovesTheVoucherToAnotherDate();
+    void refusedEditLeavesTheDetail();
     void printCommandsByState();
     void lookupsAndCalendar();
     void leavingAFieldRunsItsCheck();
@@ -401,6 +403,56 @@ void TestFrmFinance::ledgerDetailAndDelete() {
     QVERIFY(w.form->picDisp->isVisible());
     QCOMPARE(w.cells(w.form->dispModel(), 1), QStringList({"Bill"}));
     QCOMPARE(f.count("SELECT count(*) FROM Ledger WHERE Type = 'Jrnl'"), 0);
+}
+
+void TestFrmFinance::editMovesTheVoucherToAnotherDate() {
+    Fixture f;
+    f.post({"Rcpt", "CASH", "15/04/2008", "041501", "C001", "ABBOTT LTD", 0, 100});
+    Window w(f, MenuAction::VoucherRegister);
+    w.enter(w.form->cmdVReg_Disp);
+    w.key(w.form->lvwVReg_Display, Qt::Key_F5);
+    QCOMPARE(w.form->vState(), kStateEdit);
+    // Type and book stay closed; the date and the serial are open.
+    QVERIFY(!w.form->cmbType->isEnabled());
+    QVERIFY(!w.form->mskHeadAc->isEnabled());
+    QVERIFY(w.form->mskDate->isEnabled());
+    QVERIFY(w.form->mskSrNo->isEnabled());
+    w.type(w.form->mskDate, QStringLiteral("18/04/2008"));
+    QCOMPARE(w.form->mskSrNo->text(), QStringLiteral("041801"));
+    QCOMPARE(w.focus(), w.form->mskSrNo);
+    w.enter(w.form->mskSrNo);
+    QCOMPARE(w.focus(), w.form->mskPtyCode);
+    f.prompter.expectYesNoCancel(QStringLiteral("Save Voucher ?"), Answer::Yes);
+    f.prompter.expectMessage(QStringLiteral("Voucher Saved Sucessfully."), Icon::Information);
+    w.key(w.form->mskPtyCode, Qt::Key_F3);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QCOMPARE(f.rows("SELECT Type, BookCode, Dt, SrNo, PtyCode, CAmt FROM Ledger"),
+             QList<QStringList>({{"Rcpt", "CASH", "18/04/2008", "041801", "C001", "100"}}));
+    QCOMPARE(w.form->vState(), kStateVoucherRegister);
+    QCOMPARE(w.cells(w.form->vregModel(), 3), QStringList({"041801"}));
+}
+
+void TestFrmFinance::refusedEditLeavesTheDetail() {
+    Fixture f;
+    f.post({"Jrnl", "OPNG", "01/04/2008", "CFC/000001", "C002", "BROWN & CO", 0, 500});
+    Window w(f, MenuAction::VoucherRegister);
+    w.enter(w.form->cmdVReg_Disp);
+    QCOMPARE(w.form->vregModel()->allRows().size(), 1);
+    f.prompter.expectMessage("You can not edit this voucher.\n\nVoucher is locked by software.", Icon::Critical);
+    w.key(w.form->lvwVReg_Display, Qt::Key_F5);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    // The refused voucher's detail is on screen, read only.
+    QCOMPARE(w.form->vState(), kStateVoucherDetail);
+    QVERIFY(w.form->picEntry->isVisible());
+    QVERIFY(!w.form->picVchrReg->isVisible());
+    QCOMPARE(w.form->lblEntry_Title->text(), QStringLiteral("VOUCHER DETAIL"));
+    QCOMPARE(w.form->mskSrNo->text(), QStringLiteral("CFC/000001"));
+    QCOMPARE(w.focus(), w.form->lvwEntry);
+    // Esc leads back to the register.
+    w.key(w.form->lvwEntry, Qt::Key_Escape);
+    QCOMPARE(w.form->vState(), kStateVoucherRegister);
+    QVERIFY(w.form->picVchrReg->isVisible());
+    QCOMPARE(w.focus(), w.form->lvwVReg_Display);
 }
 
 void TestFrmFinance::printCommandsByState() {

@@ -104,6 +104,7 @@ private slots:
     void deleteTickedRowsAndMultipleSelection();
     void deleteRefusedWhenBilledAfterShowing();
     void changeUccFromTheFilterPopup();
+    void changeUccRefusedWithoutATrade();
     void clearFilterReloadsAndPrintMenu();
 };
 
@@ -519,6 +520,35 @@ void TestFrmTradeSumm::changeUccFromTheFilterPopup() {
     w.frame->action(MenuAction::ChangeUCC)->trigger();
     w.check();
     QCOMPARE(ws->model()->cellText(1, 15), QStringLiteral("C9"));
+}
+
+void TestFrmTradeSumm::changeUccRefusedWithoutATrade() {
+    Window w;
+    const QString before = QStringLiteral("SELECT TradeId || ':' || COALESCE(Ucc, '') FROM Trade ORDER BY TradeId");
+    const QStringList stored = w.rows(before);
+    struct Case {
+        MenuAction item;
+        bool selectRow;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {MenuAction::ChargesRegister, true, kNoUccColumn},
+        {MenuAction::SaudaSummClientwise, true, kNoUccColumn},
+        {MenuAction::SaudaSummScripwise, true, kNoUccColumn},
+        {MenuAction::SaudaRegister, false, kNoTradeSelected},
+    };
+    for (const Case& c : cases) {
+        frmTradeSumm* ws = w.open(c.item);
+        ws->SetDataSource(QString());
+        QVERIFY(ws->model()->rowCount() > 0);
+        if (c.selectRow) ws->lvwDisp->setCurrentIndex(ws->model()->index(0, 0));
+        else ws->lvwDisp->setCurrentIndex(QModelIndex());
+        QCOMPARE(w.frame->activeScreen(), ws);
+        w.prompter.expectMessage(c.message, Icon::Critical);
+        w.frame->action(MenuAction::ChangeUCC)->trigger();
+        w.check();
+    }
+    QCOMPARE(w.rows(before), stored);
 }
 
 void TestFrmTradeSumm::clearFilterReloadsAndPrintMenu() {
