@@ -103,7 +103,8 @@ void TestSafeFile::spreadsheetCopyReplacesADanglingLink() {
     QVERIFY(QFile::link(target, book));
 
     RecordingCommands commands;
-    const QString path = exportToSpreadsheet(home.path(), commands, {QStringLiteral("Code")}, {{QStringLiteral("C01")}});
+    ScriptedPrompter prompter;
+    const QString path = exportToSpreadsheet(home.path(), commands, prompter, {QStringLiteral("Code")}, {{QStringLiteral("C01")}});
     QVERIFY(!path.isEmpty());
     QVERIFY(!QFileInfo::exists(target));
     const QFileInfo written(path);

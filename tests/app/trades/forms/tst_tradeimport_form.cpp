@@ -234,7 +234,10 @@ void TestTradeImportForm::refusedImportLeavesTheHeaderOpen() {
     QCOMPARE(form->model()->rowCount(), 3);
     QVERIFY(!form->mskSaudaDt->isEnabled());
 
-    s.f.prompter.expectYesNo(kAlreadyImported, Answer::Yes).expectMessage(kDateMismatch);
+    s.f.prompter.expectYesNo(kAlreadyImported, Answer::Yes)
+        .expectMessage(kDateMismatch
+                       + QStringLiteral("\nLine 1, field 21 (trade date): \"03 Mar 2008 09:55:01\" is not the sauda "
+                                        "date 04/03/2008."));
     form->mskSaudaDt->setText(QStringLiteral("04/03/2008"));
     form->cmdImport->click();
     QCOMPARE(s.f.prompter.problems(), QString());
