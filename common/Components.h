@@ -34,6 +34,10 @@ struct ComponentHost {
     Commands* commands = nullptr;
     Clock* clock = nullptr;
     Host* host = nullptr;
+    // The open company's prefix of its own Config.ini keys ("" for the first
+    // company, "02" for the second, ...), for the keys a component keeps per
+    // company.
+    QString configKeyPrefix{};
 };
 
 // The report previewer ("MorvalePreview.Setup"). Callers set the printer

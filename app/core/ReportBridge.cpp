@@ -198,6 +198,7 @@ void runOnEngine(IPrintEngine& engine, const QString& key, const WorkingContext&
     host.commands = &services.commands;
     host.clock = &services.clock;
     host.host = &services.host;
+    host.configKeyPrefix = ctx.vIniPrefix;
     engine.setHost(host);
 
     engine.OwnerSetting(ctx.vOwnerInfo[0], ctx.vOwnerInfo[1], ctx.vOwnerInfo[2], ctx.vOwnerInfo[3],

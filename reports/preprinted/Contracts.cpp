@@ -536,7 +536,7 @@ void runContract(Print& engine, const ContractLayout& layout) {
         std::optional<Transaction> numbers;
         if (layout.numbered && printed) numbers.emplace(db);
         std::optional<ContractCounter> counter;
-        if (layout.numbered) counter.emplace(db, exchange, printed);
+        if (layout.numbered) counter.emplace(db, exchange, engine.host().configKeyPrefix, printed);
 
         run.start(run.userFileName(QStringLiteral("Cntrct")), QStringLiteral("Half"), settings.C_DefRptLength);
         PreprintedForm form(run, formLength);
@@ -590,7 +590,13 @@ void runContract(Print& engine, const ContractLayout& layout) {
 
         if (counter) counter->store();
         deliver(run, layout.previewTitle, formLength);
+        // The notes are out: their numbers stay taken whatever follows, and
+        // a Config.ini that cannot be written is said once they are kept.
+        const QString notKept = counter ? counter->storeInConfig() : QString();
         if (numbers) numbers->commit();
+        if (!notKept.isEmpty()) {
+            if (Prompter* prompter = engine.host().prompter) prompter->message(notKept, Icon::Critical);
+        }
     });
 }
 

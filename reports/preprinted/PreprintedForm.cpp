@@ -9,6 +9,8 @@
 #include "engine/Print.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace quillon::reports::preprinted {
@@ -122,21 +124,25 @@ void ensureContractCounterTable(Database& db) {
                            "ExCode TEXT COLLATE NOCASE PRIMARY KEY, LastNo INTEGER NOT NULL)"));
 }
 
-ContractCounter::ContractCounter(Database& db, const QString& exchange, bool keep)
-    : m_db(db), m_exchange(exchange.trimmed()), m_keep(keep) {
+// The number a company's Config.ini key holds (a hand-edited value kept
+// within what a counter can hold); none when missing or not a number.
+static std::optional<qint64> configNumber(const QString& section, const QString& key) {
+    const auto value = vb::numericValue(ReadINI(section, key, configIniPath(installationFolder())).trimmed());
+    if (!value || std::isnan(*value)) return std::nullopt;
+    return qint64(std::clamp(*value, 0.0, 1e15));
+}
+
+ContractCounter::ContractCounter(Database& db, const QString& exchange, const QString& keyPrefix, bool keep)
+    : m_db(db), m_exchange(exchange.trimmed()), m_key(keyPrefix + QStringLiteral("CntrctNo")), m_keep(keep) {
     if (m_keep) ensureContractCounterTable(m_db);
     if (m_db.tableExists(QStringLiteral("ContractCounter"))) {
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT LastNo FROM ContractCounter WHERE ExCode = ?"), {m_exchange});
-        if (q.next()) {
-            m_last = q.value(0).toLongLong();
-            return;
-        }
+        if (q.next()) m_last = q.value(0).toLongLong();
     }
-    // A year that has no counter yet goes on from the old per-installation
-    // number, so that no number is printed twice.
-    const QString old =
-        ReadINI(m_exchange, QStringLiteral("CntrctNo"), configIniPath(installationFolder())).trimmed();
-    if (const auto value = vb::numericValue(old)) m_last = qint64(*value);
+    // The company's key holds the last number of every year file it printed
+    // from: a year whose table is missing or behind goes on from there, so
+    // that no number is printed twice.
+    if (const auto kept = configNumber(m_exchange, m_key)) m_last = std::max(m_last, *kept);
 }
 
 qint64 ContractCounter::next() {
@@ -148,6 +154,13 @@ void ContractCounter::store() {
     m_db.exec(QStringLiteral("INSERT INTO ContractCounter (ExCode, LastNo) VALUES (?, ?) "
                              "ON CONFLICT(ExCode) DO UPDATE SET LastNo = excluded.LastNo"),
               {m_exchange, m_last});
+}
+
+QString ContractCounter::storeInConfig() {
+    if (!m_keep) return {};
+    if (const auto kept = configNumber(m_exchange, m_key); kept && *kept >= m_last) return {};
+    if (WriteINI(m_exchange, m_key, QString::number(m_last), configIniPath(installationFolder()))) return {};
+    return QStringLiteral("Config.ini could not be written: %1 in [%2].").arg(m_key, m_exchange);
 }
 
 // --- delivery ---------------------------------------------------------------------

@@ -115,26 +115,38 @@ QList<Charge> chargesOf(Database& db, const QString& exchange, const QString& se
 
 // --- contract numbers ------------------------------------------------------------
 
-// The last contract-note number issued for an exchange, kept in the year
-// database (table ContractCounter) so that every workstation of the company
-// counts on from the same number. A printed run takes its numbers inside
-// its own transaction, which commits only when the note was printed; a
-// preview shows the numbers the next printed run will take and keeps none.
-// A year without a counter row starts from the installation's old
-// "CntrctNo" key of the exchange (read only), else from 0.
+// The last contract-note number issued for an exchange, kept in two places
+// that move together: the year database (table ContractCounter), so that
+// every workstation of the company counts on from the same number, and the
+// company's own Config.ini key ([exchange] prefix + "CntrctNo"), so that a
+// year file without the counter (a new year, a table lost) goes on from the
+// company's last number instead of starting again. The next number follows
+// the higher of the two; another company (another prefix) has its own
+// sequence. A printed run takes its numbers inside its own transaction,
+// which commits only when the note was printed; a preview shows the numbers
+// the next printed run will take and keeps none, and so does a run whose
+// print failed.
 class ContractCounter {
 public:
     // For a printed run, the counter's write lock is taken here (the caller's
-    // transaction must be open already).
-    ContractCounter(Database& db, const QString& exchange, bool keep);
+    // transaction must be open already). keyPrefix: the company's prefix of
+    // its Config.ini keys.
+    ContractCounter(Database& db, const QString& exchange, const QString& keyPrefix, bool keep);
     // The next number.
     qint64 next();
-    // Stores the last number taken (a printed run, inside its transaction).
+    // Stores the last number taken in the year database (a printed run,
+    // inside its transaction).
     void store();
+    // Then, once the notes went out and while the transaction still holds the
+    // counter, the company's Config.ini key: raised to the last number taken
+    // (never lowered), the file written whole. The empty text when written
+    // (or nothing to write), else why not.
+    QString storeInConfig();
 
 private:
     Database& m_db;
     QString m_exchange;
+    QString m_key;
     bool m_keep;
     qint64 m_last = 0;
 };

@@ -58,13 +58,14 @@ struct RunSettings {
     QString mode = QStringLiteral("InBuilt");
     int newPage = 0;
     QString dbPath;
+    QString keyPrefix;  // the company's Config.ini key prefix ("" for the first company)
 };
 
 class Request {
 public:
     Request(const QString& reportFolder, const RunSettings& s) {
         host.user = QStringLiteral("tester");
-        engine.setHost(ComponentHost{&prompter, &commands, &clock, &host});
+        engine.setHost(ComponentHost{&prompter, &commands, &clock, &host, s.keyPrefix});
         engine.setReportFolder(reportFolder);
         engine.OwnerSetting(QStringLiteral("Quillon Securities Ltd"), QStringLiteral("12 Market Road"),
                             QStringLiteral("Fort"), QStringLiteral("Mumbai"), QString());

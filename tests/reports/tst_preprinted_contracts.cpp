@@ -1,7 +1,9 @@
 // The pre-printed contract notes, byte for byte on the fixture settlement:
 // the five stationeries, continuation pages, charges carried to a new page,
-// the contract-number counter of the year database (a preview and a failed
-// run take no number), the tax rate setting and an empty selection.
+// the contract-number counter of the year database and of the company's
+// Config.ini key (a preview and a failed run take no number; a new year and
+// a second company never print a number twice), the tax rate setting and an
+// empty selection.
 
 #include "Context.h"
 #include "IniFile.h"
@@ -40,12 +42,19 @@ private slots:
     void previewGetsTitleAndFormLength_data();
     void previewGetsTitleAndFormLength();
     void counterSequence();
+    void counterGoesOnAcrossYearsAndCompanies();
+    void counterKeyThatCannotBeWrittenIsSaid();
     void counterTableComesWithTheUpgrade();
     void taxRateIsASetting();
     void emptySelectionSaysNoRecords();
+    void cleanup();
 
 private:
     QString freshYear(const QString& name);
+    QString config() const { return m_dir.filePath(QStringLiteral("Config.ini")); }
+    // The numbers of the notes of C01, C02 and C03 on the first day, from one
+    // run on a year file as a company (its key prefix) prints or previews them.
+    QStringList numberNotes(const QString& yearFile, const QString& keyPrefix, const QString& printTo);
 
     QTemporaryDir m_dir;
     QString m_db;
@@ -57,6 +66,28 @@ QString TestPreprintedContracts::freshYear(const QString& name) {
     QFile::remove(path);
     QFile::copy(m_db, path);
     return path;
+}
+
+// Every test finds the installation's counter keys as the fixture left them.
+void TestPreprintedContracts::cleanup() {
+    qputenv("QUILLON_HOME", m_dir.path().toLocal8Bit());
+    WriteINI(QStringLiteral("NSE-FO"), QStringLiteral("CntrctNo"), QStringLiteral("57"), config());
+    WriteINI(QStringLiteral("NSE-FO"), QStringLiteral("02CntrctNo"), QString(), config());
+}
+
+QStringList TestPreprintedContracts::numberNotes(const QString& yearFile, const QString& keyPrefix,
+                                                 const QString& printTo) {
+    RunSettings s;
+    s.dbPath = yearFile;
+    s.keyPrefix = keyPrefix;
+    s.printTo = printTo;
+    s.mode = QStringLiteral("Notepad");
+    Request r(m_reports, s);
+    r.prompter.expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information);
+    r.run(QStringLiteral("GenerateContract"),
+          {QStringLiteral("NSE-FO"), QStringLiteral("FO0904"), kDate, QStringLiteral("C01,C02,C03")});
+    if (!r.prompter.ok()) qWarning() << r.prompter.problems();
+    return contractNumbers(readFile(QDir(m_reports).filePath(QStringLiteral("Cntrct-tester.txt"))));
 }
 
 void TestPreprintedContracts::initTestCase() {
@@ -165,9 +196,9 @@ void TestPreprintedContracts::previewGetsTitleAndFormLength() {
     QCOMPARE(preview->PageLength(), length);
 }
 
-// The numbers go on from the installation's old key (57) in the year
-// database; a preview shows the next ones and keeps none; a run whose print
-// fails keeps none; the key itself is never written again.
+// The numbers go on from the company's key (57) in the year database and in
+// the key, which follows every printed run; a preview shows the next ones and
+// keeps none; a run whose print fails keeps none.
 void TestPreprintedContracts::counterSequence() {
     RunSettings s;
     s.dbPath = freshYear(QStringLiteral("counter.db"));
@@ -192,23 +223,77 @@ void TestPreprintedContracts::counterSequence() {
         if (!db.tableExists(QStringLiteral("ContractCounter"))) return QVariant();
         return db.scalar(QStringLiteral("SELECT LastNo FROM ContractCounter WHERE ExCode = 'NSE-FO'"));
     };
+    auto key = [&] { return ReadINI(QStringLiteral("NSE-FO"), QStringLiteral("CntrctNo"), config()); };
 
     const QStringList first = {"58", "59", "60"};
     QCOMPARE(run(QStringLiteral("Preview"), 0, {}), first);
     QCOMPARE(run(QStringLiteral("Preview"), 0, {}), first);
     QVERIFY(!stored().isValid());
+    QCOMPARE(key(), QStringLiteral("57"));
     const QString failed =
         QStringLiteral("The print command \"lp\" failed (exit status 1): the report was not printed.");
     QCOMPARE(run(QStringLiteral("Printer"), 1, failed), first);
     QVERIFY(!stored().isValid() || stored().isNull());
+    QCOMPARE(key(), QStringLiteral("57"));
     QCOMPARE(run(QStringLiteral("Printer"), 0, {}), first);
     QCOMPARE(stored().toInt(), 60);
+    QCOMPARE(key(), QStringLiteral("60"));
     QCOMPARE(run(QStringLiteral("Preview"), 0, {}), (QStringList{"61", "62", "63"}));
     QCOMPARE(run(QStringLiteral("Printer"), 0, {}), (QStringList{"61", "62", "63"}));
     QCOMPARE(stored().toInt(), 63);
-    // The old key stays as it was; the exchange of the other notes has its own count.
-    QCOMPARE(ReadINI(QStringLiteral("NSE-FO"), QStringLiteral("CntrctNo"), m_dir.filePath(QStringLiteral("Config.ini"))),
-             QStringLiteral("57"));
+    QCOMPARE(key(), QStringLiteral("63"));
+}
+
+// A number once printed is never printed again for the company: a new year
+// file (no counter table) or a year whose table fell behind goes on from the
+// company's key; the second company ("02") counts on its own key and leaves
+// the first company's alone.
+void TestPreprintedContracts::counterGoesOnAcrossYearsAndCompanies() {
+    const QString printer = QStringLiteral("Printer");
+    auto key = [&](const QString& name) { return ReadINI(QStringLiteral("NSE-FO"), name, config()); };
+
+    const QString year1 = freshYear(QStringLiteral("counter-0809.db"));
+    QCOMPARE(numberNotes(year1, QString(), printer), (QStringList{"58", "59", "60"}));
+    // The next year's file, made without the counter table.
+    const QString year2 = freshYear(QStringLiteral("counter-0910.db"));
+    QCOMPARE(numberNotes(year2, QString(), printer), (QStringList{"61", "62", "63"}));
+    QCOMPARE(key(QStringLiteral("CntrctNo")), QStringLiteral("63"));
+    // Back in the old year, its table behind the company's key.
+    QCOMPARE(numberNotes(year1, QString(), printer), (QStringList{"64", "65", "66"}));
+
+    // The second company: its own key, missing at first, then its own sequence.
+    const QString other = freshYear(QStringLiteral("company2-0809.db"));
+    QCOMPARE(numberNotes(other, QStringLiteral("02"), QStringLiteral("Preview")), (QStringList{"1", "2", "3"}));
+    WriteINI(QStringLiteral("NSE-FO"), QStringLiteral("02CntrctNo"), QStringLiteral("7"), config());
+    QCOMPARE(numberNotes(other, QStringLiteral("02"), printer), (QStringList{"8", "9", "10"}));
+    QCOMPARE(key(QStringLiteral("02CntrctNo")), QStringLiteral("10"));
+    const QString otherNext = freshYear(QStringLiteral("company2-0910.db"));
+    QCOMPARE(numberNotes(otherNext, QStringLiteral("02"), printer), (QStringList{"11", "12", "13"}));
+    QCOMPARE(key(QStringLiteral("02CntrctNo")), QStringLiteral("13"));
+    QCOMPARE(key(QStringLiteral("CntrctNo")), QStringLiteral("66"));
+    QCOMPARE(numberNotes(year2, QString(), printer), (QStringList{"67", "68", "69"}));
+}
+
+// A Config.ini that cannot be written (here: the installation folder is
+// missing) does not take back notes already printed: their numbers stay in
+// the year database and the failure is said after the end message.
+void TestPreprintedContracts::counterKeyThatCannotBeWrittenIsSaid() {
+    const QString year = freshYear(QStringLiteral("unwritable.db"));
+    qputenv("QUILLON_HOME", m_dir.filePath(QStringLiteral("no such folder")).toLocal8Bit());
+    RunSettings s;
+    s.dbPath = year;
+    s.mode = QStringLiteral("Notepad");
+    Request r(m_reports, s);
+    r.prompter.expectMessage(QStringLiteral("Report Generated Sucessfully."), Icon::Information);
+    r.prompter.expectMessage(QStringLiteral("Config.ini could not be written: CntrctNo in [NSE-FO]."),
+                             Icon::Critical);
+    r.run(QStringLiteral("GenerateContract"), {QStringLiteral("NSE-FO"), QStringLiteral("FO0904"), kDate,
+                                               QStringLiteral("C01,C02,C03")});
+    QVERIFY2(r.prompter.ok(), qPrintable(r.prompter.problems()));
+    QCOMPARE(r.commands.calls.size(), 1);
+    Database db;
+    db.open(year, Database::Mode::ReadWrite);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT LastNo FROM ContractCounter WHERE ExCode = 'NSE-FO'")).toInt(), 3);
 }
 
 // The schema upgrade makes the counter table, and running it again keeps

@@ -260,12 +260,15 @@ void TestBridge::hostAndSettingsReachTheEngine() {
     Fixture f;
     f.host.platformValue = 1;
     f.ctx.request.PrnNewPage = 0;
+    f.ctx.vIniPrefix = QStringLiteral("02");
     f.run(QStringLiteral("BrkgReg"));
     QCOMPARE(f.log.hosts.size(), 1);
     QCOMPARE(f.log.hosts[0].prompter, static_cast<Prompter*>(&f.prompter));
     QCOMPARE(f.log.hosts[0].commands, static_cast<Commands*>(&f.commands));
     QCOMPARE(f.log.hosts[0].clock, static_cast<Clock*>(&f.clock));
     QCOMPARE(f.log.hosts[0].host, static_cast<Host*>(&f.host));
+    // The company's own Config.ini keys (the contract-note counter) carry its prefix.
+    QCOMPARE(f.log.hosts[0].configKeyPrefix, QStringLiteral("02"));
     QCOMPARE(f.log.calls.at(0), QStringLiteral("setHost"));
     QCOMPARE(f.log.calls.at(2), call(QStringLiteral("SetProperties"),
                                      {S("Full"), S("36/72"), S("2"), S("/data/Database/F0208-09.db"), S("Y"),
