@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quillon and then starts it ("run") or runs every test ("test").
+# With QUILLON_SANITIZE=1 in the environment everything is built under
+# AddressSanitizer and UndefinedBehaviorSanitizer, in build-sanitize/.
 # Installs the Debian packages it needs when they are missing (run as root,
 # or as a user who may use sudo).
 set -euo pipefail
@@ -12,6 +14,11 @@ esac
 
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/build"
+sanitize=OFF
+if [ "${QUILLON_SANITIZE:-0}" = 1 ]; then
+  build="$here/build-sanitize"
+  sanitize=ON
+fi
 
 packages=(cmake ninja-build g++ pkgconf fonts-dejavu-core qt6-base-dev libqt6sql6-sqlite
           libsqlite3-dev libxlsxwriter-dev libcurl4-openssl-dev unzip)
@@ -46,7 +53,7 @@ build_jobs() {
 }
 jobs=$(build_jobs)
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=$sanitize >/dev/null
 
 if [ "$mode" = test ]; then
   cmake --build "$build" -j "$jobs"

@@ -32,6 +32,8 @@ int main(int argc, char* argv[]) {
     quillon::ProcessCommands commands;
     quillon::MDIMain frame(ctx, {prompter, host, clock, commands});
     prompter.setParent(&frame);
+    quillon::QtWaitProgress lockWait(&frame);
+    ctx.lockWaitProgress = &lockWait;
     quillon::registerMasterScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerTariffScreens(frame, ctx, {prompter, host, clock, commands});
     quillon::registerTradeScreens(frame, ctx, {prompter, host, clock, commands});

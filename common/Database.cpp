@@ -1,8 +1,10 @@
 #include "Database.h"
 
+#include "Seams.h"
 #include "VB.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -18,6 +20,17 @@ namespace quillon {
 namespace {
 
 std::atomic<quint64> g_connectionCounter{0};
+// Lock waits whose progress is showing: while none is, a statement's end
+// costs nothing more.
+std::atomic<int> g_waitsShown{0};
+const char* const kLockWaitProperty = "quillonLockWait";
+
+// The SQLite handle under a QtSql connection; null when there is none.
+sqlite3* sqliteHandle(const QSqlDriver* driver) {
+    const QVariant v = driver ? driver->handle() : QVariant();
+    if (!v.isValid() || std::strcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
 
 QString errorText(const QSqlError& e) {
     const QString db = e.databaseText();
@@ -116,10 +129,7 @@ void sqlVBRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // ---------------------------------------------------------------------------
 
 void registerSqlFunctions(QSqlDatabase& db) {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || std::strcmp(v.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("%1: not an SQLite connection").arg(db.databaseName()));
-    sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
+    sqlite3* handle = sqliteHandle(db.driver());
     if (!handle)
         throw DbError(QStringLiteral("%1: the connection is not open").arg(db.databaseName()));
 
@@ -144,7 +154,87 @@ void registerSqlFunctions(QSqlDatabase& db) {
 }
 
 // ---------------------------------------------------------------------------
+// Waiting on another program's lock
+
+struct Database::LockWait {
+    Progress& progress;
+    std::chrono::milliseconds showAfter;
+    std::chrono::milliseconds limit;
+    QString path;
+    QElapsedTimer since;
+    bool shown = false;
+    bool cancelled = false;
+
+    // The statement that waited has ended (or given up): the progress goes.
+    void end() {
+        if (!shown) return;
+        shown = false;
+        --g_waitsShown;
+        progress.finish();
+    }
+};
+
+namespace {
+
+// SQLite's busy handler: asked again and again while the lock is held
+// elsewhere; 0 gives up (the statement fails with "database is locked").
+int onBusy(void* data, int count) {
+    auto* w = static_cast<Database::LockWait*>(data);
+    if (count == 0) {
+        w->since.start();
+        w->cancelled = false;
+    }
+    const qint64 waited = w->since.elapsed();
+    if (!w->shown && waited >= w->showAfter.count()) {
+        w->shown = true;
+        ++g_waitsShown;
+        w->progress.start(Database::lockWaitText(w->path), 0, 0);
+    }
+    if (w->shown) {
+        w->progress.setValue(0);  // lets the Cancel button be pressed
+        if (w->progress.cancelled()) {
+            w->cancelled = true;
+            w->end();
+            return 0;
+        }
+    }
+    if (waited >= w->limit.count()) {
+        w->end();
+        return 0;
+    }
+    sqlite3_sleep(w->shown ? 50 : 10);
+    return 1;
+}
+
+// The lock wait of a query's connection, if it has one.
+Database::LockWait* lockWaitOf(const QSqlQuery& q) {
+    const QSqlDriver* driver = q.driver();
+    return driver ? reinterpret_cast<Database::LockWait*>(driver->property(kLockWaitProperty).value<quintptr>())
+                  : nullptr;
+}
+
+} // namespace
+
+QString Database::lockWaitText(const QString& path) {
+    return QStringLiteral("Waiting for %1: another program is using it.").arg(path);
+}
+
+QString Database::lockWaitCancelledText(const QString& path) {
+    return QStringLiteral("Waiting for %1 was cancelled: another program is using it.").arg(path);
+}
+
+void Database::setLockWait(Progress& progress, std::chrono::milliseconds showAfter, std::chrono::milliseconds limit) {
+    sqlite3* handle = isOpen() ? sqliteHandle(m_db.driver()) : nullptr;
+    if (!handle) throw DbError(QStringLiteral("The database is not open."));
+    m_lockWait.reset(new LockWait{progress, showAfter, limit, m_path, {}, false, false});
+    sqlite3_busy_handler(handle, onBusy, m_lockWait.get());
+    m_db.driver()->setProperty(kLockWaitProperty, QVariant::fromValue(reinterpret_cast<quintptr>(m_lockWait.get())));
+}
+
+// ---------------------------------------------------------------------------
 // Database
+
+Database::Database() = default;
 
 Database::~Database() {
     close();
@@ -216,6 +306,12 @@ void Database::open(const QString& path, Mode mode) {
 }
 
 void Database::close() {
+    if (m_lockWait) {
+        m_lockWait->end();
+        if (m_db.driver()) m_db.driver()->setProperty(kLockWaitProperty, QVariant());
+        if (sqlite3* handle = sqliteHandle(m_db.driver())) sqlite3_busy_handler(handle, nullptr, nullptr);
+        m_lockWait.reset();
+    }
     if (m_name.isEmpty())
         return;
     if (m_db.isOpen())
@@ -270,7 +366,17 @@ QSqlQuery Database::prepare(const QString& sql) {
 void Database::execPrepared(QSqlQuery& q, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, bindable(values.at(i)));
-    if (!q.exec())
+    const bool ok = q.exec();
+    if (g_waitsShown.load() > 0 || !ok) {
+        if (Database::LockWait* w = lockWaitOf(q)) {
+            w->end();
+            if (!ok && w->cancelled) {
+                w->cancelled = false;
+                throw DbError(lockWaitCancelledText(w->path));
+            }
+        }
+    }
+    if (!ok)
         throw DbError(errorText(q.lastError()));
 }
 

@@ -7,9 +7,13 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 
 namespace quillon {
+
+class Progress;
 
 // A database error carrying the database's own message text.
 class DbError : public std::runtime_error {
@@ -28,7 +32,7 @@ class Database {
 public:
     enum class Mode { ReadWrite, ReadOnly, Create };
 
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -57,8 +61,21 @@ public:
 
     int transactionDepth() const { return m_depth; }
 
+    // How a statement waits while another program holds the file's lock: for
+    // up to `limit` in all; once it has waited `showAfter`, `progress` shows
+    // that it is waiting and why, until the statement ends, and its Cancel
+    // ends the wait: the statement then fails with lockWaitCancelledText().
+    // Without this, a statement waits up to 30 s and shows nothing.
+    void setLockWait(Progress& progress, std::chrono::milliseconds showAfter = std::chrono::seconds(1),
+                     std::chrono::milliseconds limit = std::chrono::seconds(30));
+    static QString lockWaitText(const QString& path);
+    static QString lockWaitCancelledText(const QString& path);
+
+    struct LockWait;
+
 private:
     friend class Transaction;
+    std::unique_ptr<LockWait> m_lockWait;
     QSqlDatabase m_db;
     QString m_name;
     QString m_path;

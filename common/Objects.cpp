@@ -35,15 +35,17 @@ void keepLoaded(QLibrary& library) {
 // caller); the same library object for every later request.
 QLibrary* loadedLibrary(const QString& canonical) {
     static std::mutex mutex;
-    static QList<QLibrary*> libraries;
+    // Never destroyed, as the libraries are never unloaded: a list destroyed
+    // at exit would leave its libraries unreferenced (and reported as leaks).
+    static QList<QLibrary*>* const libraries = new QList<QLibrary*>;
     std::lock_guard lock(mutex);
-    for (QLibrary* lib : libraries)
+    for (QLibrary* lib : *libraries)
         if (lib->fileName() == canonical) return lib;
     if (!QFileInfo(canonical).isFile()) return nullptr;
     auto lib = std::make_unique<QLibrary>(canonical);
     keepLoaded(*lib);
     if (!lib->load()) return nullptr;
-    libraries.append(lib.get());
+    libraries->append(lib.get());
     return lib.release();
 }
 

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -130,6 +131,40 @@ QString QtPrompter::saveFileName(const QString& caption, const QString& dir, con
     const OnScreen on(m_parent);
     return QFileDialog::getSaveFileName(on.parent(), titleOr(caption), dir, filter);
 }
+
+QtWaitProgress::~QtWaitProgress() { delete m_dialog; }
+
+void QtWaitProgress::start(const QString& caption, qint64 minimum, qint64 maximum) {
+    if (!m_dialog) {
+        m_dialog = new QProgressDialog(m_parent);
+        m_dialog->setWindowTitle(QCoreApplication::applicationName());
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        m_dialog->setMinimumDuration(0);
+    }
+    m_dialog->reset();
+    m_dialog->setLabelText(caption);
+    m_dialog->setRange(int(minimum), int(maximum));  // 0..0: a busy bar
+    m_dialog->show();
+    QCoreApplication::processEvents();
+}
+
+void QtWaitProgress::setStatus(const QString& text) {
+    if (m_dialog) m_dialog->setLabelText(text);
+}
+
+void QtWaitProgress::setValue(qint64 value) {
+    if (!m_dialog) return;
+    m_dialog->setValue(int(value));
+    QCoreApplication::processEvents();  // the dialog is modal: only its Cancel can be pressed
+}
+
+void QtWaitProgress::finish() {
+    if (m_dialog) m_dialog->hide();
+}
+
+bool QtWaitProgress::cancelled() { return m_dialog && m_dialog->wasCanceled(); }
 
 void QtPrompter::setBusy(bool busy) {
     if (busy) {

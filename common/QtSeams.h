@@ -3,6 +3,7 @@
 
 #include "Seams.h"
 
+class QProgressDialog;
 class QWidget;
 
 namespace quillon {
@@ -24,6 +25,25 @@ public:
 private:
     QWidget* m_parent;
     int m_busy = 0;
+};
+
+// A modal progress dialog with a Cancel button that runs the event loop on
+// each update: the program's view of a wait on a database lock.
+class QtWaitProgress : public Progress {
+public:
+    explicit QtWaitProgress(QWidget* parent = nullptr) : m_parent(parent) {}
+    ~QtWaitProgress() override;
+    void setParent(QWidget* parent) { m_parent = parent; }
+
+    void start(const QString& caption, qint64 minimum, qint64 maximum) override;
+    void setStatus(const QString& text) override;
+    void setValue(qint64 value) override;
+    void finish() override;
+    bool cancelled() override;
+
+private:
+    QWidget* m_parent;
+    QProgressDialog* m_dialog = nullptr;
 };
 
 class SystemClock : public Clock {

@@ -47,6 +47,8 @@ public:
     virtual void setStatus(const QString& text) = 0;
     virtual void setValue(qint64 value) = 0;
     virtual void finish() = 0;
+    // Whether the user asked to stop (a Cancel button); false where there is none.
+    virtual bool cancelled() { return false; }
 };
 
 // Today and now, as reports print them.

@@ -168,6 +168,7 @@ void RecordingProgress::setStatus(const QString& text) {
 void RecordingProgress::setValue(qint64 value_) {
     value = value_;
     ++valueCalls;
+    if (onValue) onValue(*this);
 }
 
 void RecordingProgress::finish() {

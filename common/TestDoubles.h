@@ -64,7 +64,10 @@ public:
     void setStatus(const QString& text) override;
     void setValue(qint64 value) override;
     void finish() override;
+    bool cancelled() override { return cancel; }
 
+    bool cancel = false;                              // what cancelled() answers
+    std::function<void(RecordingProgress&)> onValue;  // called after each setValue
     QString caption;
     qint64 minimum = 0, maximum = 0, value = 0;
     QStringList statuses;

@@ -97,12 +97,16 @@ QByteArray headerText(const QString& text) {
 // progress callback's answer (waiting for the last reply, saying QUIT).
 struct CurlMailer::Job {
     std::atomic<bool> aborted{false};
+    bool stalled = false;  // given up for want of progress (worker thread only)
     int lastPercent = -1;
     std::mutex mutex;
     QList<curl_socket_t> sockets;
 
     void stop() {
         aborted = true;
+        shutSockets();
+    }
+    void shutSockets() {
         const std::lock_guard lock(mutex);
         for (const curl_socket_t socket : sockets) ::shutdown(socket, SHUT_RDWR);
     }
@@ -117,9 +121,9 @@ CurlMailer::~CurlMailer() {
     join();
 }
 
-void CurlMailer::setTimeouts(int connectSeconds, int stallSeconds) {
-    m_connectTimeout = connectSeconds;
-    m_stallTimeout = stallSeconds;
+void CurlMailer::setTimeouts(std::chrono::seconds connect, std::chrono::milliseconds stall) {
+    m_connectTimeout = connect;
+    m_stallTimeout = stall;
 }
 
 void CurlMailer::abort() {
@@ -137,6 +141,10 @@ struct Transfer {
     int* lastPercent = nullptr;
     qint64 expected = 0; // bytes of the message, as estimated
     std::function<void(int)> report;
+    // The watch on progress: the counts last seen and when they last moved.
+    std::chrono::milliseconds stallLimit{0};
+    curl_off_t lastUp = -1, lastDown = -1;
+    std::chrono::steady_clock::time_point lastMoved = std::chrono::steady_clock::now();
 };
 
 // libcurl does not know the size of an SMTP message it builds from parts, so
@@ -147,9 +155,22 @@ qint64 expectedMessageSize(qint64 attachment, qint64 text) {
     return encoded + (encoded + 75) / 76 * 2 + text + 700;
 }
 
-int onTransfer(void* data, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+int onTransfer(void* data, curl_off_t, curl_off_t downloaded, curl_off_t uploadTotal, curl_off_t uploaded) {
     auto* t = static_cast<Transfer*>(data);
     if (t->job->aborted.load()) return 1;
+    // libcurl calls this about once a second while it waits, also for a
+    // reply: a mail that has not moved for the limit is given up, its
+    // socket shut so that no later wait (the QUIT) starts again.
+    const auto now = std::chrono::steady_clock::now();
+    if (uploaded != t->lastUp || downloaded != t->lastDown) {
+        t->lastUp = uploaded;
+        t->lastDown = downloaded;
+        t->lastMoved = now;
+    } else if (t->stallLimit.count() > 0 && now - t->lastMoved >= t->stallLimit) {
+        t->job->stalled = true;
+        t->job->shutSockets();
+        return 1;
+    }
     const qint64 total = uploadTotal > 0 ? qint64(uploadTotal) : t->expected;
     // 100 is reported once the server has taken the mail.
     const int percent = total > 0 ? static_cast<int>(std::min<qint64>(99, qint64(uploaded) * 100 / total)) : 0;
@@ -189,7 +210,7 @@ struct Slist {
 
 // Sends one mail; empty on success, else the explanation.
 QString perform(const SmtpAccount& account, const OutgoingMail& mail, const SmtpTransport& transport,
-                Transfer& transfer, int connectTimeout, int stallTimeout) {
+                Transfer& transfer, std::chrono::seconds connectTimeout, std::chrono::milliseconds stallTimeout) {
     const QStringList recipients = recipientAddresses(mail.recipient);
     if (recipients.isEmpty()) return QStringLiteral("an invalid recipient address: ") + mail.recipient;
     if (!isPlainAddress(account.sender)) return QStringLiteral("an invalid sender address: ") + account.sender;
@@ -246,10 +267,14 @@ QString perform(const SmtpAccount& account, const OutgoingMail& mail, const Smtp
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(stallTimeout));
+    // libcurl's own limits stand behind the watch of onTransfer.
+    const long stallSeconds = static_cast<long>((stallTimeout.count() + 999) / 1000) + 2;
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTimeout));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    transfer.stallLimit = stallTimeout;
+    transfer.lastMoved = std::chrono::steady_clock::now();
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
@@ -267,6 +292,8 @@ QString perform(const SmtpAccount& account, const OutgoingMail& mail, const Smtp
         if (*transfer.lastPercent != 100) transfer.report(100);
         return {};
     }
+    if (transfer.job->stalled)
+        return kStalledText.arg(QString::number(double(stallTimeout.count()) / 1000.0));
     const QString detail = QString::fromUtf8(errorText).trimmed();
     return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
 }
@@ -279,8 +306,8 @@ void CurlMailer::send(const SmtpAccount& account, const OutgoingMail& mail) {
     auto job = std::make_shared<Job>();
     m_job = job;
     const SmtpTransport transport = transportFor(account.host, account.port);
-    const int connectTimeout = m_connectTimeout;
-    const int stallTimeout = m_stallTimeout;
+    const std::chrono::seconds connectTimeout = m_connectTimeout;
+    const std::chrono::milliseconds stallTimeout = m_stallTimeout;
     // Results reach the mailer's thread as queued calls; those of a mail that
     // was aborted are dropped there.
     m_worker = std::thread([this, job, account = SmtpAccount(account), mail, transport, connectTimeout,

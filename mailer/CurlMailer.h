@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,9 @@ struct SmtpTransport {
 };
 // TLS is required for every host but this machine; peers are always verified.
 SmtpTransport transportFor(const QString& host, int port);
+
+// The explanation of a mail given up for want of progress; %1: the time.
+inline const QString kStalledText = QStringLiteral("the mail server making no progress for %1 seconds");
 
 // The addresses of a recipient field ("a@b.c", "a@b.c; d@e.f"); empty when
 // any of them is not a plain address.
@@ -37,8 +41,10 @@ public:
     void send(const SmtpAccount& account, const OutgoingMail& mail) override;
     void abort() override;
 
-    // Seconds before a connection attempt or a silent server gives up.
-    void setTimeouts(int connectSeconds, int stallSeconds);
+    // How long a connection attempt may take, and how long a mail may go
+    // without progress (no byte sent or received, as after DATA on a server
+    // that stalls) before the send gives up with kStalledText.
+    void setTimeouts(std::chrono::seconds connect, std::chrono::milliseconds stall);
 
     struct Job;
 
@@ -47,8 +53,8 @@ private:
 
     std::thread m_worker;
     std::shared_ptr<Job> m_job;
-    int m_connectTimeout = 30;
-    int m_stallTimeout = 120;
+    std::chrono::seconds m_connectTimeout{30};
+    std::chrono::milliseconds m_stallTimeout{60000};
 };
 
 } // namespace quillon::mailer

@@ -1,5 +1,7 @@
 #include "MailRun.h"
 
+#include "ArgumentLine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +25,7 @@ QString argumentLine(const QStringList& arguments) {
 
 ArgumentCheck parseArgumentLine(const QString& line, MailJob& job) {
     if (line.trimmed().isEmpty()) return ArgumentCheck::Missing;
-    const QStringList fields = line.split(u'|');
+    const QStringList fields = splitArgumentFields(line);
     if (fields.size() != 4) return ArgumentCheck::Invalid;
     job = MailJob{fields.at(0), fields.at(1), fields.at(2), fields.at(3)};
     return ArgumentCheck::Ok;

@@ -45,8 +45,8 @@ struct MailJob {
 QString argumentLine(const QStringList& arguments);
 
 enum class ArgumentCheck { Ok, Missing, Invalid };
-// Splits the line at "|": exactly four fields, else Invalid; an empty line
-// is Missing.
+// Splits the line at "|" (splitArgumentFields: a field's own "|" comes as
+// "%7C"): exactly four fields, else Invalid; an empty line is Missing.
 ArgumentCheck parseArgumentLine(const QString& line, MailJob& job);
 
 class MailRun : public QObject {

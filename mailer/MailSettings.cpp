@@ -36,6 +36,24 @@ QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Why a settings file that others could have changed is not used; empty
+// when only the user (or root) can change it, or when there is no file.
+QString unsafeSettingsFile(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return path + QStringLiteral(" belongs to another user, who could change the mail server or the sender; it "
+                                     "is not used. Make it yours (chown) and writable by you alone (chmod go-w ") +
+               path + QStringLiteral(").");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return path + QStringLiteral(" can be changed by others (mode ") +
+               QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0') +
+               QStringLiteral("), who could change the mail server or the sender; it is not used. Make it "
+                              "writable by you alone (chmod go-w ") +
+               path + QStringLiteral(").");
+    return {};
+}
+
 } // namespace
 
 QString mailIniPath(const QString& installation) {
@@ -52,11 +70,16 @@ MailSettings readMailSettings(const QString& iniPath) {
     s.account = ini.value(kSection, QStringLiteral("AUTH1"));
     s.passwordFile = ini.value(kSection, QStringLiteral("AUTH2FILE"));
     s.clearPassword = !ini.value(kSection, QStringLiteral("AUTH2")).isEmpty();
+    s.unsafeFile = unsafeSettingsFile(iniPath);
     return s;
 }
 
 AccountCheck checkSettings(const MailSettings& s) {
     AccountCheck check;
+    if (!s.unsafeFile.isEmpty()) {
+        check.error = s.unsafeFile;
+        return check;
+    }
     if (s.clearPassword) {
         check.error = s.iniPath + QStringLiteral(" holds a password in clear text (AUTH2 in section [MAIL]); it is "
                                                  "not used. Write the password alone into a file that only you can "

@@ -13,6 +13,8 @@
 //               must be a plain file owned by the user and readable by no
 //               one else. Without it the password is asked for when mailing.
 //   AUTH2       must stay blank: a password is never kept in Mail.ini.
+// Mail.ini itself must be writable by its owner alone, and its owner must be
+// the user (or root): a file that others can change is not used.
 
 #include "MailSender.h"
 
@@ -34,6 +36,7 @@ struct MailSettings {
     QString account;
     QString passwordFile; // as written in Mail.ini
     bool clearPassword = false; // AUTH2 holds something
+    QString unsafeFile;         // why Mail.ini is not to be trusted; empty when it is
 };
 
 // Mail.ini of an installation folder.

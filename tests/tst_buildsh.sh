@@ -6,6 +6,8 @@
 set -euo pipefail
 
 script=${1:?usage: tst_buildsh.sh path/to/build.sh}
+# The sanitized run of the suite sets this for everything it starts.
+unset QUILLON_SANITIZE
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -40,7 +42,7 @@ if [[ " \$* " == *" --target help "* ]]; then
   exit 0
 fi
 if [[ " \$* " == *" --build "* ]]; then
-  mkdir -p "$tree/build/bin"
+  mkdir -p "\$2" "$tree/build/bin"
   for exe in quillon quillon-setup; do
     printf '#!/usr/bin/env bash\necho "%s \$*" >>"%s"\n' "\$exe" "$tree/log" >"$tree/build/bin/\$exe"
     chmod +x "$tree/build/bin/\$exe"
@@ -88,6 +90,18 @@ after=$(expected_jobs 512)
 grep -qx "cmake --build $tree/build -j \($before\|$after\)" "$tree/log" || fail "test-mode: no full build with -j $before"
 grep -qx "ctest --output-on-failure -j \($before\|$after\)" "$tree/log" || fail "test-mode: tests not run with -j $before"
 if grep -q '^quillon' "$tree/log"; then fail "test-mode: Quillon started"; fi
+grep -q -- "-DQUILLON_SANITIZE=OFF" "$tree/log" || fail "test-mode: not configured without the sanitizers"
+
+# QUILLON_SANITIZE=1: the same test run, sanitized, in a build folder of its own.
+tree="$work/sanitize-mode"
+make_tree "$tree" 512 no
+before=$(expected_jobs 512)
+QUILLON_SANITIZE=1 run_tree "$tree" test || fail "sanitize-mode: build.sh test failed"
+after=$(expected_jobs 512)
+grep -qx "cmake -S $tree -B $tree/build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON" \
+  "$tree/log" || fail "sanitize-mode: not configured with the sanitizers in build-sanitize: $(grep -- '-S' "$tree/log")"
+grep -qx "cmake --build $tree/build-sanitize -j \($before\|$after\)" "$tree/log" || fail "sanitize-mode: no full build"
+grep -qx "ctest --output-on-failure -j \($before\|$after\)" "$tree/log" || fail "sanitize-mode: tests not run"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "PASS: build.sh"

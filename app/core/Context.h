@@ -74,6 +74,9 @@ struct WorkingContext {
     QString vDatabaseName;
     std::unique_ptr<Database> vDb;       // the open year database (one connection)
     std::unique_ptr<Database> vSetupDb;  // the setup database
+    // Shows a wait on another program's lock of the open databases (with
+    // Cancel); none: such a wait shows nothing.
+    Progress* lockWaitProgress = nullptr;
 
     // Config.ini values.
     QString vCfCode;

@@ -121,7 +121,8 @@ void RunFinanceStatement(StatementKind kind, WorkingContext& ctx, const Services
 // Returns the copy's path; throws DbError (the database's text) or
 // std::runtime_error on failure.
 QString makeDatabaseSnapshot(const WorkingContext& ctx);
-// The mailer's one argument.
+// The mailer's one argument: its four fields joined by joinArgumentFields,
+// so that a "|" in the company name or the path passes whole.
 QString mailerArgument(const QString& recipient, const QString& companyName, const QString& file);
 inline const QString kMailerProgram = QStringLiteral("postwick");
 

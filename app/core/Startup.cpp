@@ -304,6 +304,8 @@ bool ProgramModule::OpenCompanyYear(const QString& companyCode) {
     // written ends start-up now, with a plain message.
     for (Database* db : {setupDb.get(), yearDb.get()}) {
         try {
+            // A wait on another program's lock shows itself, with Cancel.
+            if (m_ctx.lockWaitProgress) db->setLockWait(*m_ctx.lockWaitProgress);
             checkWritable(*db);
         } catch (const DbError& e) {
             m_s.prompter.message(

@@ -1,7 +1,9 @@
 #include "Database.h"
+#include "TestDoubles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -61,6 +63,8 @@ private slots:
 
     void tableAndColumnExist();
     void tableExistsInFile();
+    void lockWaitShowsItselfAndEndsOnCancel_data();
+    void lockWaitShowsItselfAndEndsOnCancel();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -530,6 +534,59 @@ void TestDatabase::tableExistsInFile() {
     const QString missing = file(QStringLiteral("none.db"));
     QVERIFY_THROWS_EXCEPTION(DbError, TableExists(missing, QStringLiteral("T")));
     QVERIFY(!QFile::exists(missing));
+}
+
+void TestDatabase::lockWaitShowsItselfAndEndsOnCancel_data() {
+    QTest::addColumn<int>("showAfterMs");
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("freedAfter");  // progress updates before the other program lets go; -1: never
+    QTest::addColumn<QString>("error");    // %1: the file; empty: the statement runs
+    QTest::newRow("cancelled") << 50 << 30000 << true << -1
+                               << "Waiting for %1 was cancelled: another program is using it.";
+    QTest::newRow("freed while shown") << 50 << 30000 << false << 3 << QString();
+    QTest::newRow("short wait shows nothing") << 10000 << 200 << false << -1 << "database is locked";
+}
+
+// Another program (here another connection) holds the file: past the delay
+// the wait is shown with its cause, and Cancel ends it at once (not after
+// the 30 s limit).
+void TestDatabase::lockWaitShowsItselfAndEndsOnCancel() {
+    QFETCH(int, showAfterMs);
+    QFETCH(int, limitMs);
+    QFETCH(bool, cancel);
+    QFETCH(int, freedAfter);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("F0108-09.db"));
+    Database db;
+    db.open(path, Database::Mode::Create);
+    db.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    RecordingProgress progress;
+    progress.cancel = cancel;
+    db.setLockWait(progress, std::chrono::milliseconds(showAfterMs), std::chrono::milliseconds(limitMs));
+    Database other;
+    other.open(path, Database::Mode::ReadWrite);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    progress.onValue = [&](RecordingProgress& p) {
+        if (p.valueCalls == freedAfter) other.exec(QStringLiteral("ROLLBACK"));
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    try {
+        db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+    } catch (const DbError& e) {
+        failure = e.text();
+    }
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(failure, error.isEmpty() ? QString() : error.arg(path));
+    const bool shown = showAfterMs < limitMs;
+    QCOMPARE(progress.caption, shown ? Database::lockWaitText(path) : QString());
+    QCOMPARE(progress.finished, shown ? 1 : 0);
+    QVERIFY(!progress.running);
+    if (error.isEmpty()) QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

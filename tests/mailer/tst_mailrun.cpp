@@ -2,6 +2,7 @@
 // password, single files and parts, failures part-way, and Abort.
 
 #include "FakeSender.h"
+#include "ArgumentLine.h"
 #include "MailRun.h"
 #include "TestDoubles.h"
 
@@ -128,6 +129,17 @@ void TestMailRun::parsesTheArgumentLine_data() {
                                   << QStringList{};
     QTest::newRow("five fields") << QStringList{u"a@b.example|S|body | with a bar|/d/F.db"_qs}
                                  << int(ArgumentCheck::Invalid) << QStringList{};
+    // What the main program escapes comes back whole.
+    QTest::newRow("escaped bar and percent")
+        << QStringList{u"a@b.example|Database From A %7C B 100%25|Mail|/d/x%7cy/F.db"_qs} << int(ArgumentCheck::Ok)
+        << QStringList{u"a@b.example"_qs, u"Database From A | B 100%"_qs, u"Mail"_qs, u"/d/x|y/F.db"_qs};
+    QTest::newRow("a lone percent") << QStringList{u"a@b.example|S 5% off %7|Mail|/d/F.db"_qs}
+                                    << int(ArgumentCheck::Ok)
+                                    << QStringList{u"a@b.example"_qs, u"S 5% off %7"_qs, u"Mail"_qs, u"/d/F.db"_qs};
+    const QStringList awkward{u"a@b.example"_qs, u"Database From |A|B| %7C 100%25 %"_qs, u"Mail"_qs,
+                              u"/home/x|y/F0108-09.db"_qs};
+    QTest::newRow("joined by the main program") << QStringList{joinArgumentFields(awkward)}
+                                                << int(ArgumentCheck::Ok) << awkward;
 }
 
 void TestMailRun::parsesTheArgumentLine() {

@@ -5,7 +5,10 @@
 #include "MailSettings.h"
 
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace quillon::mailer;
 
@@ -21,6 +24,8 @@ private slots:
     void headerTexts_data();
     void headerTexts();
     void longHeaderFoldsIntoShortWords();
+    void mailIniThatOthersCanChangeIsRefused_data();
+    void mailIniThatOthersCanChangeIsRefused();
 };
 
 void TestMailSettings::loopbackHosts_data() {
@@ -114,6 +119,40 @@ void TestMailSettings::longHeaderFoldsIntoShortWords() {
     }
     QVERIFY(header.count("\r\n ") > 0);
     QCOMPARE(decoded, subject);
+}
+
+void TestMailSettings::mailIniThatOthersCanChangeIsRefused_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("shown");  // the mode as the refusal shows it; empty: accepted
+    QTest::newRow("owner only") << 0600 << QString();
+    QTest::newRow("readable by all") << 0644 << QString();
+    QTest::newRow("read only") << 0400 << QString();
+    QTest::newRow("group may write") << 0664 << QStringLiteral("0664");
+    QTest::newRow("anyone may write") << 0666 << QStringLiteral("0666");
+    QTest::newRow("others only may write") << 0602 << QStringLiteral("0602");
+}
+
+void TestMailSettings::mailIniThatOthersCanChangeIsRefused() {
+    QFETCH(int, mode);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Mail.ini"));
+    {
+        QFile ini(path);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[MAIL]\r\nSERVER=127.0.0.1\r\nSENDER=office@harbour.example\r\n");
+    }
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0);
+    const AccountCheck check = checkSettings(readMailSettings(path));
+    if (shown.isEmpty()) {
+        QVERIFY2(check.account.has_value(), qPrintable(check.error));
+        return;
+    }
+    QVERIFY(!check.account);
+    QCOMPARE(check.error, path + QStringLiteral(" can be changed by others (mode ") + shown +
+                              QStringLiteral("), who could change the mail server or the sender; it is not used. "
+                                             "Make it writable by you alone (chmod go-w ") +
+                              path + QStringLiteral(")."));
 }
 
 QTEST_GUILESS_MAIN(TestMailSettings)

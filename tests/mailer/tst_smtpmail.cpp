@@ -42,6 +42,7 @@ private slots:
     void connectionDroppedInData();
     void rejectedSecondPart();
     void abortStopsTheTransfer();
+    void stalledServerIsGivenUp();
     void requiresTlsBeyondThisMachine();
 
 private:
@@ -231,6 +232,32 @@ void TestSmtpMail::abortStopsTheTransfer() {
     } // the sender waits for its worker, which the abort ends
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(prompter.ok(), qPrintable(prompter.problems()));
+    QVERIFY(server.messages.isEmpty());
+}
+
+// A server that takes the whole mail and then never answers: the run gives up
+// once the limit passes without progress, with a message that says so (the
+// limit is 60 s in use; a fraction of a second here).
+void TestSmtpMail::stalledServerIsGivenUp() {
+    SmtpTestServer server;
+    server.holdDataReply = true;
+    QVERIFY(server.listen());
+    const QString path = dataFile(5000);
+    ScriptedPrompter prompter;
+    CurlMailer sender;
+    sender.setTimeouts(std::chrono::seconds(30), std::chrono::milliseconds(400));
+    MailRun run(sender, prompter);
+    QElapsedTimer clock;
+    clock.start();
+
+    QCOMPARE(runToEnd(run, path, settings(QStringLiteral("127.0.0.1"), server.port(), false)), 1);
+
+    // Not the 2 x 3 s of libcurl's own limits (the wait for the reply, then for QUIT's).
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server.dataEnded(), 1);
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.shown().at(0).text, kFailedPrefix + QStringLiteral("the mail server making no progress for 0.4 seconds"));
+    QCOMPARE(prompter.shown().at(0).icon, Icon::Critical);
     QVERIFY(server.messages.isEmpty());
 }
 

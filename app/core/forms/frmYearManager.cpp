@@ -222,6 +222,9 @@ void frmYearManager::setLegend(const QString& text) { stbYear->showMessage(text)
 
 void frmYearManager::loadList() {
     lvwYear->clear();
+    // A new year interrupted by a crash is finished or cleared away first.
+    if (const QString error = finishInterruptedNewYears(m_ctx); !error.isEmpty())
+        m_s.prompter.message(error, Icon::Critical);
     try {
         for (const YearRow& r : loadYears(*m_ctx.vSetupDb, m_ctx.vCompanyCode)) {
             auto* item = new QTreeWidgetItem(lvwYear, {r.yearCode.toUpper(), r.startDate.toUpper(), r.endDate.toUpper(),

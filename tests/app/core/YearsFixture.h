@@ -45,6 +45,19 @@ inline QStringList dump(const QString& path) {
     return out;
 }
 
+// The working context of company ABC in its year 2008-2009, whose files lie
+// in `folder`.
+inline void openYear(quillon::WorkingContext& ctx, const QString& folder) {
+    ctx.vDataFolder = folder;
+    ctx.vCompanyCode = QStringLiteral("ABC");
+    ctx.vCompanyNo = 1;
+    ctx.vYearCode = QStringLiteral("2008-2009");
+    ctx.vYearStart = QStringLiteral("01/04/2008");
+    ctx.vYearEnd = QStringLiteral("31/03/2009");
+    ctx.vYearDatabase = QStringLiteral("F0108-09.db");
+    ctx.vDatabaseName = folder + QLatin1Char('/') + ctx.vYearDatabase;
+}
+
 struct Fixture {
     QTemporaryDir dir;
     quillon::WorkingContext ctx;
@@ -68,13 +81,7 @@ struct Fixture {
                                   "YearDatabase) VALUES (?, ?, ?, ?, ?, ?)"),
                    {{"ABC", "2008-2009", "01/04/2008", "31/03/2009", QVariant(), "F0108-09.db"},
                     {"XYZ", "2009-2010", "01/04/2009", "31/03/2010", QVariant(), "F0209-10.db"}});
-        ctx.vCompanyCode = QStringLiteral("ABC");
-        ctx.vCompanyNo = 1;
-        ctx.vYearCode = QStringLiteral("2008-2009");
-        ctx.vYearStart = QStringLiteral("01/04/2008");
-        ctx.vYearEnd = QStringLiteral("31/03/2009");
-        ctx.vYearDatabase = QStringLiteral("F0108-09.db");
-        ctx.vDatabaseName = yearPath(ctx.vYearDatabase);
+        openYear(ctx, ctx.vDataFolder);
         ctx.vDb = std::make_unique<quillon::Database>();
         ctx.vDb->open(ctx.vDatabaseName, quillon::Database::Mode::Create);
         quillon::createBaseTables(*ctx.vDb);

@@ -17,6 +17,8 @@ private slots:
     void anExistingFileIsNeverOverwritten();
     void aFailedStepLeavesEveryFileAsItWas_data();
     void aFailedStepLeavesEveryFileAsItWas();
+    void aKilledAttemptLeavesTheYearToBeMade_data();
+    void aKilledAttemptLeavesTheYearToBeMade();
 };
 
 static NewYearRequest nextYear() {
@@ -123,6 +125,53 @@ void TestNewYear::aFailedStepLeavesEveryFileAsItWas() {
     QCOMPARE(QDir(f.ctx.vDataFolder).entryList(QDir::Files), filesBefore);
     QVERIFY(f.ctx.vDb->isOpen());
     QCOMPARE(f.ctx.vDb->transactionDepth(), 0);
+}
+
+void TestNewYear::aKilledAttemptLeavesTheYearToBeMade_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("after the copy") << "copied" << false;
+    QTest::newRow("before the commit") << "changed" << false;
+    QTest::newRow("registered, not yet named") << "registered" << true;
+}
+
+// kill -9 part-way: the year file never appears half made under its final
+// name, and the next attempt (or the year manager's list) finishes the year.
+void TestNewYear::aKilledAttemptLeavesTheYearToBeMade() {
+    QFETCH(QString, step);
+    QFETCH(bool, registered);
+    Fixture f;
+    f.masters();
+    const QString target = f.yearPath(QStringLiteral("F0109-10.db"));
+    const QStringList yearBefore = yearsfixture::dump(f.ctx.vDatabaseName);
+
+    QProcess child;
+    child.start(QStringLiteral(NEWYEAR_CRASH), {f.ctx.vDataFolder, step});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(QFileInfo::exists(newYearWorkingName(target)), qPrintable(child.readAllStandardError()));
+    QVERIFY(!QFileInfo::exists(target));
+    const QString yearRow = QStringLiteral("SELECT count(*) FROM YearManager WHERE CompanyCode = 'ABC' AND YearCode = '2009-2010'");
+    QCOMPARE(f.ctx.vSetupDb->scalar(yearRow).toInt(), registered ? 1 : 0);
+
+    if (registered) {
+        // The year is listed: the list finishes its file, which is then never replaced.
+        QCOMPARE(finishInterruptedNewYears(f.ctx), QString());
+        const NewYearResult again = createNewYear(f.ctx, nextYear());
+        QCOMPARE(again.message, QStringLiteral("Database already exist."));
+    } else {
+        const NewYearResult again = createNewYear(f.ctx, nextYear());
+        QVERIFY2(again.ok, qPrintable(again.message));
+    }
+    QCOMPARE(f.ctx.vSetupDb->scalar(yearRow).toInt(), 1);
+    QCOMPARE(QDir(f.ctx.vDataFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("F0108-09.db"), QStringLiteral("F0109-10.db"), QStringLiteral("Setup.db")}));
+    Database year;
+    year.open(target, Database::Mode::ReadOnly);
+    QCOMPARE(year.scalar(QStringLiteral("SELECT count(*) FROM Trade")).toInt(), 0);
+    QCOMPARE(column(year, QStringLiteral("SELECT RPLCode || ' ' || StartDt || ' ' || EndDt FROM RPLMast")),
+             (QStringList{QStringLiteral("R1 01/04/2009 31/03/2010")}));
+    QCOMPARE(yearsfixture::dump(f.ctx.vDatabaseName), yearBefore);
 }
 
 QTEST_GUILESS_MAIN(TestNewYear)

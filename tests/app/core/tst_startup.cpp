@@ -61,6 +61,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    void openDatabasesShowALockWait();
     void defaultInstallationStartsAndEnds();
     void upgradeRunsOnceAndUnmarkedYearFilesAreBroughtUpToDate();
     void startupPassword_data();
@@ -106,6 +107,37 @@ void TestStartup::remisierSettingsReachTheWorkingContext() {
         QVERIFY(!run.frame.calls.contains(QStringLiteral("entry RPL Master off")));
         run.module().ExitApplication();
     }
+}
+
+// The open year file held by another program: after a second the program
+// shows that it waits and why, and Cancel ends the wait before the 30 s limit.
+void TestStartup::openDatabasesShowALockWait() {
+    QTemporaryDir dir;
+    const QString install = makeInstall(dir);
+    StartupRun run(install);
+    RecordingProgress progress;
+    progress.cancel = true;
+    run.ctx.lockWaitProgress = &progress;
+    QCOMPARE(run.module().Main(), ProgramModule::Outcome::Running);
+    QVERIFY(progress.caption.isEmpty());
+
+    Database other;
+    other.open(run.ctx.vDatabaseName, Database::Mode::ReadWrite);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QElapsedTimer clock;
+    clock.start();
+    QString failure;
+    try {
+        run.ctx.vDb->exec(QStringLiteral("CREATE TABLE Waited (x)"));
+    } catch (const DbError& e) {
+        failure = e.text();
+    }
+    QVERIFY2(clock.elapsed() >= 1000 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(failure, Database::lockWaitCancelledText(run.ctx.vDatabaseName));
+    QCOMPARE(progress.caption, Database::lockWaitText(run.ctx.vDatabaseName));
+    QCOMPARE(progress.finished, 1);
+    other.exec(QStringLiteral("ROLLBACK"));
+    run.module().ExitApplication();
 }
 
 void TestStartup::defaultInstallationStartsAndEnds() {
