@@ -1,10 +1,14 @@
 // Trade import and save of a large NSE-FO online trade file, timed beside
-// the plain load of the same file into a bare table through prepared
-// INSERTs (what sqlite3's .import does), in the same run.
-// Usage: trade_import_bench [lines] [folder]   (default 1,000,000 lines, a temporary folder)
+// two figures measured in the same run: the plain load of the same file into
+// a bare table through prepared INSERTs (what sqlite3's .import does), and the
+// floor of an import and save, the same load done twice (a staging table and
+// a trade table, each with the indexes the schema gives it).
+// Usage: trade_import_bench [lines] [folder]   (default 1,000,000 lines, a temporary folder;
+// the files made in a given folder are removed at the end)
 
 #include "Context.h"
 #include "Schema.h"
+#include "SqliteStatement.h"
 #include "TradeImport.h"
 #include "TradeSave.h"
 #include "Upgrade.h"
@@ -18,7 +22,6 @@
 #include <QTextStream>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -81,26 +84,19 @@ void generate(const QString& path, qint64 lines) {
     f.write(buf);
 }
 
-// The baseline: every line's 25 fields into a bare table, prepared INSERT,
-// one transaction, through SQLite's C API.
-double plainLoad(const QString& file, const QString& dbPath) {
-    QElapsedTimer t;
-    t.start();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(dbPath.toUtf8().constData(), &db) != SQLITE_OK) qFatal("open");
-    QString create = QStringLiteral("CREATE TABLE bare (");
-    QString insert = QStringLiteral("INSERT INTO bare VALUES (");
-    for (int i = 0; i < 25; ++i) {
-        create += QStringLiteral("%1f%2 TEXT").arg(i ? QStringLiteral(", ") : QString()).arg(i);
-        insert += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    }
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, (create + u')').toUtf8().constData(), nullptr, nullptr, nullptr);
+// Loads the file through a prepared INSERT, one line a row, in one
+// transaction, through SQLite's C API: the line's 25 fields go to ?1..?25;
+// `extra` binds what a table holds beyond them.
+using ExtraBinder = void (*)(sqlite3_stmt*, const char* const* fields, const int* lengths);
+
+void loadLines(sqlite3* db, const QString& file, const QString& insertSql, ExtraBinder extra) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, (insert + u')').toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) qFatal("prepare");
+    if (sqlite3_prepare_v2(db, insertSql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) qFatal("prepare");
     FILE* in = std::fopen(file.toLocal8Bit().constData(), "rb");
     char line[1024];
+    const char* fields[25];
+    int lengths[25];
     while (std::fgets(line, sizeof line, in)) {
         std::size_t len = std::strlen(line);
         while (len && (line[len - 1] == '\n' || line[len - 1] == '\r')) line[--len] = 0;
@@ -110,17 +106,95 @@ double plainLoad(const QString& file, const QString& dbPath) {
         for (char* p = line;; ++p) {
             if (*p == ',' || *p == 0) {
                 const bool end = *p == 0;
-                if (field < 25) sqlite3_bind_text(stmt, ++field, start, int(p - start), SQLITE_TRANSIENT);
+                if (field < 25) {
+                    fields[field] = start;
+                    lengths[field] = int(p - start);
+                    sqlite3_bind_text(stmt, ++field, start, int(p - start), SQLITE_TRANSIENT);
+                }
                 start = p + 1;
                 if (end) break;
             }
         }
+        if (extra) extra(stmt, fields, lengths);
         if (sqlite3_step(stmt) != SQLITE_DONE) qFatal("step: %s", sqlite3_errmsg(db));
         sqlite3_reset(stmt);
     }
     std::fclose(in);
     sqlite3_finalize(stmt);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// A bare table of the file's 25 text fields and the named extra columns, and
+// its INSERT.
+QString bareTable(const char* name, const QStringList& extra, QString& insert) {
+    QString create = QStringLiteral("CREATE TABLE %1 (").arg(QLatin1String(name));
+    insert = QStringLiteral("INSERT INTO %1 VALUES (").arg(QLatin1String(name));
+    for (int i = 0; i < 25 + extra.size(); ++i) {
+        create += (i ? QStringLiteral(", ") : QString()) +
+                  (i < 25 ? QStringLiteral("f%1 TEXT").arg(i) : extra.at(i - 25) + QStringLiteral(" TEXT"));
+        insert += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    }
+    insert += u')';
+    return create + u')';
+}
+
+sqlite3* openBare(const QString& dbPath) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dbPath.toUtf8().constData(), &db) != SQLITE_OK) qFatal("open");
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The baseline: every line's 25 fields into a bare table.
+double plainLoad(const QString& file, const QString& dbPath) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = openBare(dbPath);
+    QString insert;
+    sqlite3_exec(db, bareTable("bare", {}, insert).toUtf8().constData(), nullptr, nullptr, nullptr);
+    loadLines(db, file, insert, nullptr);
+    sqlite3_close(db);
+    return t.elapsed() / 1000.0;
+}
+
+// The floor of an import and save: the file loaded twice, each load a
+// transaction of its own, as the import stages it and the save writes the
+// trades. The staging table has the workstation column and its index; the
+// trade table has the trade's exchange, settlement, date, buyer and seller
+// (the client on its side, the broker on the other) and the three indexes
+// the trades are searched by.
+double floorLoad(const QString& file, const QString& dbPath) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = openBare(dbPath);
+    QString stageInsert, tradeInsert;
+    const char* const ddl[] = {
+        "CREATE INDEX ixStage_UID ON stage (UID)",
+        "CREATE INDEX ixTrade_ExCode_SettCode_TrdDate ON trade (ExCode, SettCode, TrdDate)",
+        "CREATE INDEX ixTrade_Buyer ON trade (Buyer)",
+        "CREATE INDEX ixTrade_Seller ON trade (Seller)",
+    };
+    sqlite3_exec(db, bareTable("stage", {QStringLiteral("UID")}, stageInsert).toUtf8().constData(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(db,
+                 bareTable("trade", {QStringLiteral("ExCode"), QStringLiteral("SettCode"), QStringLiteral("TrdDate"),
+                                     QStringLiteral("Buyer"), QStringLiteral("Seller")},
+                           tradeInsert)
+                     .toUtf8()
+                     .constData(),
+                 nullptr, nullptr, nullptr);
+    for (const char* sql : ddl) sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    loadLines(db, file, stageInsert, [](sqlite3_stmt* s, const char* const*, const int*) {
+        sqlite3_bind_text(s, 26, "BENCH", -1, SQLITE_STATIC);
+    });
+    loadLines(db, file, tradeInsert, [](sqlite3_stmt* s, const char* const* f, const int* n) {
+        sqlite3_bind_text(s, 26, "NSE-FO", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 27, "S001", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 28, "03/03/2008", -1, SQLITE_STATIC);
+        const bool buy = n[13] == 1 && f[13][0] == '1';
+        sqlite3_bind_text(s, buy ? 29 : 30, f[17], n[17], SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, buy ? 30 : 29, "BRK1", -1, SQLITE_STATIC);
+    });
     sqlite3_close(db);
     return t.elapsed() / 1000.0;
 }
@@ -141,10 +215,13 @@ void addMasters(Database& db) {
     tx.commit();
 }
 
-long maxRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+// The process's peak resident memory so far (VmHWM), in KiB.
+long peakKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 } // namespace
@@ -161,10 +238,14 @@ int main(int argc, char* argv[]) {
         << kSymbols << " products, " << kTerminals << " terminals\n" << Qt::flush;
 
     // A folder given again starts from empty databases.
-    for (const char* name : {"/bare.db", "/F0107-08.db"})
+    for (const char* name : {"/bare.db", "/floor.db", "/F0107-08.db"})
         QFile::remove(folder + QLatin1String(name));
     const double baseline = plainLoad(file, folder + QStringLiteral("/bare.db"));
-    const long rssBefore = maxRssKb();
+    const double floor = floorLoad(file, folder + QStringLiteral("/floor.db"));
+    // Their files are not needed again: the disk holds one database at a time.
+    for (const char* name : {"/bare.db", "/floor.db"})
+        QFile::remove(folder + QLatin1String(name));
+    const long peakBefore = peakKb();
 
     WorkingContext ctx;
     ctx.installFolder = folder;
@@ -207,12 +288,18 @@ int main(int argc, char* argv[]) {
 
     const double total = importTime + saveTime;
     out << "plain prepared-INSERT load (baseline): " << QString::number(baseline, 'f', 2) << " s\n";
+    out << "floor (the file loaded twice, staging and trade table with their indexes): "
+        << QString::number(floor, 'f', 2) << " s\n";
     out << "import: " << QString::number(importTime, 'f', 2) << " s (" << imported.staged << " rows staged)\n";
     out << "save:   " << QString::number(saveTime, 'f', 2) << " s (" << saved.saved << " trades, "
         << saved.seriesCreated << " series created)\n";
     out << "import + save: " << QString::number(total, 'f', 2) << " s; ratio to the baseline: "
-        << QString::number(total / baseline, 'f', 2) << " (goal <= 2.00)\n";
-    out << "peak memory: " << rssBefore / 1024 << " MiB after the baseline, " << maxRssKb() / 1024
+        << QString::number(total / baseline, 'f', 2) << " (goal <= 2.00); ratio to the floor: "
+        << QString::number(total / floor, 'f', 2) << " (goal <= 1.30)\n";
+    ctx.vDb.reset();
+    for (const char* name : {"/bare.db", "/floor.db", "/F0107-08.db", "/nsefo_online.txt"})
+        QFile::remove(folder + QLatin1String(name));
+    out << "peak memory (VmHWM): " << peakBefore / 1024 << " MiB after the baselines, " << peakKb() / 1024
         << " MiB after import and save\n";
     return 0;
 }
