@@ -4,7 +4,7 @@
 // and its brokerage split into squared-up and delivery parts, written into a
 // spreadsheet (Report/BrokTurn-<user>.xlsx) and opened.
 
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 
 #include <QString>
 #include <QVariantList>

@@ -4,7 +4,7 @@
 // and net quantity, amount and average rate per product, written into a
 // spreadsheet (Report/SaudaSumm2-<user>.xlsx) and opened.
 
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 
 #include <QString>
 #include <QVariantList>

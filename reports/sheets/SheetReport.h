@@ -3,7 +3,7 @@
 // (Report/<name>-<user>.xlsx), the end of a report (written, announced,
 // opened), and the engine's messages.
 
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 
 #include <QString>
 

@@ -12,7 +12,7 @@
 #include "engine/Print.h"
 #include "sheets/Arbitrage.h"
 #include "sheets/MarginFunding.h"
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 
 #include <QCoreApplication>
 #include <QStringList>

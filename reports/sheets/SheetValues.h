@@ -3,7 +3,7 @@
 
 #include "VB.h"
 #include "sheets/Arbitrage.h"
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 #include "sheets/SheetGrid.h"
 
 #include <QVariant>

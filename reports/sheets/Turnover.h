@@ -3,7 +3,7 @@
 // ("BYCLIENT"), by product ("BYSCRIP") or by trade date ("BYDATE"), written
 // into a spreadsheet (Report/Turnover-<user>.xlsx) and opened.
 
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 
 #include <QString>
 #include <QVariantList>

@@ -5,7 +5,7 @@
 #include "SheetXml.h"
 #include "TestDoubles.h"
 #include "ReportWriter.h"
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 
 #include <QDir>
 #include <QFile>

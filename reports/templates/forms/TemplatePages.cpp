@@ -2,7 +2,7 @@
 
 #include "ReportWriter.h"
 #include "SafeFile.h"
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

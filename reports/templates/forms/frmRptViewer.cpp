@@ -4,7 +4,7 @@
 #include "ReportWriter.h"
 #include "Seams.h"
 #include "SpreadsheetExport.h"
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 #include "templates/forms/TemplatePages.h"
 
 #include <QAction>

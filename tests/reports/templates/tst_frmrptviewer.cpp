@@ -8,7 +8,7 @@
 #include "Objects.h"
 #include "TestDoubles.h"
 #include "engine/Print.h"
-#include "sheets/Sheet.h"
+#include "Sheet.h"
 #include "templates/forms/QtTemplateViewer.h"
 #include "templates/forms/TemplatePages.h"
 #include "templates/forms/frmRptViewer.h"

@@ -16,7 +16,7 @@
 // A formula cell keeps its formula and the result the report computed, so the
 // workbook shows the right figure before any recalculation and tests read it.
 //
-// This file is built into quillon_common so that the screens' copy
+// It lives in quillon_common so that the screens' copy
 // (SpreadsheetExport.h) and the report engine share the one writer.
 
 #include "Seams.h"
