@@ -40,6 +40,7 @@
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTextStream>
 
 #include <sqlite3.h>
@@ -436,6 +437,15 @@ RunTimes runOnce(RunContext& run, const DailyRegisters& registers, bool cash) {
     return times;
 }
 
+// The process's peak resident memory so far (VmHWM), as /proc/self/status gives it.
+QString peakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return QString::fromLatin1(line.mid(6).simplified());
+    return QStringLiteral("unknown");
+}
+
 QString ms(double v) { return QString::number(v, 'f', 0) + QStringLiteral(" ms"); }
 
 void report(QTextStream& out, const char* label, const RunTimes& t, double baseline, bool withRegisters) {
@@ -491,6 +501,7 @@ void bench(WorkingContext& ctx, const QString& exchange, int trades, const Daily
     if (withRegisters)
         out << "  rows: ChrgReg " << count(db, "ChrgReg", exchange) << ", CmsnReg " << count(db, "CmsnReg", exchange)
             << ", MrgnReg " << count(db, "MrgnReg", exchange) << "\n";
+    out << "  peak memory (VmHWM) " << peakMemory() << "\n";
     out << "  goal: brokerage, charges, commission and margin together within 10 times the SQL pass\n";
     out.flush();
 }

@@ -1,6 +1,7 @@
 #include "BrokerageSlabs.h"
 
 #include "IniFile.h"
+#include "RegisterCalc.h"
 #include "MarginCalc.h"
 #include "SqliteStatement.h"
 #include "TradeRow.h"
@@ -739,6 +740,13 @@ StepOutcome runBrokerage(RunContext& ctx, const DailyRegisters& registers, Segme
         }
     };
     std::unique_ptr<TradeBook> book;
+    // The registers carry what they read from day to day only while the run lasts.
+    struct RunEnds {
+        RunContext& ctx;
+        ~RunEnds() {
+            if (ctx.registerCache) ctx.registerCache->inRun = false;
+        }
+    } runEnds{ctx};
     QStringList noTrades;
     ctx.marginIncomplete.clear();
     try {
@@ -750,6 +758,7 @@ StepOutcome runBrokerage(RunContext& ctx, const DailyRegisters& registers, Segme
         Transaction tx(db);
         CacheSize cache(db, kRunCacheKiB);
         book = std::make_unique<TradeBook>(ctx, segment);
+        registers::beginRun(ctx);
 
         const QStringList missing = book->partiesWithoutCode();
         if (!missing.isEmpty()) {

@@ -81,8 +81,47 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     // Position rows: each trade once for its buyer and, when another party,
     // once for its seller; a party on both sides of a row nets it out. Each
     // leg carries its price (the closing rate is looked up once per leg, not
-    // once per use), and the groups are formed in the order they are listed
-    // in, so one sort serves both.
+    // once per use). The sums are added to a TEMP table keyed (and so
+    // ordered) as the positions are grouped, which inside a brokerage run
+    // carries them from one day to the next, so each trade is read once a
+    // run: a day adds the trades dated after the day carried up to it, and
+    // the settlement's last day those without a date too. Outside a run
+    // every day is read from the start.
+    RegisterCache& cache = cacheOf(ctx);
+    RegisterCache::Margin& carry = cache.margin;
+    const QString carriedAs = settings.method + QLatin1Char('/') + settings.ucc;
+    const bool carried = cache.inRun && carry.carriedTo.isValid() && day > carry.carriedTo &&
+                         carry.carriedAs == carriedAs;
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS MrgnPos (Grp TEXT COLLATE NOCASE, PtyCode TEXT COLLATE "
+                           "NOCASE, TType TEXT, ScpName TEXT COLLATE NOCASE, ScpCode TEXT COLLATE NOCASE, "
+                           "UccKey TEXT, SellQty, BuyQty, SellAmt, BuyAmt, Rated, PRIMARY KEY (Grp, PtyCode, TType, "
+                           "ScpName, ScpCode, UccKey)) WITHOUT ROWID"));
+    if (!carried) {
+        db.exec(QStringLiteral("DELETE FROM temp.MrgnPos"));
+        carry.carriedTo = QDate();
+        // When every trade's date is the stored "dd/mm/yyyy" text of its
+        // day, the days after the first are read by that text (indexed);
+        // otherwise each day compares every trade's date.
+        carry.exactDates =
+            cache.inRun && !db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Trade WHERE ExCode = ? AND "
+                                                     "SettCode = ? AND TrdFlag IN ('B', 'T', 'E', 'S') AND NOT "
+                                                     "COALESCE(TrdDate = strftime('%d/%m/%Y', CDate(TrdDate)), 0))"),
+                                      {ctx.exchange, ctx.settlement})
+                                  .toBool();
+    }
+    QStringList dayTexts;  // the days read by their text
+    QString dated;
+    if (carried && !lastDay && carry.exactDates) {
+        for (QDate d = carry.carriedTo.addDays(1); d <= day; d = d.addDays(1)) dayTexts << vb::dateText(d);
+        QStringList marks(dayTexts.size(), QStringLiteral("?"));
+        dated = QStringLiteral(" AND t.TrdDate IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    } else if (carried && lastDay) {
+        dated = QStringLiteral(" AND (CDate(t.TrdDate) > ? OR CDate(t.TrdDate) IS NULL)");
+    } else if (carried) {
+        dated = QStringLiteral(" AND CDate(t.TrdDate) > ? AND CDate(t.TrdDate) <= ?");
+    } else if (!lastDay) {
+        dated = QStringLiteral(" AND CDate(t.TrdDate) <= ?");
+    }
     const QString rate = QStringLiteral("(SELECT r.ScpRate FROM ScriptRate r WHERE r.ExCode = t.ExCode AND "
                                         "r.ScpCode = t.ScpCode AND r.ScpDate = t.TrdDate ORDER BY r.rowid LIMIT 1)");
     const QString ucc = byUcc ? QStringLiteral("COALESCE(t.Ucc, '')") : QStringLiteral("''");
@@ -91,35 +130,50 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         "t.SettCode = ? AND t.TrdFlag IN ('B', 'T', 'E', 'S')%1 "
         "UNION ALL SELECT t.Seller, t.TradeId, %2, %3 FROM Trade t WHERE t.ExCode = ? AND t.SettCode = ? AND "
         "t.TrdFlag IN ('B', 'T', 'E', 'S') AND t.Seller <> t.Buyer%1")
-                             .arg(lastDay ? QString() : QStringLiteral(" AND CDate(t.TrdDate) <= ?"),
-                                  m2m ? rate : QStringLiteral("t.SellerPrice"),
+                             .arg(dated, m2m ? rate : QStringLiteral("t.SellerPrice"),
                                   m2m ? QStringLiteral("NULL") : QStringLiteral("t.BuyerPrice"));
     // On M2M both sides use the one rate: the buyer's price is the seller's.
     const QString buyPrice = m2m ? QStringLiteral("l.SellPr") : QStringLiteral("l.BuyPr");
-    const QString sql =
+    // A sum adds as SUM does: Null only when both are.
+    const auto plus = [](const char* c) {
+        return QStringLiteral("%1 = COALESCE(%1 + excluded.%1, %1, excluded.%1)").arg(QLatin1String(c));
+    };
+    const QString addSql =
         QStringLiteral(
-            "SELECT p.PtyCode, p.\"Group\", t.ScpCode, t.ScpName, substr(t.TrdType, 1, 3) AS TType, %1 AS UccKey, "
-            "SUM(CASE WHEN t.Seller = l.P THEN t.Qty ELSE 0 END) - SUM(CASE WHEN t.Buyer = l.P THEN t.Qty ELSE 0 END), "
-            "SUM(CASE WHEN t.Seller = l.P THEN t.Qty * (l.SellPr + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END) - "
+            "INSERT INTO temp.MrgnPos SELECT * FROM (SELECT p.\"Group\", p.PtyCode, substr(t.TrdType, 1, 3) AS TType, "
+            "t.ScpName, t.ScpCode, %1 AS UccKey, "
+            "SUM(CASE WHEN t.Seller = l.P THEN t.Qty ELSE 0 END), SUM(CASE WHEN t.Buyer = l.P THEN t.Qty ELSE 0 END), "
+            "SUM(CASE WHEN t.Seller = l.P THEN t.Qty * (l.SellPr + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END), "
             "SUM(CASE WHEN t.Buyer = l.P THEN t.Qty * (%2 + COALESCE(s.StrikePrice, 0)) * t.Multiplier ELSE 0 END), "
             "COUNT(%3) "
             "FROM (%4) l JOIN Trade t ON t.TradeId = l.Id "
             "JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
             "JOIN Party p ON p.PtyCode = l.P "
-            "GROUP BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey "
-            "ORDER BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey")
-            .arg(ucc, buyPrice, m2m ? QStringLiteral("l.SellPr") : QStringLiteral("1"), legs);
-    // Read through SQLite's own interface: a settlement holds many
-    // positions, and QtSql's conversions cost more than the rows.
-    SqliteStatement q(db, sql);
+            "GROUP BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey) WHERE true "
+            "ON CONFLICT DO UPDATE SET %5")
+            .arg(ucc, buyPrice, m2m ? QStringLiteral("l.SellPr") : QStringLiteral("1"), legs,
+                 QStringList{plus("SellQty"), plus("BuyQty"), plus("SellAmt"), plus("BuyAmt"),
+                             QStringLiteral("Rated = Rated + excluded.Rated")}
+                     .join(QStringLiteral(", ")));
     {
+        SqliteStatement a(db, addSql);
         int at = 1;
         for (int leg = 0; leg < 2; ++leg) {
-            q.bindText(at++, ctx.exchange);
-            q.bindText(at++, ctx.settlement);
-            if (!lastDay) q.bindText(at++, day.toString(Qt::ISODate));
+            a.bindText(at++, ctx.exchange);
+            a.bindText(at++, ctx.settlement);
+            if (!dayTexts.isEmpty()) {
+                for (const QString& d : dayTexts) a.bindText(at++, d);
+                continue;
+            }
+            if (carried) a.bindText(at++, carry.carriedTo.toString(Qt::ISODate));
+            if (!lastDay) a.bindText(at++, day.toString(Qt::ISODate));
         }
+        a.exec();
     }
+    // The positions up to the day, in the order the entries are formed in.
+    SqliteStatement q(db, QStringLiteral("SELECT PtyCode, Grp, ScpCode, ScpName, TType, UccKey, SellQty - BuyQty, "
+                                         "SellAmt - BuyAmt, Rated FROM temp.MrgnPos "
+                                         "ORDER BY Grp, PtyCode, TType, ScpName, ScpCode, UccKey"));
 
     // The day's rate of each series (the first stored when there are several).
     QHash<QString, double> rates;
@@ -278,7 +332,12 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     };
     write(today, setDr, zeroDr);
     if (credits) write(next, setCr, zeroCr);
+    if (!cache.inRun) db.exec(QStringLiteral("DELETE FROM temp.MrgnPos"));
     tx.commit();
+    if (cache.inRun) {
+        carry.carriedTo = day;
+        carry.carriedAs = carriedAs;
+    }
     if (ctx.progress) ctx.progress->setStatus(QStringLiteral("Calc. Margin For '%1' Completed.").arg(dayText));
 }
 

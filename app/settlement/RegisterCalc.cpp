@@ -73,6 +73,11 @@ RegisterCache& cacheOf(RunContext& ctx) {
     return *c;
 }
 
+void beginRun(RunContext& ctx) {
+    ctx.registerCache.reset();
+    cacheOf(ctx).inRun = true;
+}
+
 bool renewPart(QDate& lastDay, const QDate& day) {
     const bool renew = !lastDay.isValid() || day <= lastDay;
     lastDay = day;

@@ -87,8 +87,24 @@ struct RegisterCache {
     struct Margin {
         QDate lastDay;
         QString method, ucc, percentText;
+        // Inside a brokerage run the positions are carried from one day to
+        // the next in a TEMP table of the connection: `carriedTo` is the last
+        // day whose trades it holds, under the method and client-code
+        // setting it was read with; `exactDates` when every trade's date is
+        // stored as the text of its day.
+        QDate carriedTo;
+        QString carriedAs;
+        bool exactDates = false;
     } margin;
+
+    // Set by a brokerage run: its days come in order and a day's trades no
+    // longer change once the day's registers have run.
+    bool inRun = false;
 };
+
+// A brokerage run starts: what the registers read is read afresh, and the
+// margin may carry its positions from day to day.
+void beginRun(RunContext& ctx);
 
 // The run's cache, made or renewed for the run in ctx.
 RegisterCache& cacheOf(RunContext& ctx);

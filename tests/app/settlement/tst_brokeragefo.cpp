@@ -242,6 +242,69 @@ private slots:
                  QStringList{"0"});
     }
 
+    // Inside a run the margin carries each day's positions to the next; the
+    // register must be what reading every day from the start gives, through
+    // brought-forward rows, the square-up split, client codes, a trade
+    // without a date (it counts on the last day only), a run that starts
+    // after the settlement's first day, and a second run.
+    void theCarriedMarginAgreesWithAFullReread_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("byUcc");
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<bool>("undated");
+        QTest::newRow("NetOS") << "NetOS" << "No" << 3 << true;
+        QTest::newRow("NetOS, every trade dated") << "NetOS" << "No" << 3 << false;
+        QTest::newRow("NetOS by client code") << "NetOS" << "Yes" << 3 << true;
+        QTest::newRow("M2MValue by client code") << "M2MValue" << "Yes" << 3 << true;
+        QTest::newRow("M2MValue, every trade dated") << "M2MValue" << "No" << 3 << false;
+        QTest::newRow("run from the second day") << "NetOS" << "No" << 4 << false;
+    }
+    void theCarriedMarginAgreesWithAFullReread() {
+        QFETCH(QString, method);
+        QFETCH(QString, byUcc);
+        QFETCH(int, firstDay);
+        QFETCH(bool, undated);
+        Fixture f;
+        makeSettlement(f);
+        f.trades({{FO, "S1", "05/03/2008", "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 40, 5200, 1, "C002", "BRK1",
+                   "U2", 0},
+                  {FO, "S1", "05/03/2008", "T", "OPTIDX", "CE", CE, "NIFTY 08MAR 5000 CE", 50, 3, 1, "BRK1", "C001",
+                   "U1", 0},
+                  {FO, "S1", undated ? "" : "05/03/2008", "T", "FUTSTK", "", ABC, "ABC 08MAR FUT", 7, 102, 1, "BRK1",
+                   "C002", "U3", 0},
+                  {FO, "S1", "04/03/2008", "T", "FUTSTK", "", ABC, "ABC 08MAR FUT", 3, 99, 1, "C002", "BRK1", "U3",
+                   0}});
+        f.db().exec(QStringLiteral("UPDATE Trade SET Ucc = CASE TradeId % 3 WHEN 0 THEN 'U1' WHEN 1 THEN 'U2' "
+                                   "ELSE NULL END"));
+        f.setIni(FO, QStringLiteral("MrgnMethod"), method);
+        f.setIni(FO, QStringLiteral("MrgnUcc"), byUcc);
+        f.setIni(FO, QStringLiteral("MrgnPrcnt"), QStringLiteral("10"));
+        f.insert(QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) "
+                                "VALUES ('NSE-FO', ?, ?, ?, ?)"),
+                 {{FUT, "F", 5000, "03/03/2008"}, {FUT, "F", 5100, "04/03/2008"}, {FUT, "F", 5150, "05/03/2008"},
+                  {CE, "C", 2, "03/03/2008"}, {CE, "C", 3, "05/03/2008"}, {ABC, "A", 100, "03/03/2008"},
+                  {ABC, "A", 98, "04/03/2008"}, {ABC, "A", 101, ""}});
+        f.insert(QStringLiteral("INSERT INTO ScpMrgn (ExCode, SettCode, TrdDate, ScpCode, ScpName, ScpMrgn) "
+                                "VALUES ('NSE-FO', 'S1', ?, ?, ?, ?)"),
+                 {{"04/03/2008", FUT, "F", 12}, {"05/03/2008", ABC, "A", 15}});
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, firstDay), QDate(2008, 3, 5));
+        run.settlementFirstDay = QDate(2008, 3, 3);
+        f.prompter.expectMessage(kBrokerageDone).expectMessage(kBrokerageDone);
+        QCOMPARE(CalcBrokerage_FO(run, settlementRegisters()), StepOutcome::Done);
+        QCOMPARE(CalcBrokerage_FO(run, settlementRegisters()), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        const QString registerRows = QStringLiteral(
+            "SELECT TrdDate, PtyCode, ScpCode, ScpMrgn, DrAmt, CrAmt FROM MrgnReg ORDER BY CDate(TrdDate), PtyCode, "
+            "ScpCode, rowid");
+        const QStringList carried = f.rows(registerRows);
+        QVERIFY(f.rows(QStringLiteral("SELECT DISTINCT TrdDate FROM MrgnReg WHERE DrAmt <> 0")).size() >= 2);
+
+        // Day by day outside a run: each day read from the settlement's start.
+        RunContext alone = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, firstDay), QDate(2008, 3, 5));
+        for (int day = firstDay; day <= 5; ++day) CalcMargin(alone, QDate(2008, 3, day));
+        QCOMPARE(f.rows(registerRows), carried);
+    }
+
     void partiesWithoutACodeStopTheRunBeforeAnyWrite() {
         Fixture f;
         makeSettlement(f);
