@@ -2,6 +2,7 @@
 // ledger, the trial balance with its drill-down, the voucher register with
 // the detail, edit and delete, and its own print commands.
 
+#include "../../../common/WhenModal.h"
 #include "../FinanceFixture.h"
 #include "FinanceListModel.h"
 #include "PrintItems.h"
@@ -27,17 +28,6 @@ using namespace quillon::finance;
 using financefixture::Fixture;
 
 namespace {
-
-void whenModal(std::function<void(QWidget*)> step) {
-    QTimer::singleShot(0, [step]() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible()) {
-            whenModal(step);
-            return;
-        }
-        step(w);
-    });
-}
 
 struct Window {
     Fixture& f;
