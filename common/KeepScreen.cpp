@@ -40,34 +40,55 @@ QWidget* KeepScreen::windowOf(QWidget* widget) {
     return nullptr;
 }
 
-KeepScreen::KeepScreen(QWidget* screen) : m_window(screen ? windowOf(screen) : nullptr) {
-    if (!m_window)
+namespace {
+
+// The widgets a close deletes: the window, and in an MDI subwindow the
+// screen it holds too (a screen deleted on close is closed with it).
+QList<QWidget*> heldBy(QWidget* window) {
+    QList<QWidget*> out{window};
+    if (const auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && sub->widget())
+        out << sub->widget();
+    return out;
+}
+
+} // namespace
+
+KeepScreen::KeepScreen(QWidget* screen) {
+    QWidget* window = screen ? windowOf(screen) : nullptr;
+    if (!window)
         return;
-    Holder* h = holderOf(m_window);
-    if (!h)
-        h = new Holder(m_window);
-    ++h->depth;
+    for (QWidget* w : heldBy(window)) {
+        Holder* h = holderOf(w);
+        if (!h)
+            h = new Holder(w);
+        ++h->depth;
+        m_held << w;
+    }
 }
 
 KeepScreen::~KeepScreen() {
-    if (!m_window)
-        return;
-    Holder* h = holderOf(m_window);
-    if (!h || --h->depth > 0)
-        return;
-    if (h->deleteAsked) {
-        // Posted from here, the deletion waits for the event loop that runs
-        // the screen's code, after that code has returned.
-        h->deleteAsked = false;
-        m_window->deleteLater();
+    for (const QPointer<QWidget>& w : std::as_const(m_held)) {
+        Holder* h = w ? holderOf(w) : nullptr;
+        if (!h || --h->depth > 0)
+            continue;
+        if (h->deleteAsked) {
+            // Posted from here, the deletion waits for the event loop that runs
+            // the screen's code, after that code has returned.
+            h->deleteAsked = false;
+            w->deleteLater();
+        }
     }
 }
 
 bool KeepScreen::closed() const {
-    if (!m_window)
+    if (m_held.isEmpty())
         return true;
-    const Holder* h = holderOf(m_window);
-    return h && h->deleteAsked;
+    for (const QPointer<QWidget>& w : m_held) {
+        const Holder* h = w ? holderOf(w) : nullptr;
+        if (!w || (h && h->deleteAsked))
+            return true;
+    }
+    return false;
 }
 
 } // namespace quillon

@@ -7,6 +7,7 @@
 // the screen is hidden as closed, and deleted once the outermost KeepScreen
 // of it has ended, from the event loop that ran the screen's code.
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,7 +16,8 @@ namespace quillon {
 class KeepScreen {
 public:
     // screen: the screen or any widget on it; the window that would be
-    // deleted (the top-level window or the MDI subwindow) is held.
+    // deleted (the top-level window, or the MDI subwindow and the screen in
+    // it) is held.
     explicit KeepScreen(QWidget* screen);
     ~KeepScreen();
     KeepScreen(const KeepScreen&) = delete;
@@ -29,7 +31,7 @@ public:
     static QWidget* windowOf(QWidget* widget);
 
 private:
-    QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_held;
 };
 
 } // namespace quillon

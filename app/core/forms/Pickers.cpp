@@ -1,5 +1,6 @@
 #include "Pickers.h"
 
+#include "KeepScreen.h"
 #include "VB.h"
 #include "frmDateCalender.h"
 #include "frmList.h"
@@ -10,10 +11,15 @@ namespace quillon {
 
 void PickFromList(WorkingContext& ctx, const QString& caption, const SqlCondition& filter, QLineEdit* code,
                   QLineEdit* name, QWidget* parent) {
+    // The screen asking is held while the list is open (the list belongs to
+    // it); closed meanwhile, it is given nothing.
+    const KeepScreen keep(parent ? parent : code);
     frmList form(ctx, parent ? parent : (code ? code->window() : nullptr));
     form.vListFilter = filter;
     form.setWindowTitle(caption);
     form.exec();
+    if (keep.closed())
+        return;
     if (code)
         code->setText(ctx.vListCode);
     if (name)
@@ -23,10 +29,14 @@ void PickFromList(WorkingContext& ctx, const QString& caption, const SqlConditio
 }
 
 void PickDate(WorkingContext& ctx, const Clock& clock, QLineEdit* control, QWidget* parent) {
+    const KeepScreen keep(parent ? parent : control);
     frmDateCalender form(ctx, clock, parent ? parent : (control ? control->window() : nullptr));
     // Closed by its close box, the calendar picked nothing: the date box keeps
     // what it held.
-    if (form.exec() == QDialog::Accepted && control)
+    const bool picked = form.exec() == QDialog::Accepted;
+    if (keep.closed())
+        return;
+    if (picked && control)
         control->setText(vb::dateText(ctx.vCalDate));
     if (control)
         control->setFocus();

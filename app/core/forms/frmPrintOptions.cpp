@@ -1,5 +1,6 @@
 #include "frmPrintOptions.h"
 
+#include "KeepScreen.h"
 #include "Pickers.h"
 #include "PrintOptions.h"
 #include "SharedForms.h"
@@ -370,6 +371,15 @@ bool frmPrintOptions::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool printOptionsAccepted(WorkingContext& ctx, frmPrintOptions& d, const std::function<void(frmPrintOptions&)>& run) {
+    const KeepScreen keep(d.parentWidget());
+    if (run)
+        run(d);
+    else
+        d.exec();
+    return !keep.closed() && !ctx.request.cancelled();
 }
 
 } // namespace quillon

@@ -96,4 +96,10 @@ private:
     bool m_shownOnce = false;
 };
 
+// Runs a screen's print options dialog d (through run when given, else
+// modally) while holding the screen that owns it, which a close meanwhile
+// leaves whole until the caller has returned. True when the screen is still
+// open and the request was not cancelled: the report may be run.
+bool printOptionsAccepted(WorkingContext& ctx, frmPrintOptions& d, const std::function<void(frmPrintOptions&)>& run);
+
 } // namespace quillon

@@ -776,9 +776,7 @@ void frmFinance::openDetail(QTreeView* list) {
         d.mskDtTo->setEnabled(false);
         d.mskISINFilt->setEnabled(false);
         d.offerReportFormats(b.formats);
-        if (m_dialogRunner) m_dialogRunner(d);
-        else d.exec();
-        if (m_ctx.request.cancelled()) return;
+        if (!printOptionsAccepted(m_ctx, d, m_dialogRunner)) return;
         if (m_reportRunner) m_reportRunner(b.requestKey);
         else RunReport(b.requestKey, m_ctx, m_s);
         return;
@@ -811,9 +809,7 @@ void frmFinance::printCommand() {
     d.mskDtTo->setText(c.dateTo);
     d.mskISINFilt->setEnabled(false);
     d.cmbSettCode->setEnabled(false);
-    if (m_dialogRunner) m_dialogRunner(d);
-    else d.exec();
-    if (m_ctx.request.cancelled()) return;
+    if (!printOptionsAccepted(m_ctx, d, m_dialogRunner)) return;
     m_ctx.request.RptState = m_vState;
     if (m_reportRunner) m_reportRunner(c.requestKey);
     else RunReport(c.requestKey, m_ctx, m_s);

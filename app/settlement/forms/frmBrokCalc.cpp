@@ -1,5 +1,6 @@
 #include "frmBrokCalc.h"
 
+#include "KeepScreen.h"
 #include "MasterScreen.h"
 #include "SharedForms.h"
 #include "frmProgressMeter.h"
@@ -227,6 +228,7 @@ void frmBrokCalc::allSteps() {
 void frmBrokCalc::stepClicked(QCheckBox* box) {
     if (m_filling)
         return;
+    KeepScreen keep(this);
     toRules();
     ValanUtility::Field next = ValanUtility::Field::Stay;
     if (box == chkCf)
@@ -237,6 +239,8 @@ void frmBrokCalc::stepClicked(QCheckBox* box) {
         m_rules->toggleBill(box->isChecked());
     else if (box == chkBillDelete)
         m_rules->toggleBillDelete(box->isChecked());
+    if (keep.closed())
+        return;
     fromRules();
     focus(next);
 }
@@ -245,6 +249,7 @@ bool frmBrokCalc::validate(QWidget* control) { return check(control, false); }
 
 bool frmBrokCalc::check(QWidget* control, bool leaving) {
     using F = ValanUtility::Field;
+    KeepScreen keep(this);  // a refusal is told in a nested dialog
     toRules();
     F next = F::Stay;
     F self = F::Stay;
@@ -268,6 +273,8 @@ bool frmBrokCalc::check(QWidget* control, bool leaving) {
     } else {
         return true;
     }
+    if (keep.closed())
+        return true;
     fromRules();
     // Left by Tab or a click, the focus goes where the user sent it, unless
     // the field refused its value.
@@ -277,8 +284,13 @@ bool frmBrokCalc::check(QWidget* control, bool leaving) {
 }
 
 void frmBrokCalc::RunProcess() {
+    // The steps ask and report through nested dialogs: closed meanwhile, the
+    // utility stays whole until the run has returned and shows nothing.
+    KeepScreen keep(this);
     toRules();
     const ValanUtility::Field next = m_rules->process();
+    if (keep.closed())
+        return;
     fromRules();
     focus(next);
 }

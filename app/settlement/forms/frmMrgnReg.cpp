@@ -229,8 +229,7 @@ void RegisterScreen::printThrough(const QString& caption, const QString& key) {
     d.mskDtFrom->setText(m_ctx.vYearStart);
     d.mskDtTo->setText(m_ctx.vYearEnd);
     d.mskISINFilt->setEnabled(false);
-    m_runDialog(d);
-    if (m_ctx.request.cancelled())
+    if (!printOptionsAccepted(m_ctx, d, m_runDialog))
         return;
     m_runReport(key);
 }

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "MarginImport.h"
 #include "MasterScreen.h"
+#include "KeepScreen.h"
 #include "Pickers.h"
 #include "SharedForms.h"
 #include "TradeImport.h"
@@ -404,6 +405,9 @@ void frmTradeImport::Browse() {
 
 void frmTradeImport::Import() {
     if (!m_ctx.vDb) return;
+    // The import's questions and messages wait in nested loops: a close
+    // meanwhile leaves the screen whole until this returns, and untouched.
+    KeepScreen keep(this);
     Freeze freeze(this);
     const QString exchange = cmbExchange->currentText();
     m_formatExchange = chooseFormatExchange(
@@ -427,6 +431,7 @@ void frmTradeImport::Import() {
     c.progress = m_progress;
     c.db = m_ctx.vDb.get();
     const ImportResult r = ImportTrades(c);
+    if (keep.closed()) return;
     if (r.outcome == ImportOutcome::Imported || (r.outcome == ImportOutcome::Stopped && m_gridLoaded)) {
         // A stop has cleared this workstation's rows too: the grid shows so.
         GridLayOut();
@@ -490,6 +495,7 @@ int frmTradeImport::selectedRow() const {
 }
 
 void frmTradeImport::runProductEntry(const ProductPreset& preset) {
+    KeepScreen keep(this);  // the entry belongs to this screen
     masters::frmScriptEq form(m_ctx, m_s, QStringLiteral("Add"), QStringLiteral("frmTradeImport"), QString(), this);
     if (!preset.exCode.isEmpty()) {
         form.mskScpCode->setText(preset.scpCode);
@@ -517,6 +523,7 @@ void frmTradeImport::addProduct() { m_productEntry(ProductPreset{}); }
 
 void frmTradeImport::Save() {
     if (!m_ctx.vDb) return;
+    KeepScreen keep(this);
     SaveContext c;
     c.exchange = cmbExchange->currentText();
     c.settlement = cmbSettCode->currentText().trimmed();
@@ -528,6 +535,7 @@ void frmTradeImport::Save() {
     c.db = m_ctx.vDb.get();
     c.addProduct = m_productEntry;
     const SaveResult r = SaveImportedTrades(c);
+    if (keep.closed()) return;
     if (r.outcome == SaveOutcome::PartyMissing) {
         GridLayOut();
         lvwTrdImp->setFocus();
@@ -540,6 +548,7 @@ void frmTradeImport::Split() {
     const int row = selectedRow();
     if (row < 0 || !actions.value(QStringLiteral("Split"))->isEnabled()) return;
     const QStringList cells = m_model->cellsAt(row);
+    KeepScreen keep(this);
     frmTradeSplit split(m_ctx, m_s, this);
     split.vTradeId = m_model->tradeIdAt(row);
     split.lblTrdNo->setText(cells.value(0));
@@ -550,12 +559,14 @@ void frmTradeImport::Split() {
     split.lblClCode->setText(cells.value(6));
     split.onSaved = [this] { GridLayOut(); };
     m_runSplit(split);
+    if (keep.closed()) return;
     lvwTrdImp->setFocus();
 }
 
 void frmTradeImport::Replace() {
     QWidget* button = tlbTradeImport->widgetForAction(actions.value(QStringLiteral("Replace")));
     const QPoint at = button ? button->mapToGlobal(button->rect().center()) : mapToGlobal(QPoint(0, 0));
+    KeepScreen keep(this);  // the menu and the replace it runs
     m_popup(mnuReplace, at);
 }
 
@@ -574,7 +585,9 @@ void frmTradeImport::replace(ReplaceKind kind) {
     c.computerName = m_s.host.computerName();
     c.prompter = &m_s.prompter;
     c.db = m_ctx.vDb.get();
+    KeepScreen keep(this);
     const ReplaceResult r = replaceClientCode(c);
+    if (keep.closed()) return;
     if (r.outcome != ReplaceOutcome::NotRun || kind == ReplaceKind::Single || c.hasSelection) GridLayOut();
 }
 

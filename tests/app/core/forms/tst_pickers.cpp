@@ -1,6 +1,7 @@
 // PickFromList and PickDate: open the picker modally and fill the caller's
 // boxes.
 
+#include "../../../common/WhenModal.h"
 #include "../PickerFixture.h"
 #include "Pickers.h"
 #include "TestDoubles.h"
@@ -9,7 +10,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,22 +21,6 @@
 #include <functional>
 
 using namespace quillon;
-
-namespace {
-
-// Runs step on the modal dialog once it is shown (as the user would act on it).
-void whenModal(std::function<void(QWidget*)> step) {
-    QTimer::singleShot(0, [step]() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible()) {
-            whenModal(step);
-            return;
-        }
-        step(w);
-    });
-}
-
-} // namespace
 
 class TestPickers : public QObject {
     Q_OBJECT
@@ -48,6 +35,8 @@ private slots:
     void pickDateEscGivesToday();
     void pickDateEnterTakesDay();
     void pickDateCloseBoxKeepsBox();
+    void ownerClosedWhileThePickerIsOpen_data();
+    void ownerClosedWhileThePickerIsOpen();
 
 private:
     QTemporaryDir m_dir;
@@ -169,6 +158,34 @@ void TestPickers::pickDateCloseBoxKeepsBox() {
     QCOMPARE(m_code->text(), QStringLiteral("31/03/2009"));
     QCOMPARE(m_ctx.vCalDate, QDate(2009, 1, 2));
     QCOMPARE(m_host->focusWidget(), m_code);
+}
+
+void TestPickers::ownerClosedWhileThePickerIsOpen_data() {
+    QTest::addColumn<bool>("list");
+    QTest::newRow("list") << true;
+    QTest::newRow("calendar") << false;
+}
+
+void TestPickers::ownerClosedWhileThePickerIsOpen() {
+    // The screen closed (and deleted on close) while its picker was open took
+    // the picker with it, under the picker's own loop.
+    QFETCH(bool, list);
+    QPointer<QWidget> host = m_host;
+    m_host->setAttribute(Qt::WA_DeleteOnClose);
+    whenModal([&](QWidget* w) {
+        host->close();
+        QTimer::singleShot(0, w, [w] { static_cast<QDialog*>(w)->reject(); });
+    });
+    if (list)
+        PickFromList(m_ctx, QStringLiteral("Party List"), {}, m_code, m_name);
+    else
+        PickDate(m_ctx, m_clock, m_code);
+    // Given nothing, and deleted once the picker has returned.
+    QVERIFY(host);
+    QCOMPARE(m_code->text(), QStringLiteral("OLD"));
+    QCOMPARE(m_name->text(), QStringLiteral("Old name"));
+    QTRY_VERIFY(host.isNull());
+    m_host = nullptr;
 }
 
 QTEST_MAIN(TestPickers)

@@ -2,6 +2,7 @@
 // ledger, the trial balance with its drill-down, the voucher register with
 // the detail, edit and delete, and its own print commands.
 
+#include "../../../common/WhenModal.h"
 #include "../FinanceFixture.h"
 #include "FinanceListModel.h"
 #include "PrintItems.h"
@@ -11,9 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -27,17 +30,6 @@ using namespace quillon::finance;
 using financefixture::Fixture;
 
 namespace {
-
-void whenModal(std::function<void(QWidget*)> step) {
-    QTimer::singleShot(0, [step]() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible()) {
-            whenModal(step);
-            return;
-        }
-        step(w);
-    });
-}
 
 struct Window {
     Fixture& f;
@@ -105,6 +97,7 @@ private slots:
     void lookupsAndCalendar();
     void leavingAFieldRunsItsCheck();
     void listFetchesAsItScrolls();
+    void closedWhileThePrintOptionsWait();
 };
 
 void TestFrmFinance::entryKeysSaveAReceipt() {
@@ -552,6 +545,38 @@ void TestFrmFinance::listFetchesAsItScrolls() {
     QCOMPARE(m->allRows().first().cells.value(3), QStringLiteral("042599"));
     w.form->lvwVReg_Display->header()->setSortIndicator(3, Qt::AscendingOrder);
     QCOMPARE(m->allRows().first().cells.value(3), QStringLiteral("041600"));
+}
+
+void TestFrmFinance::closedWhileThePrintOptionsWait() {
+    // The finance window closed while its print options were open was
+    // deleted with the dialog under the print command, which then ran the
+    // report from it.
+    Fixture f;
+    FakeHost host;
+    RecordingCommands commands;
+    QPointer<frmFinance> form = new frmFinance(f.ctx, Services{f.prompter, host, f.clock, commands});
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->applyPreset(*financePreset(MenuAction::PartyLedger, f.ctx));
+    QStringList reports;
+    form->setReportRunner([&reports](const QString& key) { reports << key; });
+    bool aliveAfterTheDialog = false;
+    form->setPrintDialogRunner([&](frmPrintOptions& d) {
+        QEventLoop dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            form->close();
+            QTimer::singleShot(0, &dialog, &QEventLoop::quit);
+        });
+        dialog.exec();
+        aliveAfterTheDialog = !form.isNull();
+        d.cmdOk_Click();
+    });
+    form->mskDisp_PtyCode->setText(QStringLiteral("C001"));
+    QTest::keyClick(form->mskDisp_PtyCode, Qt::Key_P, Qt::AltModifier);
+    QVERIFY(aliveAfterTheDialog);
+    QCOMPARE(reports, QStringList());
+    QTRY_VERIFY(form.isNull());
 }
 
 QTEST_MAIN(TestFrmFinance)

@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -35,6 +37,7 @@ private slots:
     void processRefusals();
     void nextSettlementOfAnotherYear();
     void menuItemsOpenOneDialog();
+    void closedWhileAStepWaits();
 };
 
 namespace {
@@ -282,6 +285,39 @@ void TestFrmBrokCalc::menuItemsOpenOneDialog() {
     f.prompter.expectMessage(QStringLiteral("Bill Posting Not Found."), Icon::Critical);
     dialog()->RunProcess();
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+void TestFrmBrokCalc::closedWhileAStepWaits() {
+    // A step that waits in a dialog of its own while the utility's window is
+    // closed: the utility was deleted under the run, which then showed its
+    // result on it.
+    valanfixture::Fixture f;
+    SettlementSteps steps = f.steps();
+    QPointer<frmBrokCalc> form;
+    bool aliveAfterTheStep = false;
+    steps.brokerageFO = [&](RunContext&) {
+        QEventLoop dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            form->Return();
+            QTimer::singleShot(0, &dialog, &QEventLoop::quit);
+        });
+        dialog.exec();
+        aliveAfterTheStep = !form.isNull();
+        return StepOutcome::Done;
+    };
+    QMdiArea area;
+    form = createBrokCalc(f.ctx, f.services, std::move(steps), nullptr);
+    QPointer<QMdiSubWindow> sub = area.addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    form->chkBrok->setChecked(true);
+    f.prompter.expectYesNo(kAreYouSure, Answer::Yes);
+    form->RunProcess();
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QVERIFY(aliveAfterTheStep);
+    QTRY_VERIFY(sub.isNull());
+    QVERIFY(form.isNull());
 }
 
 QTEST_MAIN(TestFrmBrokCalc)

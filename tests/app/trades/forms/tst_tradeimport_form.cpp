@@ -4,6 +4,7 @@
 // file staging nothing, the inline correction, Split and Replace through the
 // screen, and the Utility item that opens it.
 
+#include "../../../common/WhenModal.h"
 #include "../TradesFixture.h"
 
 #include "MDIMain.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,7 +31,9 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeView>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 using namespace quillon;
 using namespace quillon::trades;
@@ -51,6 +55,8 @@ private slots:
     void splitThroughTheScreen();
     void failedReplaceThroughTheScreen();
     void menuItemOpensTheScreen();
+    void everyWindowClosedWhileADialogWaits_data();
+    void everyWindowClosedWhileADialogWaits();
 };
 
 namespace {
@@ -497,6 +503,67 @@ void TestTradeImportForm::menuItemOpensTheScreen() {
     QTest::keyClick(form->cmbExchange, Qt::Key_R, Qt::AltModifier);
     QTRY_VERIFY(sub.isNull());
     QCOMPARE(frame.keyLegend(), QString());
+}
+
+void TestTradeImportForm::everyWindowClosedWhileADialogWaits_data() {
+    QTest::addColumn<bool>("split");
+    QTest::newRow("split") << true;
+    QTest::newRow("product entry at save") << false;
+}
+
+void TestTradeImportForm::everyWindowClosedWhileADialogWaits() {
+    // The main window unloading every form while the screen waited in its
+    // split dialog or in the product entry deleted the screen, and that
+    // dialog with it, under the call that was still running.
+    QFETCH(bool, split);
+    tradesfixture::Fixture f;
+    FixedClock clock;
+    FakeHost host;
+    RecordingCommands commands;
+    Services services{f.prompter, host, clock, commands};
+    f.ctx.vExCode = QStringLiteral("NSE-FO");
+    f.ctx.vSettCode = QStringLiteral("S001");
+    f.db().exec(QStringLiteral("DELETE FROM ScriptEquity WHERE ExCode = 'NSE-FO' AND NseSymbol = 'ABC'"));
+    MDIMain frame(f.ctx, services);
+    frame.setEntryVisible(QStringLiteral("Import Trades"), true);
+    registerTradeScreens(frame, f.ctx, services);
+    frame.show();
+    frame.action(MenuAction::ImportTrades)->trigger();
+    QPointer<QMdiSubWindow> sub = frame.mdiArea()->subWindowList().value(0);
+    QVERIFY(sub);
+    QPointer<frmTradeImport> form = qobject_cast<frmTradeImport*>(sub->widget());
+    QVERIFY(form);
+    form->mskBrkCode->setText(QStringLiteral("BRK1"));
+    form->mskSaudaDt->setText(QStringLiteral("03/03/2008"));
+    form->cmbTrdType->setCurrentIndex(form->cmbTrdType->findText(QStringLiteral("Online")));
+    form->txtPath->setText(fixture(QStringLiteral("nsefo_online.txt")));
+    form->cmdImport->click();
+    QCOMPARE(form->model()->rowCount(), 3);
+
+    QString waitedIn;
+    whenModal([&](QWidget* dialog) {
+        waitedIn = dialog->objectName();
+        frame.unloadForms();
+        // The dialog ends a turn later, as the session's end leaves it.
+        QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->reject(); });
+    });
+    if (split) {
+        form->lvwTrdImp->setCurrentIndex(form->model()->index(1, 0));
+        form->lvwTrdImp->setFocus();
+        QTest::keyClick(form->lvwTrdImp, Qt::Key_F11);
+    } else {
+        f.prompter.expectYesNo(kSaveQuestion, Answer::Yes)
+            .expectMessage(missingProductMessage(QStringLiteral("ABC")), Icon::Critical)
+            .expectMessage(productNotAddedMessage(QStringLiteral("ABC")), Icon::Information);
+        QTest::keyClick(form->lvwTrdImp, Qt::Key_F3);
+    }
+    QCOMPARE(f.prompter.problems(), QString());
+    QCOMPARE(waitedIn, split ? QStringLiteral("frmTradeSplit") : QStringLiteral("frmScriptEq"));
+    // Deleted once the screen's call has returned; nothing was saved.
+    QTRY_VERIFY(sub.isNull());
+    QVERIFY(form.isNull());
+    QVERIFY(frame.mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM Trade")), qint64(0));
 }
 
 QTEST_MAIN(TestTradeImportForm)
