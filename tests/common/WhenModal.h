@@ -3,6 +3,7 @@
 // from inside its own event loop, as the user would act on it.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -16,4 +17,16 @@ inline void whenModal(std::function<void(QWidget*)> step) {
         }
         step(w);
     });
+}
+
+// A nested dialog's loop, standing in for a dialog the screen waits in: it
+// runs `close` (the user or the session closing the screen) from inside the
+// loop, then ends.
+inline void closeInsideANestedLoop(const std::function<void()>& close) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        close();
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    });
+    loop.exec();
 }

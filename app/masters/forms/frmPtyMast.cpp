@@ -1,5 +1,6 @@
 #include "frmPtyMast.h"
 
+#include "KeepScreen.h"
 #include "MasterListView.h"
 #include "MasterScreen.h"
 #include "SharedForms.h"
@@ -104,10 +105,17 @@ std::optional<ClientRow> frmPtyMast::selectedRow() const {
 }
 
 void frmPtyMast::runEntry(const QString& state, const QString& code) {
-    frmParty form(m_ctx, m_s, state, code, this);
-    form.vParentForm = this;
-    if (form.loaded() && m_runEntry)
-        m_runEntry(form);
+    // The entry is a child of this screen: a close while it waits must not
+    // delete the screen (and the entry with it) under this call.
+    KeepScreen keep(this);
+    {
+        frmParty form(m_ctx, m_s, state, code, this);
+        form.vParentForm = this;
+        if (form.loaded() && m_runEntry)
+            m_runEntry(form);
+    }
+    if (keep.closed())
+        return;
     lvwPtyMast->setFocus();
 }
 
@@ -134,6 +142,7 @@ void frmPtyMast::Delete() {
 
 void frmPtyMast::Print() {
     const PrintPreset& preset = clientListPrintPreset();
+    KeepScreen keep(this);
     {
         // A fresh dialog, preset for the client list.
         frmPrintOptions d(m_ctx, m_s.prompter, m_s.clock, this);
@@ -146,6 +155,8 @@ void frmPtyMast::Print() {
         else
             d.exec();
     }
+    if (keep.closed())
+        return;
     runClientListReport(m_ctx, m_s, m_engines);
     lvwPtyMast->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "frmScpMastEq.h"
 
+#include "KeepScreen.h"
 #include "MasterListView.h"
 #include "MasterScreen.h"
 #include "ReportBridge.h"
@@ -117,8 +118,14 @@ void frmScpMastEq::cmdFilter_Click() {
 }
 
 void frmScpMastEq::openEntry(const QString& status, const QString& recFilter) {
+    // The entry is a child of this screen: a close while it waits must not
+    // delete the screen (and the entry with it) under this call.
+    KeepScreen keep(this);
     frmScriptEq form(m_ctx, m_s, status, QStringLiteral("frmScpMastEq"), recFilter, this);
-    form.refreshParentList = [this] { cmdFilter_Click(); };
+    form.refreshParentList = [this, &keep] {
+        if (!keep.closed())
+            cmdFilter_Click();
+    };
     m_runEntry(form);
 }
 
@@ -164,6 +171,7 @@ void frmScpMastEq::Delete() {
 }
 
 void frmScpMastEq::Print() {
+    KeepScreen keep(this);
     frmPrintOptions d(m_ctx, m_s.prompter, m_s.clock, this);
     d.setWindowTitle(QStringLiteral("Print Option -> Product Master"));
     d.cmbExchange->setCurrentIndex(d.cmbExchange->findText(m_ctx.vExCode, Qt::MatchFixedString));
@@ -176,7 +184,7 @@ void frmScpMastEq::Print() {
     d.mskPtyFilt->setEnabled(false);
     d.mskISINFilt->setEnabled(false);
     m_runDialog(d);
-    if (m_ctx.request.cancelled())
+    if (keep.closed() || m_ctx.request.cancelled())
         return;
     m_runReport(QStringLiteral("ScpList"));
 }

@@ -563,12 +563,7 @@ void TestFrmFinance::closedWhileThePrintOptionsWait() {
     form->setReportRunner([&reports](const QString& key) { reports << key; });
     bool aliveAfterTheDialog = false;
     form->setPrintDialogRunner([&](frmPrintOptions& d) {
-        QEventLoop dialog;
-        QTimer::singleShot(0, &dialog, [&] {
-            form->close();
-            QTimer::singleShot(0, &dialog, &QEventLoop::quit);
-        });
-        dialog.exec();
+        closeInsideANestedLoop([&] { form->close(); });
         aliveAfterTheDialog = !form.isNull();
         d.cmdOk_Click();
     });

@@ -10,6 +10,8 @@
 #include "MasterScreens.h"
 #include "frmClosingEditor.h"
 
+#include "../../../common/WhenModal.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -343,12 +345,7 @@ void TestClosingEditorForm::closedWhileTheProductEntryWaits() {
                                        "VALUES (?, 'ZCODE', 'Zed', ?)"),
                         {ex, symbol});
         // The window closed by an event that the entry's own loop delivers.
-        QEventLoop entry;
-        QTimer::singleShot(0, &entry, [&] {
-            form->close();
-            QTimer::singleShot(0, &entry, &QEventLoop::quit);
-        });
-        entry.exec();
+        closeInsideANestedLoop([&] { form->close(); });
         aliveAfterTheEntry = !form.isNull();
     });
     s.prompter.expectOpenFile(QStringLiteral("Open"), path)

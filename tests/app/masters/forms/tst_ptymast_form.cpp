@@ -9,11 +9,15 @@
 #include "frmParty.h"
 #include "frmPrintOptions.h"
 #include "frmPtyMast.h"
+#include "../../../common/WhenModal.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
@@ -73,6 +77,7 @@ private slots:
     void deleteRefusedWhileInUse();
     void printRequestReachesTheEngine();
     void cancelledPrintRunsNothing();
+    void closedWhileTheEntryWaits();
 };
 
 void TestPtyMastForm::listsClientsByName() {
@@ -280,6 +285,29 @@ void TestPtyMastForm::cancelledPrintRunsNothing() {
     QTest::keyClick(s.form->lvwPtyMast, Qt::Key_P, Qt::AltModifier);
     QCOMPARE(dialogs, 2);
     QVERIFY(log.isEmpty());
+}
+
+// The screen's window closed (Alt+R, or the main window unloading its forms)
+// while the client entry waits: the entry is a child of the screen, which was
+// deleted under the call, entry and all.
+void TestPtyMastForm::closedWhileTheEntryWaits() {
+    mastersfixture::AccountScreens s;
+    QMdiArea area;
+    QPointer<frmPtyMast> form = new frmPtyMast(s.ctx, s.services);
+    bool aliveAfterTheEntry = false;
+    form->setEntryRunner([&](frmParty&) {
+        closeInsideANestedLoop([&] { form->Exit(); });
+        aliveAfterTheEntry = !form.isNull();
+    });
+    QPointer<QMdiSubWindow> sub = area.addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    form->Add();
+    QVERIFY(aliveAfterTheEntry);
+    QTRY_VERIFY(sub.isNull());
+    QVERIFY(form.isNull());
+    QVERIFY2(s.prompter.ok(), qPrintable(s.prompter.problems()));
 }
 
 QTEST_MAIN(TestPtyMastForm)

@@ -10,6 +10,8 @@
 #include "SettlementScreens.h"
 #include "frmBrokCalc.h"
 
+#include "../../../common/WhenModal.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -296,12 +298,7 @@ void TestFrmBrokCalc::closedWhileAStepWaits() {
     QPointer<frmBrokCalc> form;
     bool aliveAfterTheStep = false;
     steps.brokerageFO = [&](RunContext&) {
-        QEventLoop dialog;
-        QTimer::singleShot(0, &dialog, [&] {
-            form->Return();
-            QTimer::singleShot(0, &dialog, &QEventLoop::quit);
-        });
-        dialog.exec();
+        closeInsideANestedLoop([&] { form->Return(); });
         aliveAfterTheStep = !form.isNull();
         return StepOutcome::Done;
     };
