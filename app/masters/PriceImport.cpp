@@ -472,6 +472,22 @@ int dateColumnOf(const Layout& lay, QStringView heading) {
     return 0;
 }
 
+// The fields of a line, empty ones kept: one pass over the characters,
+// where a general split searches for its separator as a string.
+QList<QStringView> splitFields(QStringView text, QChar separator) {
+    QList<QStringView> fields;
+    fields.reserve(40);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == separator) {
+            fields.append(text.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    fields.append(text.sliced(start));
+    return fields;
+}
+
 ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& bytes, const QString& fileName,
                        const QDate& screenDate, bool negativePrices) {
     ReadFile out;
@@ -481,6 +497,8 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     qint64 linesTaken = 0;
     int dateColumn = 0;
     QHash<QString, QDate> dates;
+    // One row at most per line: the rows are never moved while the file is read.
+    all.reserve(std::size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1);
     LineReader reader(bytes, fileName);
     while (reader.next()) {
         lineNo = reader.number();
@@ -501,7 +519,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
             dateColumn = dateColumnOf(lay, text);
             continue;
         }
-        const Line line(fileName, lineNo, QStringView(text).split(lay.separator), &dates, negativePrices);
+        const Line line(fileName, lineNo, splitFields(text, lay.separator), &dates, negativePrices);
         if (std::optional<PriceRow> row = readLine(layout, line, screenDate, dateColumn)) {
             // The bar counts bytes (CN01), the lines taken (terminal files) or the
             // file's lines.
@@ -516,14 +534,13 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     out.progressMax = lay.byteProgress ? bytes.size() : (lay.pattern.isEmpty() ? lineNo : linesTaken);
     out.ownDate = lay.dateFrom == DateFrom::Field || dateColumn > 0;
     if (!all.empty()) {
+        // Rows of other days than the first row's are left out, in place.
         const QDate first = all.front().date;
-        out.rows.reserve(all.size());
-        for (PriceRow& r : all) {
-            if (r.date == first)
-                out.rows.push_back(std::move(r));
-            else
-                ++out.otherDateLines;
-        }
+        const auto kept =
+            std::remove_if(all.begin(), all.end(), [&](const PriceRow& r) { return r.date != first; });
+        out.otherDateLines = int(all.end() - kept);
+        all.erase(kept, all.end());
+        out.rows = std::move(all);
     }
     return out;
 }
