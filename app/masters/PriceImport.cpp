@@ -120,8 +120,16 @@ public:
     }
     QString text(int n, const char* what) const { return raw(n, what).trimmed(); }
     QString upper(int n, const char* what) const { return text(n, what).toUpper(); }
+    // Field n trimmed, checked as raw() checks it, without a copy: the text
+    // stays the line's own and must not outlive it.
+    QString borrowed(int n, const char* what) const {
+        if (!has(n) || hasControlCharacter(m_fields.at(n - 1)))
+            return text(n, what);  // throws
+        const QStringView v = m_fields.at(n - 1).trimmed();
+        return QString::fromRawData(v.data(), v.size());
+    }
     double number(int n, const char* what) const {
-        const QString v = text(n, what);
+        const QString v = borrowed(n, what);
         const std::optional<double> value = vb::numericValue(v);
         if (!value)
             bad(n, what, v, QStringLiteral("is not a number."));
@@ -129,7 +137,7 @@ public:
     }
     // A price the layout reads as 0 when it is not numeric, kept to four decimals.
     double numberOrZero(int n, const char* what) const {
-        const std::optional<double> value = vb::numericValue(text(n, what));
+        const std::optional<double> value = vb::numericValue(borrowed(n, what));
         return value ? vb::Val(vb::Format(inRange(n, what, *value), QStringLiteral("0.0000"))) : 0.0;
     }
     // A price: below zero only on an exchange that takes negative prices.
@@ -142,14 +150,14 @@ public:
     }
     // Dates repeat from line to line: each text is read once.
     QDate date(int n, const char* what) const {
-        const QString v = text(n, what);
+        const QString v = borrowed(n, what);
         const auto known = m_dates->constFind(v);
         if (known != m_dates->constEnd())
             return known.value();
         const std::optional<QDate> d = vb::parseDate(v);
         if (!d)
             bad(n, what, v, QStringLiteral("is not a date."));
-        m_dates->insert(v, *d);
+        m_dates->insert(QString(v.constData(), v.size()), *d);  // a copy of its own
         return *d;
     }
     [[noreturn]] void bad(int n, const char* what, const QString& value, const QString& why) const {
