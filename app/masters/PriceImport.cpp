@@ -120,8 +120,16 @@ public:
     }
     QString text(int n, const char* what) const { return raw(n, what).trimmed(); }
     QString upper(int n, const char* what) const { return text(n, what).toUpper(); }
+    // Field n trimmed, checked as raw() checks it, without a copy: the text
+    // stays the line's own and must not outlive it.
+    QString borrowed(int n, const char* what) const {
+        if (!has(n) || hasControlCharacter(m_fields.at(n - 1)))
+            return text(n, what);  // throws
+        const QStringView v = m_fields.at(n - 1).trimmed();
+        return QString::fromRawData(v.data(), v.size());
+    }
     double number(int n, const char* what) const {
-        const QString v = text(n, what);
+        const QString v = borrowed(n, what);
         const std::optional<double> value = vb::numericValue(v);
         if (!value)
             bad(n, what, v, QStringLiteral("is not a number."));
@@ -129,7 +137,7 @@ public:
     }
     // A price the layout reads as 0 when it is not numeric, kept to four decimals.
     double numberOrZero(int n, const char* what) const {
-        const std::optional<double> value = vb::numericValue(text(n, what));
+        const std::optional<double> value = vb::numericValue(borrowed(n, what));
         return value ? vb::Val(vb::Format(inRange(n, what, *value), QStringLiteral("0.0000"))) : 0.0;
     }
     // A price: below zero only on an exchange that takes negative prices.
@@ -142,14 +150,14 @@ public:
     }
     // Dates repeat from line to line: each text is read once.
     QDate date(int n, const char* what) const {
-        const QString v = text(n, what);
+        const QString v = borrowed(n, what);
         const auto known = m_dates->constFind(v);
         if (known != m_dates->constEnd())
             return known.value();
         const std::optional<QDate> d = vb::parseDate(v);
         if (!d)
             bad(n, what, v, QStringLiteral("is not a date."));
-        m_dates->insert(v, *d);
+        m_dates->insert(QString(v.constData(), v.size()), *d);  // a copy of its own
         return *d;
     }
     [[noreturn]] void bad(int n, const char* what, const QString& value, const QString& why) const {
@@ -472,6 +480,22 @@ int dateColumnOf(const Layout& lay, QStringView heading) {
     return 0;
 }
 
+// The fields of a line, empty ones kept: one pass over the characters,
+// where a general split searches for its separator as a string.
+QList<QStringView> splitFields(QStringView text, QChar separator) {
+    QList<QStringView> fields;
+    fields.reserve(40);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == separator) {
+            fields.append(text.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    fields.append(text.sliced(start));
+    return fields;
+}
+
 ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& bytes, const QString& fileName,
                        const QDate& screenDate, bool negativePrices) {
     ReadFile out;
@@ -481,6 +505,8 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     qint64 linesTaken = 0;
     int dateColumn = 0;
     QHash<QString, QDate> dates;
+    // One row at most per line: the rows are never moved while the file is read.
+    all.reserve(std::size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1);
     LineReader reader(bytes, fileName);
     while (reader.next()) {
         lineNo = reader.number();
@@ -501,7 +527,7 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
             dateColumn = dateColumnOf(lay, text);
             continue;
         }
-        const Line line(fileName, lineNo, QStringView(text).split(lay.separator), &dates, negativePrices);
+        const Line line(fileName, lineNo, splitFields(text, lay.separator), &dates, negativePrices);
         if (std::optional<PriceRow> row = readLine(layout, line, screenDate, dateColumn)) {
             // The bar counts bytes (CN01), the lines taken (terminal files) or the
             // file's lines.
@@ -516,14 +542,13 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     out.progressMax = lay.byteProgress ? bytes.size() : (lay.pattern.isEmpty() ? lineNo : linesTaken);
     out.ownDate = lay.dateFrom == DateFrom::Field || dateColumn > 0;
     if (!all.empty()) {
+        // Rows of other days than the first row's are left out, in place.
         const QDate first = all.front().date;
-        out.rows.reserve(all.size());
-        for (PriceRow& r : all) {
-            if (r.date == first)
-                out.rows.push_back(std::move(r));
-            else
-                ++out.otherDateLines;
-        }
+        const auto kept =
+            std::remove_if(all.begin(), all.end(), [&](const PriceRow& r) { return r.date != first; });
+        out.otherDateLines = int(all.end() - kept);
+        all.erase(kept, all.end());
+        out.rows = std::move(all);
     }
     return out;
 }
