@@ -61,7 +61,7 @@ public:
             calculate();
         } catch (const DbError& e) {
             throw DbError(QStringLiteral("Charges Calc. Error : %1 (%2, settlement %3, date %4%5)")
-                              .arg(e.text(), m_ctx.exchange, m_ctx.settlement, m_dayText, m_doing));
+                              .arg(e.text(), m_ctx.exchange, m_ctx.settlement, m_dayText, doing()));
         }
     }
 
@@ -74,7 +74,7 @@ private:
         readTrades();
         readParties();
         if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Calc. Charges ..."));
-        QSqlQuery insert = db.prepare(QStringLiteral(
+        SqliteStatement insert(db, QStringLiteral(
             "INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, "
             "ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const PartyInfo& p : m_parties) {
@@ -91,7 +91,8 @@ private:
                     reportAmountPer(row);
                     continue;
                 }
-                m_doing = QStringLiteral(", party %1, charge %2").arg(p.code, QString::number(row.id));
+                m_party = &p;
+                m_row = &row;
                 chargePair(p, row, insert);
             }
         }
@@ -498,7 +499,7 @@ private:
         }
     }
 
-    void chargePair(const PartyInfo& p, const ChargeRow& row, QSqlQuery& insert) {
+    void chargePair(const PartyInfo& p, const ChargeRow& row, SqliteStatement& insert) {
         const QList<Side> all = sidesOf(p, row);
         // A row that matches none of the party's trades of the day levies no
         // minimum: only a computed charge is written.
@@ -515,9 +516,15 @@ private:
             fail(QStringLiteral("Charges of %1 on %2: the charge %3 of code '%4' can not be calculated.")
                      .arg(p.code, m_dayText, QString::number(row.id), row.code));
         if (charge <= 0) return;
-        Database::execPrepared(insert, {m_ctx.exchange, m_dayText, m_ctx.settlement, p.code, p.name, row.tradeType,
-                                        row.scpType, row.rpFlag, row.chargeOn, charge, refAmt, row.glCode,
-                                        row.glName, row.scpCode});
+        const QString* texts[] = {&m_ctx.exchange, &m_dayText, &m_ctx.settlement, &p.code, &p.name,
+                                  &row.tradeType, &row.scpType, &row.rpFlag, &row.chargeOn};
+        for (int i = 0; i < 9; ++i) insert.bindText(i + 1, *texts[i]);
+        insert.bindDouble(10, charge);
+        insert.bindDouble(11, refAmt);
+        insert.bindText(12, row.glCode);
+        insert.bindText(13, row.glName);
+        insert.bindText(14, row.scpCode);
+        insert.exec();
     }
 
     RunContext& m_ctx;
@@ -533,7 +540,13 @@ private:
     bool m_earlierLoaded = false;
     QHash<QString, double> m_rates;
     bool m_ratesLoaded = false;
-    QString m_doing;  // the party and charge row at work, for an error's text
+    // The party and charge row at work, for an error's text.
+    const PartyInfo* m_party = nullptr;
+    const ChargeRow* m_row = nullptr;
+    QString doing() const {
+        if (!m_party || !m_row) return QString();
+        return QStringLiteral(", party %1, charge %2").arg(m_party->code, QString::number(m_row->id));
+    }
 };
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
