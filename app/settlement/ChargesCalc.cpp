@@ -1,6 +1,7 @@
 #include "ChargesCalc.h"
 
 #include "IniFile.h"
+#include "SqliteStatement.h"
 #include "RegisterCalc.h"
 #include "VB.h"
 
@@ -60,7 +61,7 @@ public:
             calculate();
         } catch (const DbError& e) {
             throw DbError(QStringLiteral("Charges Calc. Error : %1 (%2, settlement %3, date %4%5)")
-                              .arg(e.text(), m_ctx.exchange, m_ctx.settlement, m_dayText, m_doing));
+                              .arg(e.text(), m_ctx.exchange, m_ctx.settlement, m_dayText, doing()));
         }
     }
 
@@ -73,7 +74,7 @@ private:
         readTrades();
         readParties();
         if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Calc. Charges ..."));
-        QSqlQuery insert = db.prepare(QStringLiteral(
+        SqliteStatement insert(db, QStringLiteral(
             "INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, "
             "ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (const PartyInfo& p : m_parties) {
@@ -90,7 +91,8 @@ private:
                     reportAmountPer(row);
                     continue;
                 }
-                m_doing = QStringLiteral(", party %1, charge %2").arg(p.code, QString::number(row.id));
+                m_party = &p;
+                m_row = &row;
                 chargePair(p, row, insert);
             }
         }
@@ -104,33 +106,37 @@ private:
             : QStringLiteral("LEFT JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode");
         const QString seriesColumns = m_cash ? QStringLiteral("0, s.MktLot, NULL, NULL, s.NseShort")
                                              : QStringLiteral("s.StrikePrice, s.MktLot, s.ProductCode, s.ScpType, NULL");
-        QSqlQuery q = m_ctx.db->exec(
-            QStringLiteral("SELECT t.TrdFlag, t.ScpCode, t.ScpName, t.Buyer, t.Seller, t.TrdNo, t.Qty, t.Price, "
-                           "t.Multiplier, t.BuyerPrice, t.SellerPrice, t.BOpenPs, t.SOpenPs, s.ScpCode IS NOT NULL, ") +
-                seriesColumns + QStringLiteral(" FROM Trade t ") + master +
-                QStringLiteral(" WHERE t.ExCode = ? AND t.SettCode = ? AND t.TrdDate = ? ORDER BY t.TradeId"),
-            {m_ctx.exchange, m_ctx.settlement, m_dayText});
+        SqliteStatement q(*m_ctx.db,
+                          QStringLiteral("SELECT t.TrdFlag, t.ScpCode, t.ScpName, t.Buyer, t.Seller, t.TrdNo, t.Qty, "
+                                         "t.Price, t.Multiplier, t.BuyerPrice, t.SellerPrice, t.BOpenPs, t.SOpenPs, "
+                                         "s.ScpCode IS NOT NULL, ") +
+                              seriesColumns + QStringLiteral(" FROM Trade t ") + master +
+                              QStringLiteral(" WHERE t.ExCode = ? AND t.SettCode = ? AND t.TrdDate = ? "
+                                             "ORDER BY t.TradeId"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        q.bindText(3, m_dayText);
         while (q.next()) {
             DayTrade t;
-            t.flag = q.value(0).toString();
-            t.scpCode = q.value(1).toString();
-            t.scpName = q.value(2).toString();
-            t.buyer = q.value(3).toString();
-            t.seller = q.value(4).toString();
-            t.trdNo = q.value(5).toString();
-            t.qty = q.value(6).toDouble();
-            t.price = q.value(7).toDouble();
-            t.multiplier = q.value(8).toDouble();
-            t.buyerPrice = q.value(9).toDouble();
-            t.sellerPrice = q.value(10).toDouble();
-            t.bOpen = q.value(11).toDouble();
-            t.sOpen = q.value(12).toDouble();
-            t.inMaster = q.value(13).toInt() != 0;
-            t.strike = q.value(14).toDouble();
-            t.mktLot = q.value(15).toDouble();
-            t.productCode = q.value(16).toString();
-            t.seriesType = q.value(17).toString();
-            t.nseShort = q.value(18).toString();
+            t.flag = q.text(0);
+            t.scpCode = q.text(1);
+            t.scpName = q.text(2);
+            t.buyer = q.text(3);
+            t.seller = q.text(4);
+            t.trdNo = q.text(5);
+            t.qty = q.number(6);
+            t.price = q.number(7);
+            t.multiplier = q.number(8);
+            t.buyerPrice = q.number(9);
+            t.sellerPrice = q.number(10);
+            t.bOpen = q.number(11);
+            t.sOpen = q.number(12);
+            t.inMaster = q.number(13) != 0;
+            t.strike = q.number(14);
+            t.mktLot = q.number(15);
+            t.productCode = q.text(16);
+            t.seriesType = q.text(17);
+            t.nseShort = q.text(18);
             m_trades.append(t);
         }
         for (qsizetype i = 0; i < m_trades.size(); ++i) {
@@ -449,25 +455,36 @@ private:
         return *m_cache.fopProducts;
     }
 
+    // Each party's position in each series before the day: every carried-
+    // forward ("B") trade and every "T", "S" or "E" trade of an earlier date,
+    // the seller's side adding the quantity and the buyer's taking it away.
+    // One pass over the trades; the sellers' sides are added first and the
+    // buyers' after, each in the order read, as the sums have always been
+    // made.
     void loadEarlierPositions() {
         if (m_earlierLoaded) return;
         m_earlierLoaded = true;
         const QStringList& products = fopProducts();
-        const QString where = QStringLiteral(
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT t.Seller, t.Buyer, t.ScpCode, t.Qty, -t.Qty, t.Buyer <> t.Seller, s.ProductCode "
             "FROM Trade t JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
             "WHERE t.ExCode = ? AND t.SettCode = ? AND (t.TrdFlag = 'B' OR "
-            "(t.TrdFlag IN ('T', 'S', 'E') AND CDate(t.TrdDate) < ?))");
-        QSqlQuery q = m_ctx.db->exec(
-            QStringLiteral("SELECT t.Seller, t.ScpCode, t.Qty, s.ProductCode ") + where +
-                QStringLiteral(" UNION ALL SELECT t.Buyer, t.ScpCode, -t.Qty, s.ProductCode ") + where +
-                QStringLiteral(" AND t.Buyer <> t.Seller"),
-            {m_ctx.exchange, m_ctx.settlement, m_day.toString(Qt::ISODate), m_ctx.exchange, m_ctx.settlement,
-             m_day.toString(Qt::ISODate)});
+            "(t.TrdFlag IN ('T', 'S', 'E') AND CDate(t.TrdDate) < ?))"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        q.bindText(3, m_day.toString(Qt::ISODate));
+        struct Row {
+            QString series, buyer;
+            double buyerQty;
+        };
+        std::vector<Row> buyers;
         while (q.next()) {
-            if (!products.isEmpty() && !inList(products, q.value(3).toString())) continue;
-            m_earlier[q.value(0).toString().toUpper() + QLatin1Char('\x1f') + q.value(1).toString().toUpper()] +=
-                q.value(2).toDouble();
+            if (!products.isEmpty() && !inList(products, q.text(6))) continue;
+            const QString series = QLatin1Char('\x1f') + q.text(2).toUpper();
+            m_earlier[q.text(0).toUpper() + series] += q.number(3);
+            if (q.number(5) != 0) buyers.push_back({series, q.text(1).toUpper(), q.number(4)});
         }
+        for (const Row& r : buyers) m_earlier[r.buyer + r.series] += r.buyerQty;
     }
 
     void loadClosingPrices() {
@@ -482,7 +499,7 @@ private:
         }
     }
 
-    void chargePair(const PartyInfo& p, const ChargeRow& row, QSqlQuery& insert) {
+    void chargePair(const PartyInfo& p, const ChargeRow& row, SqliteStatement& insert) {
         const QList<Side> all = sidesOf(p, row);
         // A row that matches none of the party's trades of the day levies no
         // minimum: only a computed charge is written.
@@ -499,9 +516,15 @@ private:
             fail(QStringLiteral("Charges of %1 on %2: the charge %3 of code '%4' can not be calculated.")
                      .arg(p.code, m_dayText, QString::number(row.id), row.code));
         if (charge <= 0) return;
-        Database::execPrepared(insert, {m_ctx.exchange, m_dayText, m_ctx.settlement, p.code, p.name, row.tradeType,
-                                        row.scpType, row.rpFlag, row.chargeOn, charge, refAmt, row.glCode,
-                                        row.glName, row.scpCode});
+        const QString* texts[] = {&m_ctx.exchange, &m_dayText, &m_ctx.settlement, &p.code, &p.name,
+                                  &row.tradeType, &row.scpType, &row.rpFlag, &row.chargeOn};
+        for (int i = 0; i < 9; ++i) insert.bindText(i + 1, *texts[i]);
+        insert.bindDouble(10, charge);
+        insert.bindDouble(11, refAmt);
+        insert.bindText(12, row.glCode);
+        insert.bindText(13, row.glName);
+        insert.bindText(14, row.scpCode);
+        insert.exec();
     }
 
     RunContext& m_ctx;
@@ -517,7 +540,13 @@ private:
     bool m_earlierLoaded = false;
     QHash<QString, double> m_rates;
     bool m_ratesLoaded = false;
-    QString m_doing;  // the party and charge row at work, for an error's text
+    // The party and charge row at work, for an error's text.
+    const PartyInfo* m_party = nullptr;
+    const ChargeRow* m_row = nullptr;
+    QString doing() const {
+        if (!m_party || !m_row) return QString();
+        return QStringLiteral(", party %1, charge %2").arg(m_party->code, QString::number(m_row->id));
+    }
 };
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
