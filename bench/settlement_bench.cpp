@@ -23,6 +23,11 @@
 // rate for every series and day (ScpMrgn) with Config.ini's MrgnMethod
 // ("M2MValue" on NSE-FO, "NetOS" on NSE-EQ), and a closing price
 // (ScriptRate) for every series and day.
+//
+// With QUILLON_BENCH_DUMP=<file> in the environment, every table of the year
+// file is written to <file> after each run (its rows as text, sorted, without
+// the integer keys), so a change to the run can be checked against the
+// figures it wrote before: the files of two builds must be the same.
 
 #include "BrokerageEQ.h"
 #include "BrokerageFO.h"
@@ -45,6 +50,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace quillon;
@@ -457,6 +463,45 @@ void report(QTextStream& out, const char* label, const RunTimes& t, double basel
         << QString::number(t.brokerage() / baseline, 'f', 1) << ")\n";
 }
 
+// Every table's rows as sorted text lines, without integer key columns, so
+// that the file does not depend on the order rows were inserted in.
+void dump(Database& db, const QString& label) {
+    const QString path = qEnvironmentVariable("QUILLON_BENCH_DUMP");
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) qFatal("cannot write %s", qPrintable(path));
+    QTextStream out(&file);
+    sqlite3* h = handleOf(db);
+    QStringList tables;
+    {
+        SqliteStatement t(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                             "'sqlite%' ORDER BY name"));
+        while (t.next()) tables << t.text(0);
+    }
+    for (const QString& table : tables) {
+        QStringList columns;
+        {
+            SqliteStatement c(db, QStringLiteral("SELECT name, pk, type FROM pragma_table_info(?)"));
+            c.bindText(1, table);
+            while (c.next())
+                if (!(c.number(1) > 0 && c.text(2).contains(QLatin1String("INT"), Qt::CaseInsensitive)))
+                    columns << QStringLiteral("quote(\"%1\")").arg(c.text(0));
+        }
+        if (columns.isEmpty()) continue;
+        const QByteArray sql =
+            QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QStringLiteral(" || '|' || ")), table).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) qFatal("%s", sqlite3_errmsg(h));
+        std::vector<QByteArray> lines;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            lines.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        std::sort(lines.begin(), lines.end());
+        out << "== " << label << " " << table << " (" << lines.size() << " rows)\n";
+        for (const QByteArray& line : lines) out << line << "\n";
+    }
+}
+
 long count(Database& db, const char* table, const QString& exchange) {
     return db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE ExCode = ?").arg(QLatin1String(table)),
                      {exchange})
@@ -491,7 +536,9 @@ void bench(WorkingContext& ctx, const QString& exchange, int trades, const Daily
 
     const double base = sqlPass(db, exchange, settlement);
     const RunTimes first = runOnce(run, registers, cash);
+    dump(db, exchange + QStringLiteral(" first run"));
     const RunTimes second = runOnce(run, registers, cash);
+    dump(db, exchange + QStringLiteral(" run again"));
     const double again = sqlPass(db, exchange, settlement);
     const double baseline = std::min(base, again);
     const bool withRegisters = bool(registers.charges);
