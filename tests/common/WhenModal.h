@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -29,4 +33,14 @@ inline void closeInsideANestedLoop(const std::function<void()>& close) {
         QTimer::singleShot(0, &loop, &QEventLoop::quit);
     });
     loop.exec();
+}
+
+// A screen shown as the main window shows it: in an MDI window deleted on
+// close. The window is returned; it is null once the screen is gone.
+inline QPointer<QMdiSubWindow> showInAnMdiWindow(QMdiArea& area, QWidget* screen) {
+    QPointer<QMdiSubWindow> sub = area.addSubWindow(screen);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    if (!QTest::qWaitForWindowExposed(&area)) return {};
+    return sub;
 }

@@ -1,6 +1,7 @@
 #include "MDIMain.h"
 
 #include "IniFile.h"
+#include "KeepScreen.h"
 #include "SharedForms.h"
 #include "frmMain.h"
 #include "frmPopupMenu.h"
@@ -459,8 +460,14 @@ void MDIMain::runPrintItem(int number) {
         d.mskISINFilt->setText(voucher ? voucher->bookCode : QString());
     }
 
-    if (m_dialogRunner) m_dialogRunner(d);
-    else d.exec();
+    {
+        // The finance window is read after the dialog: a close of it while
+        // the dialog waits leaves it whole until this call has returned.
+        KeepScreen keepFinance(fw ? dynamic_cast<QWidget*>(fw) : nullptr);
+        if (m_dialogRunner) m_dialogRunner(d);
+        else d.exec();
+        if (fw && keepFinance.closed()) return;
+    }
 
     ReportRequest& r = m_ctx.request;
     if (p->followUp == PrintFollowUp::VoucherSlip) r.SettCode = voucher ? voucher->serialNo : QString();

@@ -1,5 +1,7 @@
 #include "frmScpMast.h"
 
+#include "KeepScreen.h"
+
 #include "MasterListView.h"
 #include "MasterScreen.h"
 #include "ScpMast.h"
@@ -103,11 +105,17 @@ void frmScpMast::cmdFilter_Click() {
     load(scpFilterCondition(cmbExchange->currentText(), cmbFields->currentText(), mskFilter->text()));
 }
 
-void frmScpMast::Add() { m_openEntry(QStringLiteral("Add"), QString()); }
+// The entry is a child of this screen: a close while it waits must not
+// delete the screen (and the entry with it) under the call.
+void frmScpMast::Add() {
+    KeepScreen keep(this);
+    m_openEntry(QStringLiteral("Add"), QString());
+}
 
 void frmScpMast::Edit() {
     if (!lvwDeriScpMast->currentItem())
         return;
+    KeepScreen keep(this);
     m_openEntry(QStringLiteral("Edit"), lvwDeriScpMast->currentKey());
 }
 

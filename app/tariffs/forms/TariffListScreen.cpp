@@ -1,6 +1,7 @@
 #include "TariffListScreen.h"
 
 #include "CmsnMast.h"
+#include "KeepScreen.h"
 #include "MasterListView.h"
 #include "MasterScreen.h"
 #include "SharedForms.h"
@@ -214,6 +215,13 @@ void TariffListScreen::editGroup(
     } catch (const DbError& e) {
         error(e.text());
     }
+}
+
+bool TariffListScreen::runEntry(QDialog& entry) {
+    KeepScreen keep(this);
+    if (m_runEntry)
+        m_runEntry(entry);
+    return !keep.closed();
 }
 
 } // namespace quillon::tariffs

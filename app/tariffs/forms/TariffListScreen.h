@@ -101,6 +101,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void error(const QString& text);
+    // Runs an entry of this list (a child dialog of it). False when the list
+    // was closed while the entry waited: the caller touches nothing of it
+    // then; it is deleted once the caller has returned.
+    bool runEntry(QDialog& entry);
     // Edit on a list of groups: the group (exchange, code) of the selected
     // row, then open; a row gone or a database error is shown.
     void editGroup(const std::function<std::optional<std::pair<QString, QString>>(Database&, qint64)>& groupOf,

@@ -30,7 +30,8 @@ void frmBrokMast::openEntry(const QString& status, const QString& brkId) {
     frmBrokEntry entry(m_ctx, m_s, status, brkId, this);
     entry.refreshList = [this] { cmdFilter_Click(); };
     entry.placeOver(window() && parentWidget() ? parentWidget() : this, 50);
-    m_runEntry(entry);
+    if (!runEntry(entry))
+        return;
     if (position >= 0 && position < lvwBrokMast->topLevelItemCount())
         lvwBrokMast->selectRow(lvwBrokMast->topLevelItem(position));
     lvwBrokMast->setFocus();

@@ -27,7 +27,8 @@ void frmChgsMast::openEntry(const QString& status, const QString& chrgId) {
     frmChgsEntry entry(m_ctx, m_s, status, chrgId, this);
     entry.refreshList = [this] { cmdFilter_Click(); };
     entry.placeOver(parentWidget() ? parentWidget() : this, 100);
-    m_runEntry(entry);
+    if (!runEntry(entry))
+        return;
 }
 
 void frmChgsMast::Add() { openEntry(QStringLiteral("Add"), {}); }

@@ -51,7 +51,8 @@ void frmCmsnMast::openEntry(const QString& status, const QString& exchange, cons
     if (!entry.loaded())
         return;
     entry.refreshList = [this] { SetDataSource(SqlCondition{}); };
-    m_runEntry(entry);
+    if (!runEntry(entry))
+        return;
 }
 
 void frmCmsnMast::Add() { openEntry(QStringLiteral("Add"), {}, {}); }

@@ -44,7 +44,8 @@ void frmRPLMast::openEntry(const QString& status, const QString& exchange, const
         return;
     // After a save the list keeps the user's filter.
     entry.refreshList = [this] { cmdFilter_Click(); };
-    m_runEntry(entry);
+    if (!runEntry(entry))
+        return;
 }
 
 void frmRPLMast::Add() { openEntry(QStringLiteral("Add"), {}, {}); }

@@ -1,6 +1,7 @@
 #include "frmTradeSumm.h"
 
 #include "GridColumns.h"
+#include "KeepScreen.h"
 #include "MDIMain.h"
 #include "MainMenu.h"
 #include "MasterScreen.h"
@@ -871,8 +872,10 @@ void frmTradeSumm::press(const QString& key) {
     else if (key == u"Display") {
         if (m_popup) m_popup(Menu::Display, isCashExchange(exchange()), QCursor::pos());
     } else if (key == u"SSplit") {
+        KeepScreen keep(this);  // the dialog is a child of this screen
         m_runDialog(masters::createSeriesSplit(m_ctx, m_s, exchange(), this));
     } else if (key == u"NDScp") {
+        KeepScreen keep(this);
         m_runDialog(masters::createNDScrip(m_ctx, m_s, this));
     } else if (key == u"Exit") {
         masters::closeScreen(this);
@@ -919,6 +922,7 @@ void frmTradeSumm::openEntry(const QString& status, qint64 tradeId) {
     r.reload = [self] {
         if (self) self->SetDataSource(QString());
     };
+    KeepScreen keep(this);  // the entry is a child of this screen
     open(this, r);
 }
 

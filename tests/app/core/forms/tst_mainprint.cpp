@@ -4,6 +4,7 @@
 // loss account and balance sheet.
 
 #include "MainWindowFixture.h"
+#include "../../../common/WhenModal.h"
 
 #include "Components.h"
 #include "PrintItems.h"
@@ -119,6 +120,7 @@ private slots:
     void statementsOldStyle();
     void statementsOldStyleWithoutClasses();
     void statementFailureIsNotReportedAsDone();
+    void financeWindowClosedWhileTheDialogWaits();
 };
 
 void TestMainPrint::everyItem_data() {
@@ -416,4 +418,24 @@ void TestMainPrint::statementFailureIsNotReportedAsDone() {
 }
 
 QTEST_MAIN(TestMainPrint)
+// The finance window is read after the print dialog: closed while the dialog
+// waits, it is deleted only once the print item has returned, and no report
+// runs for it.
+void TestMainPrint::financeWindowClosedWhileTheDialogWaits() {
+    MainWindowFixture f;
+    openScreens(f);
+    QPointer<FakeFinance> fin = f.financeWindows.value(0);
+    QVERIFY(fin);
+    bool aliveAfterTheDialog = false;
+    f.edit = [&](frmPrintOptions&) {
+        closeInsideANestedLoop([&] { f.frame->unloadForms(); });
+        aliveAfterTheDialog = !fin.isNull();
+    };
+    f.frame->action(MenuAction::Print, 22)->trigger();
+    QVERIFY(aliveAfterTheDialog);
+    QVERIFY(f.reports.isEmpty());
+    QTRY_VERIFY(fin.isNull());
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
 #include "tst_mainprint.moc"

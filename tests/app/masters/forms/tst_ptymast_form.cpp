@@ -299,10 +299,8 @@ void TestPtyMastForm::closedWhileTheEntryWaits() {
         closeInsideANestedLoop([&] { form->Exit(); });
         aliveAfterTheEntry = !form.isNull();
     });
-    QPointer<QMdiSubWindow> sub = area.addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QPointer<QMdiSubWindow> sub = showInAnMdiWindow(area, form);
+    QVERIFY(sub);
     form->Add();
     QVERIFY(aliveAfterTheEntry);
     QTRY_VERIFY(sub.isNull());

@@ -6,6 +6,7 @@
 // its key legend.
 
 #include "../SeriesFixture.h"
+#include "../../../common/WhenModal.h"
 #include "MDIMain.h"
 #include "MainMenu.h"
 #include "MasterListView.h"
@@ -62,6 +63,7 @@ private slots:
     void loadErrorShown();
     void entryRefreshesTheList();
     void menuItemOpensTheList();
+    void closedWhileTheEntryWaits();
 };
 
 void TestScpMastForm::opensEmptyAndFilters() {
@@ -227,4 +229,24 @@ void TestScpMastForm::menuItemOpensTheList() {
 }
 
 QTEST_MAIN(TestScpMastForm)
+// The series entry is a child of the list: closing the list while the
+// entry waits deletes it only once Add or Edit has returned.
+void TestScpMastForm::closedWhileTheEntryWaits() {
+    seriesfixture::Fixture f;
+    f.series();
+    QMdiArea area;
+    QPointer<frmScpMast> form = new frmScpMast(f.ctx, f.services);
+    bool aliveAfterTheEntry = false;
+    form->setOpenEntry([&](const QString&, const QString&) {
+        closeInsideANestedLoop([&] { form->Exit(); });
+        aliveAfterTheEntry = !form.isNull();
+    });
+    QPointer<QMdiSubWindow> sub = showInAnMdiWindow(area, form);
+    QVERIFY(sub);
+    form->Add();
+    QVERIFY(aliveAfterTheEntry);
+    QTRY_VERIFY(sub.isNull());
+    QVERIFY(form.isNull());
+}
+
 #include "tst_scpmast_form.moc"

@@ -6,6 +6,7 @@
 // Master menu items opening their screens.
 
 #include "../TariffsFixture.h"
+#include "../../../common/WhenModal.h"
 #include "BrokMast.h"
 #include "ChgsMast.h"
 #include "EntryRow.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QtTest>
@@ -43,6 +45,7 @@ private slots:
     void chargesEditOfAVanishedRecord();
     void chargesDelete();
     void menuItemsOpenTheScreens();
+    void listClosedWhileTheEntryWaits();
 };
 
 namespace {
@@ -396,4 +399,31 @@ void TestTariffScreens::menuItemsOpenTheScreens() {
 }
 
 QTEST_MAIN(TestTariffScreens)
+// An entry is a child of its list: closing the list while the entry waits
+// deletes it only once the call that opened the entry has returned, and
+// that call touches nothing of it afterwards.
+void TestTariffScreens::listClosedWhileTheEntryWaits() {
+    tariffsfixture::Fixture f;
+    for (const bool charges : {false, true}) {
+        QMdiArea area;
+        QPointer<TariffListScreen> list;
+        if (charges)
+            list = new frmChgsMast(f.ctx, f.services);
+        else
+            list = new frmBrokMast(f.ctx, f.services);
+        bool aliveAfterTheEntry = false;
+        list->setEntryRunner([&](QDialog&) {
+            closeInsideANestedLoop([&] { list->Exit(); });
+            aliveAfterTheEntry = !list.isNull();
+        });
+        QPointer<QMdiSubWindow> sub = showInAnMdiWindow(area, list);
+        QVERIFY(sub);
+        list->Add();
+        QVERIFY(aliveAfterTheEntry);
+        QTRY_VERIFY(sub.isNull());
+        QVERIFY(list.isNull());
+    }
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
 #include "tst_tariffscreens.moc"

@@ -5,6 +5,7 @@
 #include "MDIMain.h"
 #include "frmPrintOptions.h"
 #include "../ShareFixture.h"
+#include "../../../common/WhenModal.h"
 #include "TradeDelete.h"
 #include "TradeEntryHook.h"
 #include "frmPopupMenu.h"
@@ -106,6 +107,7 @@ private slots:
     void changeUccFromTheFilterPopup();
     void changeUccRefusedWithoutATrade();
     void clearFilterReloadsAndPrintMenu();
+    void closedWhileADialogWaits();
 };
 
 void TestFrmTradeSumm::modelFetchesInBlocks() {
@@ -584,4 +586,36 @@ void TestFrmTradeSumm::clearFilterReloadsAndPrintMenu() {
 }
 
 QTEST_MAIN(TestFrmTradeSumm)
+// The split, no-delivery and trade entry dialogs are children of the
+// register: closing it while one waits deletes it only once the call that
+// opened the dialog has returned.
+void TestFrmTradeSumm::closedWhileADialogWaits() {
+    for (const Qt::Key k : {Qt::Key_F8, Qt::Key_F6, Qt::Key_F9}) {
+        Window w;
+        QPointer<frmTradeSumm> ws = w.open(MenuAction::SaudaRegister);
+        QVERIFY(ws);
+        ws->SetDataSource(QString());
+        QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(ws->parentWidget());
+        QVERIFY(sub);
+        bool ran = false, aliveAfterTheDialog = false;
+        const auto closeWhileWaiting = [&] {
+            ran = true;
+            closeInsideANestedLoop([&] { w.frame->unloadForms(); });
+            aliveAfterTheDialog = !ws.isNull();
+        };
+        ws->setDialogRunner([&](QDialog* d) {
+            QPointer<QDialog> dialog(d);
+            closeWhileWaiting();
+            delete dialog.data();
+        });
+        tradeEntryOpener() = [&](QWidget*, const TradeEntryRequest&) { closeWhileWaiting(); };
+        QTest::keyClick(ws->lvwDisp, k);
+        QVERIFY2(ran, qPrintable(QString::number(k)));
+        QVERIFY2(aliveAfterTheDialog, qPrintable(QString::number(k)));
+        QTRY_VERIFY(ws.isNull());
+        QTRY_VERIFY(sub.isNull());
+        w.check();
+    }
+}
+
 #include "tst_frmtradesumm.moc"
