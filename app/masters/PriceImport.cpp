@@ -774,6 +774,9 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
                     multipliers.insert(code, q.value(1));
             }
         }
+        // A big day into a table that holds few other prices: the key index
+        // is made once after the rows are in.
+        SetAsideIndexes indexes(ctx.db, QStringLiteral("ScriptRate"), qint64(inserts.size()));
         insert.bindText(1, ctx.exCode);
         insert.bindText(5, dateText);
         for (const Insert& i : inserts) {
@@ -791,6 +794,7 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
                 insert.bindDouble(4, i.price * m.value().toDouble());
             insert.exec();
         }
+        indexes.restore();
         outcome.inserted = int(inserts.size());
 
         if (lay.after == After::NameFill) {
