@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -553,6 +554,15 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     return out;
 }
 
+// A code as the quote multipliers are keyed: upper case. Codes that are
+// upper-case ASCII already (every series code) are taken as they are.
+QByteArray upperKey(const QByteArray& code) {
+    for (const char c : code)
+        if ((c >= 'a' && c <= 'z') || uchar(c) >= 0x80)
+            return QString::fromUtf8(code).toUpper().toUtf8();
+    return code;
+}
+
 } // namespace
 
 QString priceLayoutName(PriceLayout layout) { return QLatin1String(layoutOf(layout).name); }
@@ -706,72 +716,94 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
         }
         // The rows are gathered in the file's order (the series rule asks in
         // that order) and written ordered by code, so the key index of
-        // ScriptRate grows at its end instead of at random places.
+        // ScriptRate grows at its end instead of at random places. Codes and
+        // names are kept as UTF-8 in one array, each row its place in it.
         struct Insert {
-            QString code;
-            QString name;
+            qsizetype code;
+            int codeSize;
+            int nameSize;  // the name follows the code; -1: no name (Null)
             double price;
         };
         std::vector<Insert> inserts;
         inserts.reserve(read.rows.size());
-        QSet<QString> inserted;
+        QByteArray texts;
+        texts.reserve(qsizetype(read.rows.size()) * 48);
+        QByteArray code, name;
+        auto add = [&](const QByteArray& c, const QByteArray* n, double price) {
+            inserts.push_back({texts.size(), int(c.size()), n ? int(n->size()) : -1, price});
+            texts += c;
+            if (n)
+                texts += *n;
+        };
+        auto addText = [&](const QString& c, const QString& n, double price) {
+            code = c.toUtf8();
+            name = n.toUtf8();
+            add(code, n.isNull() ? nullptr : &name, price);
+        };
+        const QString underlying = QStringLiteral("OPTSTK");
+        QSet<QByteArray> inserted;
         for (const PriceRow& r : read.rows) {
             if (r.kind == PriceRow::Cash) {
-                inserts.push_back({r.code, QString(), r.price});
+                addText(r.code, QString(), r.price);
             } else if (r.kind == PriceRow::Underlying) {
-                inserts.push_back({QStringLiteral("OPTSTK"), r.symbol, r.price});
+                addText(underlying, r.symbol, r.price);
             } else {
-                QString series;
+                code.clear();
+                name.clear();
                 const auto found = products.constFind(r.symbol.toUpper());
                 if (found != products.constEnd()) {
-                    series = seriesCodeText(found.value(), r.symbol, r.instrument, r.expiry, r.strike, r.optionType);
+                    appendSeriesCode(code, name, found.value(), r.symbol, r.instrument, r.expiry, r.strike,
+                                     r.optionType);
                 } else {
-                    series = MakeSeriesCode(ctx.db, ctx.prompter, ctx.addProduct, ctx.exCode, r.symbol, r.instrument,
-                                            r.expiry, r.strike, r.optionType);
+                    const QString series = MakeSeriesCode(ctx.db, ctx.prompter, ctx.addProduct, ctx.exCode, r.symbol,
+                                                          r.instrument, r.expiry, r.strike, r.optionType);
                     if (series == QLatin1String("Quit")) {
                         tx.rollback();
                         outcome.result = PriceImportResult::Quit;
                         return outcome;
                     }
-                    if (series.contains(u'|')) {
-                        const QVariant code = ctx.db.scalar(
+                    const qsizetype bar = series.indexOf(u'|');
+                    if (bar > 0) {
+                        code = QStringView(series).left(bar).toUtf8();
+                        name = QStringView(series).mid(bar + 1).toUtf8();
+                    }
+                    if (bar >= 0) {
+                        const QVariant product = ctx.db.scalar(
                             QStringLiteral("SELECT ScpCode FROM ScriptEquity WHERE ExCode = ? AND NseSymbol = ? "
                                            "ORDER BY ScpCode"),
                             {ctx.exCode, r.symbol});
-                        if (code.isValid() && !code.isNull())
-                            products.insert(r.symbol.toUpper(), code.toString());
+                        if (product.isValid() && !product.isNull())
+                            products.insert(r.symbol.toUpper(), product.toString());
                     }
                 }
-                const qsizetype bar = series.indexOf(u'|');
-                if (bar > 0) {
-                    QString code = series.left(bar);
-                    if (!lay.oncePerSeries || !inserted.contains(code)) {
-                        if (lay.oncePerSeries)
-                            inserted.insert(code);
-                        inserts.push_back({std::move(code), series.mid(bar + 1), r.price});
-                        if (r.underlyingToo)
-                            inserts.push_back({QStringLiteral("OPTSTK"), r.symbol, r.price});
-                    }
+                if (!code.isEmpty() && (!lay.oncePerSeries || !inserted.contains(code))) {
+                    if (lay.oncePerSeries)
+                        inserted.insert(code);
+                    add(code, &name, r.price);
+                    if (r.underlyingToo)
+                        addText(underlying, r.symbol, r.price);
                 }
             }
             if (progress)
                 progress->setValue(r.mark);
         }
-        std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
-            return a.code < b.code;
+        const char* const base = texts.constData();
+        std::stable_sort(inserts.begin(), inserts.end(), [base](const Insert& a, const Insert& b) {
+            const int n = std::memcmp(base + a.code, base + b.code, std::size_t(std::min(a.codeSize, b.codeSize)));
+            return n < 0 || (n == 0 && a.codeSize < b.codeSize);
         });
         // The closing step of the derivative layouts: a price of a known
         // series is multiplied by the series' quote multiplier (a blank
         // multiplier blanks the price). The series are read once and the
         // price is written multiplied, in place of an update per row after.
-        QHash<QString, QVariant> multipliers;
+        QHash<QByteArray, QVariant> multipliers;
         if (lay.after == After::QuoteMultiplier) {
             QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT ScpCode, QuotMultiplier FROM Script WHERE ExCode = ?"),
                                       {ctx.exCode});
             while (q.next()) {
-                const QString code = q.value(0).toString().toUpper();
-                if (!multipliers.contains(code))
-                    multipliers.insert(code, q.value(1));
+                const QByteArray key = q.value(0).toString().toUpper().toUtf8();
+                if (!multipliers.contains(key))
+                    multipliers.insert(key, q.value(1));
             }
         }
         // A big day into a table that holds few other prices: the key index
@@ -780,12 +812,13 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
         insert.bindText(1, ctx.exCode);
         insert.bindText(5, dateText);
         for (const Insert& i : inserts) {
-            insert.bindText(2, i.code);
-            if (i.name.isNull())
+            const QByteArray c = QByteArray::fromRawData(base + i.code, i.codeSize);
+            insert.bindBytes(2, c);
+            if (i.nameSize < 0)
                 insert.bindNull(3);
             else
-                insert.bindText(3, i.name);
-            const auto m = multipliers.isEmpty() ? multipliers.constEnd() : multipliers.constFind(i.code.toUpper());
+                insert.bindBytes(3, QByteArray::fromRawData(base + i.code + i.codeSize, i.nameSize));
+            const auto m = multipliers.isEmpty() ? multipliers.constEnd() : multipliers.constFind(upperKey(c));
             if (m == multipliers.constEnd())
                 insert.bindDouble(4, i.price);
             else if (m.value().isNull())
