@@ -97,12 +97,29 @@ struct PriceRow {
     bool underlyingToo = false;  // an index future that also gives its index's price
 };
 
+// One string for each distinct text: a text met again is shared, not copied.
+class TextPool {
+public:
+    QString get(QStringView text) {
+        const auto found = m_texts.constFind(text);
+        if (found != m_texts.constEnd())
+            return found.value();
+        const QString own = text.toString();
+        // The key looks into the string the pool keeps, which is never changed.
+        m_texts.insert(QStringView(own), own);
+        return own;
+    }
+
+private:
+    QHash<QStringView, QString> m_texts;
+};
+
 // The fields of one line, read with the file's line number for messages.
 class Line {
 public:
-    Line(const QString& fileName, int number, QList<QStringView> fields, QHash<QString, QDate>* dates,
-         bool negativePrices)
-        : m_file(fileName), m_number(number), m_fields(std::move(fields)), m_dates(dates),
+    Line(const QString& fileName, int number, const std::vector<QStringView>& fields, QHash<QString, QDate>* dates,
+         TextPool* texts, bool negativePrices)
+        : m_file(fileName), m_number(number), m_fields(fields), m_dates(dates), m_texts(texts),
           m_negativePrices(negativePrices) {}
 
     int count() const { return int(m_fields.size()); }
@@ -115,18 +132,24 @@ public:
                      .arg(QLatin1String(what))
                      .arg(count()));
         // Codes and names are stored as read: a control character is refused.
-        if (hasControlCharacter(m_fields.at(n - 1)))
-            bad(n, what, m_fields.at(n - 1).toString(), kControlCharacter);
-        return m_fields.at(n - 1).toString();
+        if (hasControlCharacter(m_fields[std::size_t(n - 1)]))
+            bad(n, what, m_fields[std::size_t(n - 1)].toString(), kControlCharacter);
+        return m_fields[std::size_t(n - 1)].toString();
     }
-    QString text(int n, const char* what) const { return raw(n, what).trimmed(); }
+    // Field n trimmed, checked as raw() checks it: the texts of a file
+    // repeat (instruments, symbols, strikes), so each is made once.
+    QString text(int n, const char* what) const {
+        if (!has(n) || hasControlCharacter(m_fields[std::size_t(n - 1)]))
+            return raw(n, what).trimmed();  // throws
+        return m_texts->get(m_fields[std::size_t(n - 1)].trimmed());
+    }
     QString upper(int n, const char* what) const { return text(n, what).toUpper(); }
     // Field n trimmed, checked as raw() checks it, without a copy: the text
     // stays the line's own and must not outlive it.
     QString borrowed(int n, const char* what) const {
-        if (!has(n) || hasControlCharacter(m_fields.at(n - 1)))
+        if (!has(n) || hasControlCharacter(m_fields[std::size_t(n - 1)]))
             return text(n, what);  // throws
-        const QStringView v = m_fields.at(n - 1).trimmed();
+        const QStringView v = m_fields[std::size_t(n - 1)].trimmed();
         return QString::fromRawData(v.data(), v.size());
     }
     double number(int n, const char* what) const {
@@ -176,10 +199,11 @@ public:
     int number() const { return m_number; }
 
 private:
-    QString m_file;
+    const QString& m_file;
     int m_number;
-    QList<QStringView> m_fields;
+    const std::vector<QStringView>& m_fields;
     QHash<QString, QDate>* m_dates;
+    TextPool* m_texts;
     bool m_negativePrices;
 };
 
@@ -483,18 +507,24 @@ int dateColumnOf(const Layout& lay, QStringView heading) {
 
 // The fields of a line, empty ones kept: one pass over the characters,
 // where a general split searches for its separator as a string.
-QList<QStringView> splitFields(QStringView text, QChar separator) {
-    QList<QStringView> fields;
-    fields.reserve(40);
+void splitFields(QStringView text, QChar separator, std::vector<QStringView>& fields) {
+    fields.clear();
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == separator) {
-            fields.append(text.sliced(start, i - start));
+            fields.push_back(text.sliced(start, i - start));
             start = i + 1;
         }
     }
-    fields.append(text.sliced(start));
-    return fields;
+    fields.push_back(text.sliced(start));
+}
+
+// A line's Latin-1 bytes into text, whose room is used again from line to line.
+void latin1Into(QString& text, QByteArrayView bytes) {
+    text.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = uchar(bytes[i]);
 }
 
 ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& bytes, const QString& fileName,
@@ -506,13 +536,17 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     qint64 linesTaken = 0;
     int dateColumn = 0;
     QHash<QString, QDate> dates;
+    TextPool texts;
+    QString text;
+    std::vector<QStringView> fields;
+    fields.reserve(40);
     // One row at most per line: the rows are never moved while the file is read.
     all.reserve(std::size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1);
     LineReader reader(bytes, fileName);
     while (reader.next()) {
         lineNo = reader.number();
         const qint64 pos = reader.offset();
-        QString text = QString::fromLatin1(reader.line());
+        latin1Into(text, reader.line());
         if (lay.stripQuotes)
             text.remove(u'"');
         // Blank lines (often the last) hold no price; the MCX web file drops
@@ -528,7 +562,8 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
             dateColumn = dateColumnOf(lay, text);
             continue;
         }
-        const Line line(fileName, lineNo, splitFields(text, lay.separator), &dates, negativePrices);
+        splitFields(text, lay.separator, fields);
+        const Line line(fileName, lineNo, fields, &dates, &texts, negativePrices);
         if (std::optional<PriceRow> row = readLine(layout, line, screenDate, dateColumn)) {
             // The bar counts bytes (CN01), the lines taken (terminal files) or the
             // file's lines.
