@@ -177,7 +177,11 @@ CacheSize::~CacheSize() {
 SetAsideIndexes::SetAsideIndexes(Database& db, const QString& table, qint64 rowsToAdd) : m_db(db) {
     if (rowsToAdd < kMinRows)
         return;
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM ") + quotedName(table)).toLongLong() > rowsToAdd)
+    // The table's rows are counted only as far as the batch: a large table
+    // is not read through.
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(quotedName(table)),
+                  {rowsToAdd + 1})
+            .toLongLong() > rowsToAdd)
         return;
     QStringList names;
     QSqlQuery list = db.exec(QStringLiteral("SELECT il.name, m.sql FROM pragma_index_list(?) AS il "
