@@ -1,6 +1,7 @@
 #include "SqliteStatement.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -40,6 +41,11 @@ void bindUtf8(sqlite3_stmt* stmt, int i, const QString& text) {
     }
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// A table or index name as an SQL identifier.
+QString quotedName(const QString& name) {
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 } // namespace
@@ -166,6 +172,34 @@ CacheSize::~CacheSize() {
         m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_old));
     } catch (const DbError&) {
     }
+}
+
+SetAsideIndexes::SetAsideIndexes(Database& db, const QString& table, qint64 rowsToAdd) : m_db(db) {
+    if (rowsToAdd < kMinRows)
+        return;
+    // The table's rows are counted only as far as the batch: a large table
+    // is not read through.
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(quotedName(table)),
+                  {rowsToAdd + 1})
+            .toLongLong() > rowsToAdd)
+        return;
+    QStringList names;
+    QSqlQuery list = db.exec(QStringLiteral("SELECT il.name, m.sql FROM pragma_index_list(?) AS il "
+                                            "JOIN sqlite_master AS m ON m.type = 'index' AND m.name = il.name "
+                                            "WHERE il.\"unique\" = 0 AND il.origin = 'c' AND m.sql IS NOT NULL"),
+                             {table});
+    while (list.next()) {
+        names << list.value(0).toString();
+        m_definitions << list.value(1).toString();
+    }
+    for (const QString& name : names)
+        db.exec(QStringLiteral("DROP INDEX ") + quotedName(name));
+}
+
+void SetAsideIndexes::restore() {
+    for (const QString& sql : std::as_const(m_definitions))
+        m_db.exec(sql);
+    m_definitions.clear();
 }
 
 } // namespace quillon

@@ -9,6 +9,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3;
@@ -70,5 +71,27 @@ private:
 };
 
 inline constexpr int kRunCacheKiB = 64 * 1024;
+
+// Within a run's open transaction, before a large batch of rows goes into a
+// table: the table's plain (not unique) indexes are dropped, and restore()
+// makes each again from its own stored definition before the run commits.
+// Made from the rows in one sort, an index costs far less than one b-tree
+// insert per row, and it ends the same. A rollback brings the dropped
+// indexes back with everything else. They are set aside only for a batch of
+// at least kMinRows that is at least as large as the table already is: over
+// a table much larger than the batch the rebuild would cost more.
+class SetAsideIndexes {
+public:
+    static constexpr qint64 kMinRows = 1000;
+    // table: a fixed name of the caller's, never text from outside.
+    SetAsideIndexes(Database& db, const QString& table, qint64 rowsToAdd);
+    // Makes the dropped indexes again; throws DbError.
+    void restore();
+    bool setAside() const { return !m_definitions.isEmpty(); }
+
+private:
+    Database& m_db;
+    QStringList m_definitions;
+};
 
 } // namespace quillon

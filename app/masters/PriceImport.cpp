@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -96,12 +97,29 @@ struct PriceRow {
     bool underlyingToo = false;  // an index future that also gives its index's price
 };
 
+// One string for each distinct text: a text met again is shared, not copied.
+class TextPool {
+public:
+    QString get(QStringView text) {
+        const auto found = m_texts.constFind(text);
+        if (found != m_texts.constEnd())
+            return found.value();
+        const QString own = text.toString();
+        // The key looks into the string the pool keeps, which is never changed.
+        m_texts.insert(QStringView(own), own);
+        return own;
+    }
+
+private:
+    QHash<QStringView, QString> m_texts;
+};
+
 // The fields of one line, read with the file's line number for messages.
 class Line {
 public:
-    Line(const QString& fileName, int number, QList<QStringView> fields, QHash<QString, QDate>* dates,
-         bool negativePrices)
-        : m_file(fileName), m_number(number), m_fields(std::move(fields)), m_dates(dates),
+    Line(const QString& fileName, int number, const std::vector<QStringView>& fields, QHash<QString, QDate>* dates,
+         TextPool* texts, bool negativePrices)
+        : m_file(fileName), m_number(number), m_fields(fields), m_dates(dates), m_texts(texts),
           m_negativePrices(negativePrices) {}
 
     int count() const { return int(m_fields.size()); }
@@ -114,18 +132,24 @@ public:
                      .arg(QLatin1String(what))
                      .arg(count()));
         // Codes and names are stored as read: a control character is refused.
-        if (hasControlCharacter(m_fields.at(n - 1)))
-            bad(n, what, m_fields.at(n - 1).toString(), kControlCharacter);
-        return m_fields.at(n - 1).toString();
+        if (hasControlCharacter(m_fields[std::size_t(n - 1)]))
+            bad(n, what, m_fields[std::size_t(n - 1)].toString(), kControlCharacter);
+        return m_fields[std::size_t(n - 1)].toString();
     }
-    QString text(int n, const char* what) const { return raw(n, what).trimmed(); }
+    // Field n trimmed, checked as raw() checks it: the texts of a file
+    // repeat (instruments, symbols, strikes), so each is made once.
+    QString text(int n, const char* what) const {
+        if (!has(n) || hasControlCharacter(m_fields[std::size_t(n - 1)]))
+            return raw(n, what).trimmed();  // throws
+        return m_texts->get(m_fields[std::size_t(n - 1)].trimmed());
+    }
     QString upper(int n, const char* what) const { return text(n, what).toUpper(); }
     // Field n trimmed, checked as raw() checks it, without a copy: the text
     // stays the line's own and must not outlive it.
     QString borrowed(int n, const char* what) const {
-        if (!has(n) || hasControlCharacter(m_fields.at(n - 1)))
+        if (!has(n) || hasControlCharacter(m_fields[std::size_t(n - 1)]))
             return text(n, what);  // throws
-        const QStringView v = m_fields.at(n - 1).trimmed();
+        const QStringView v = m_fields[std::size_t(n - 1)].trimmed();
         return QString::fromRawData(v.data(), v.size());
     }
     double number(int n, const char* what) const {
@@ -175,10 +199,11 @@ public:
     int number() const { return m_number; }
 
 private:
-    QString m_file;
+    const QString& m_file;
     int m_number;
-    QList<QStringView> m_fields;
+    const std::vector<QStringView>& m_fields;
     QHash<QString, QDate>* m_dates;
+    TextPool* m_texts;
     bool m_negativePrices;
 };
 
@@ -482,18 +507,24 @@ int dateColumnOf(const Layout& lay, QStringView heading) {
 
 // The fields of a line, empty ones kept: one pass over the characters,
 // where a general split searches for its separator as a string.
-QList<QStringView> splitFields(QStringView text, QChar separator) {
-    QList<QStringView> fields;
-    fields.reserve(40);
+void splitFields(QStringView text, QChar separator, std::vector<QStringView>& fields) {
+    fields.clear();
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == separator) {
-            fields.append(text.sliced(start, i - start));
+            fields.push_back(text.sliced(start, i - start));
             start = i + 1;
         }
     }
-    fields.append(text.sliced(start));
-    return fields;
+    fields.push_back(text.sliced(start));
+}
+
+// A line's Latin-1 bytes into text, whose room is used again from line to line.
+void latin1Into(QString& text, QByteArrayView bytes) {
+    text.resize(bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = uchar(bytes[i]);
 }
 
 ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& bytes, const QString& fileName,
@@ -505,13 +536,17 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
     qint64 linesTaken = 0;
     int dateColumn = 0;
     QHash<QString, QDate> dates;
+    TextPool texts;
+    QString text;
+    std::vector<QStringView> fields;
+    fields.reserve(40);
     // One row at most per line: the rows are never moved while the file is read.
     all.reserve(std::size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1);
     LineReader reader(bytes, fileName);
     while (reader.next()) {
         lineNo = reader.number();
         const qint64 pos = reader.offset();
-        QString text = QString::fromLatin1(reader.line());
+        latin1Into(text, reader.line());
         if (lay.stripQuotes)
             text.remove(u'"');
         // Blank lines (often the last) hold no price; the MCX web file drops
@@ -527,7 +562,8 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
             dateColumn = dateColumnOf(lay, text);
             continue;
         }
-        const Line line(fileName, lineNo, splitFields(text, lay.separator), &dates, negativePrices);
+        splitFields(text, lay.separator, fields);
+        const Line line(fileName, lineNo, fields, &dates, &texts, negativePrices);
         if (std::optional<PriceRow> row = readLine(layout, line, screenDate, dateColumn)) {
             // The bar counts bytes (CN01), the lines taken (terminal files) or the
             // file's lines.
@@ -551,6 +587,15 @@ ReadFile readPriceFile(PriceLayout layout, const Layout& lay, const QByteArray& 
         out.rows = std::move(all);
     }
     return out;
+}
+
+// A code as the quote multipliers are keyed: upper case. Codes that are
+// upper-case ASCII already (every series code) are taken as they are.
+QByteArray upperKey(const QByteArray& code) {
+    for (const char c : code)
+        if ((c >= 'a' && c <= 'z') || uchar(c) >= 0x80)
+            return QString::fromUtf8(code).toUpper().toUtf8();
+    return code;
 }
 
 } // namespace
@@ -706,83 +751,109 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
         }
         // The rows are gathered in the file's order (the series rule asks in
         // that order) and written ordered by code, so the key index of
-        // ScriptRate grows at its end instead of at random places.
+        // ScriptRate grows at its end instead of at random places. Codes and
+        // names are kept as UTF-8 in one array, each row its place in it.
         struct Insert {
-            QString code;
-            QString name;
+            qsizetype code;
+            int codeSize;
+            int nameSize;  // the name follows the code; -1: no name (Null)
             double price;
         };
         std::vector<Insert> inserts;
         inserts.reserve(read.rows.size());
-        QSet<QString> inserted;
+        QByteArray texts;
+        texts.reserve(qsizetype(read.rows.size()) * 48);
+        QByteArray code, name;
+        auto add = [&](const QByteArray& c, const QByteArray* n, double price) {
+            inserts.push_back({texts.size(), int(c.size()), n ? int(n->size()) : -1, price});
+            texts += c;
+            if (n)
+                texts += *n;
+        };
+        auto addText = [&](const QString& c, const QString& n, double price) {
+            code = c.toUtf8();
+            name = n.toUtf8();
+            add(code, n.isNull() ? nullptr : &name, price);
+        };
+        const QString underlying = QStringLiteral("OPTSTK");
+        QSet<QByteArray> inserted;
         for (const PriceRow& r : read.rows) {
             if (r.kind == PriceRow::Cash) {
-                inserts.push_back({r.code, QString(), r.price});
+                addText(r.code, QString(), r.price);
             } else if (r.kind == PriceRow::Underlying) {
-                inserts.push_back({QStringLiteral("OPTSTK"), r.symbol, r.price});
+                addText(underlying, r.symbol, r.price);
             } else {
-                QString series;
+                code.clear();
+                name.clear();
                 const auto found = products.constFind(r.symbol.toUpper());
                 if (found != products.constEnd()) {
-                    series = seriesCodeText(found.value(), r.symbol, r.instrument, r.expiry, r.strike, r.optionType);
+                    appendSeriesCode(code, name, found.value(), r.symbol, r.instrument, r.expiry, r.strike,
+                                     r.optionType);
                 } else {
-                    series = MakeSeriesCode(ctx.db, ctx.prompter, ctx.addProduct, ctx.exCode, r.symbol, r.instrument,
-                                            r.expiry, r.strike, r.optionType);
+                    const QString series = MakeSeriesCode(ctx.db, ctx.prompter, ctx.addProduct, ctx.exCode, r.symbol,
+                                                          r.instrument, r.expiry, r.strike, r.optionType);
                     if (series == QLatin1String("Quit")) {
                         tx.rollback();
                         outcome.result = PriceImportResult::Quit;
                         return outcome;
                     }
-                    if (series.contains(u'|')) {
-                        const QVariant code = ctx.db.scalar(
+                    const qsizetype bar = series.indexOf(u'|');
+                    if (bar > 0) {
+                        code = QStringView(series).left(bar).toUtf8();
+                        name = QStringView(series).mid(bar + 1).toUtf8();
+                    }
+                    if (bar >= 0) {
+                        const QVariant product = ctx.db.scalar(
                             QStringLiteral("SELECT ScpCode FROM ScriptEquity WHERE ExCode = ? AND NseSymbol = ? "
                                            "ORDER BY ScpCode"),
                             {ctx.exCode, r.symbol});
-                        if (code.isValid() && !code.isNull())
-                            products.insert(r.symbol.toUpper(), code.toString());
+                        if (product.isValid() && !product.isNull())
+                            products.insert(r.symbol.toUpper(), product.toString());
                     }
                 }
-                const qsizetype bar = series.indexOf(u'|');
-                if (bar > 0) {
-                    QString code = series.left(bar);
-                    if (!lay.oncePerSeries || !inserted.contains(code)) {
-                        if (lay.oncePerSeries)
-                            inserted.insert(code);
-                        inserts.push_back({std::move(code), series.mid(bar + 1), r.price});
-                        if (r.underlyingToo)
-                            inserts.push_back({QStringLiteral("OPTSTK"), r.symbol, r.price});
-                    }
+                if (!code.isEmpty() && (!lay.oncePerSeries || !inserted.contains(code))) {
+                    if (lay.oncePerSeries)
+                        inserted.insert(code);
+                    add(code, &name, r.price);
+                    if (r.underlyingToo)
+                        addText(underlying, r.symbol, r.price);
                 }
             }
             if (progress)
                 progress->setValue(r.mark);
         }
-        std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
-            return a.code < b.code;
+        const char* const base = texts.constData();
+        std::stable_sort(inserts.begin(), inserts.end(), [base](const Insert& a, const Insert& b) {
+            const int n = std::memcmp(base + a.code, base + b.code, std::size_t(std::min(a.codeSize, b.codeSize)));
+            return n < 0 || (n == 0 && a.codeSize < b.codeSize);
         });
         // The closing step of the derivative layouts: a price of a known
         // series is multiplied by the series' quote multiplier (a blank
         // multiplier blanks the price). The series are read once and the
         // price is written multiplied, in place of an update per row after.
-        QHash<QString, QVariant> multipliers;
+        QHash<QByteArray, QVariant> multipliers;
         if (lay.after == After::QuoteMultiplier) {
             QSqlQuery q = ctx.db.exec(QStringLiteral("SELECT ScpCode, QuotMultiplier FROM Script WHERE ExCode = ?"),
                                       {ctx.exCode});
             while (q.next()) {
-                const QString code = q.value(0).toString().toUpper();
-                if (!multipliers.contains(code))
-                    multipliers.insert(code, q.value(1));
+                const QByteArray key = q.value(0).toString().toUpper().toUtf8();
+                if (!multipliers.contains(key))
+                    multipliers.insert(key, q.value(1));
             }
         }
+        // A big day into a table that holds few other prices: the key index
+        // is made once after the rows are in.
+        SetAsideIndexes indexes(ctx.db, QStringLiteral("ScriptRate"), qint64(inserts.size()));
         insert.bindText(1, ctx.exCode);
         insert.bindText(5, dateText);
         for (const Insert& i : inserts) {
-            insert.bindText(2, i.code);
-            if (i.name.isNull())
+            const QByteArray c = QByteArray::fromRawData(base + i.code, i.codeSize);
+            insert.bindBytes(2, c);
+            if (i.nameSize < 0)
                 insert.bindNull(3);
             else
-                insert.bindText(3, i.name);
-            const auto m = multipliers.isEmpty() ? multipliers.constEnd() : multipliers.constFind(i.code.toUpper());
+                insert.bindBytes(3, QByteArray::fromRawData(base + i.code + i.codeSize, i.nameSize));
+            const auto m = multipliers.isEmpty() ? multipliers.constEnd() : multipliers.constFind(upperKey(c));
             if (m == multipliers.constEnd())
                 insert.bindDouble(4, i.price);
             else if (m.value().isNull())
@@ -791,6 +862,7 @@ PriceImportOutcome runPriceImport(PriceLayout layout, const PriceImportContext& 
                 insert.bindDouble(4, i.price * m.value().toDouble());
             insert.exec();
         }
+        indexes.restore();
         outcome.inserted = int(inserts.size());
 
         if (lay.after == After::NameFill) {

@@ -2,26 +2,39 @@
 
 #include "VB.h"
 
-#include <QStringBuilder>
-
 namespace quillon::masters {
 
 namespace {
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-QString twoDigits(int n) {
-    n = ((n % 100) + 100) % 100;
-    const QChar digits[2] = {QChar(u'0' + n / 10), QChar(u'0' + n % 10)};
-    return QString(digits, 2);
+// Appends text as UTF-8: plain ASCII is copied without a converted string.
+void appendUtf8(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* p = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            out.truncate(start);
+            out += text.toUtf8();
+            return;
+        }
+        p[i] = char(c);
+    }
 }
-} // namespace
+
+void appendTwoDigits(QByteArray& out, int n) {
+    n = ((n % 100) + 100) % 100;
+    out += char('0' + n / 10);
+    out += char('0' + n % 10);
+}
 
 // The strike as "0.0000" formats it. A plain decimal text of at most four
 // decimals (the usual case in price and trade files) needs no rounding, so it
 // is only padded; anything else goes through the full VB formatting.
-static QString strikeText(const QString& text) {
-    const QString s = text.trimmed();
+void appendStrike(QByteArray& out, const QString& text) {
+    const QStringView s = QStringView(text).trimmed();
     qsizetype dot = -1;
     bool plain = !s.isEmpty();
     for (qsizetype i = 0; plain && i < s.size(); ++i) {
@@ -32,38 +45,83 @@ static QString strikeText(const QString& text) {
             plain = false;
     }
     const qsizetype decimals = dot < 0 ? 0 : s.size() - dot - 1;
-    if (!plain || decimals > 4 || s == QLatin1String("."))
-        return vb::Format(vb::Val(text), QStringLiteral("0.0000"));
-    QStringView whole = QStringView(s).left(dot < 0 ? s.size() : dot);
+    if (!plain || decimals > 4 || s == u".") {
+        appendUtf8(out, vb::Format(vb::Val(text), QStringLiteral("0.0000")));
+        return;
+    }
+    QStringView whole = s.left(dot < 0 ? s.size() : dot);
     while (whole.size() > 1 && whole.front() == u'0')
         whole = whole.mid(1);
-    QString out;
-    out.reserve(whole.size() + 5);
-    out += whole.isEmpty() ? QStringView(u"0") : whole;
-    out += u'.';
+    appendUtf8(out, whole.isEmpty() ? QStringView(u"0") : whole);
+    out += '.';
     if (dot >= 0)
-        out += QStringView(s).mid(dot + 1);
-    out += QString(4 - decimals, u'0');
-    return out;
+        appendUtf8(out, s.mid(dot + 1));
+    out.append(4 - decimals, '0');
+}
+
+// Upper case from byte `from` on: ASCII in place, anything else as Unicode.
+void upperCase(QByteArray& bytes, qsizetype from) {
+    char* p = bytes.data();
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const uchar c = uchar(p[i]);
+        if (c >= 0x80) {
+            const QByteArray upper = QString::fromUtf8(bytes.sliced(from)).toUpper().toUtf8();
+            bytes.truncate(from);
+            bytes += upper;
+            return;
+        }
+        if (c >= 'a' && c <= 'z')
+            p[i] = char(c - ('a' - 'A'));
+    }
+}
+} // namespace
+
+void appendSeriesCode(QByteArray& code, QByteArray& name, const QString& productCode, const QString& symbol,
+                      const QString& instrumentType, const QDate& expiry, const QString& strikePrice,
+                      const QString& optionType) {
+    const qsizetype codeFrom = code.size();
+    const qsizetype nameFrom = name.size();
+    int y = 0, m = 0, d = 0;
+    expiry.getDate(&y, &m, &d);
+    const char* mon = expiry.isValid() ? kMonths[m - 1] : "";
+    appendUtf8(code, productCode);
+    const QStringView kind = QStringView(instrumentType).left(3);
+    const bool future = kind.compare(QLatin1String("FUT"), Qt::CaseInsensitive) == 0;
+    code += future ? 'F' : 'P';
+    appendTwoDigits(code, y);
+    appendTwoDigits(code, m);
+    appendTwoDigits(code, d);
+    appendUtf8(name, symbol);
+    name += ' ';
+    if (future) {
+        name += mon;
+        name += ' ';
+        appendUtf8(name, kind);
+    } else {
+        code += ' ';
+        const qsizetype strikeFrom = code.size();
+        appendStrike(code, strikePrice);
+        const QByteArray strike = code.sliced(strikeFrom);
+        code += ' ';
+        appendUtf8(code, optionType);
+        appendTwoDigits(name, d);
+        name += mon;
+        name += ' ';
+        name += strike;
+        name += ' ';
+        appendUtf8(name, optionType);
+    }
+    upperCase(code, codeFrom);
+    upperCase(name, nameFrom);
 }
 
 QString seriesCodeText(const QString& productCode, const QString& symbol, const QString& instrumentType,
                        const QDate& expiry, const QString& strikePrice, const QString& optionType) {
-    const QString yy = twoDigits(expiry.year());
-    const QString mm = twoDigits(expiry.month());
-    const QString dd = twoDigits(expiry.day());
-    const QString mon = expiry.isValid() ? QString::fromLatin1(kMonths[expiry.month() - 1]) : QString();
-    // One upper-casing of "code|description": the bar is not a letter.
-    QString result;
-    const QStringView kind = QStringView(instrumentType).left(3);
-    if (kind.compare(QLatin1String("FUT"), Qt::CaseInsensitive) == 0) {
-        result = productCode % u'F' % yy % mm % dd % u'|' % symbol % u' ' % mon % u' ' % kind;
-    } else {
-        const QString strike = strikeText(strikePrice);
-        result = productCode % u'P' % yy % mm % dd % u' ' % strike % u' ' % optionType % u'|' % symbol % u' ' % dd %
-                 mon % u' ' % strike % u' ' % optionType;
-    }
-    return std::move(result).toUpper();
+    QByteArray code, name;
+    appendSeriesCode(code, name, productCode, symbol, instrumentType, expiry, strikePrice, optionType);
+    code += '|';
+    code += name;
+    return QString::fromUtf8(code);
 }
 
 QString MakeSeriesCode(Database& db, Prompter& prompter, const AddProductHook& addProduct, const QString& exCode,

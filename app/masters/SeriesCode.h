@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "Seams.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -24,6 +25,12 @@ using AddProductHook = std::function<void(const QString& exCode, const QString& 
 // futures (an instrument type beginning "FUT") and options.
 QString seriesCodeText(const QString& productCode, const QString& symbol, const QString& instrumentType,
                        const QDate& expiry, const QString& strikePrice, const QString& optionType);
+
+// The same code and description apart, upper case, in UTF-8, each appended
+// to its own array (for imports that write many series without a string each).
+void appendSeriesCode(QByteArray& code, QByteArray& name, const QString& productCode, const QString& symbol,
+                      const QString& instrumentType, const QDate& expiry, const QString& strikePrice,
+                      const QString& optionType);
 
 // "code|description", "Quit" (stop the whole import) or "Skip" (pass over
 // this line). Database errors go to the caller as DbError.

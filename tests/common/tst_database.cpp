@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "SqliteStatement.h"
 #include "TestDoubles.h"
 
 #include <QCryptographicHash>
@@ -45,6 +46,8 @@ private slots:
     void scalarWithoutRowIsInvalid();
     void preparedStatementReused();
     void boolBindsAsJetTrue();
+    void indexesSetAsideOnlyForABigBatch_data();
+    void indexesSetAsideOnlyForABigBatch();
 
     void transactionCommit();
     void innerRollbackKeepsOuterWork();
@@ -254,6 +257,56 @@ void TestDatabase::preparedStatementReused() {
 void TestDatabase::boolBindsAsJetTrue() {
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT ?"), {true}).toInt(), -1);
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT ?"), {false}).toInt(), 0);
+}
+
+void TestDatabase::indexesSetAsideOnlyForABigBatch_data() {
+    QTest::addColumn<int>("tableRows");
+    QTest::addColumn<int>("batch");
+    QTest::addColumn<bool>("setAside");
+    QTest::newRow("small batch") << 0 << 999 << false;
+    QTest::newRow("big batch, empty table") << 0 << 1000 << true;
+    QTest::newRow("big batch, table as large") << 1500 << 1500 << true;
+    QTest::newRow("big batch, larger table") << 1501 << 1500 << false;
+}
+
+// Only the plain indexes go, and restore() makes each again from its own
+// definition; a rollback brings them back as well.
+void TestDatabase::indexesSetAsideOnlyForABigBatch() {
+    QFETCH(int, tableRows);
+    QFETCH(int, batch);
+    QFETCH(bool, setAside);
+    m_db->exec(QStringLiteral("CREATE TABLE \"My T\" (K INTEGER PRIMARY KEY, A TEXT COLLATE NOCASE, B TEXT)"));
+    m_db->exec(QStringLiteral("CREATE INDEX \"ix \"\"A\"\"\" ON \"My T\" (A, B)"));
+    m_db->exec(QStringLiteral("CREATE UNIQUE INDEX ixB ON \"My T\" (B)"));
+    m_db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                              "INSERT INTO \"My T\" (A, B) SELECT 'a' || i, 'b' || i FROM n"),
+               {tableRows});
+    const QString listSql = QStringLiteral("SELECT name || ': ' || sql FROM sqlite_master WHERE type = 'index' "
+                                           "ORDER BY name");
+    auto indexes = [&] {
+        QStringList out;
+        QSqlQuery q = m_db->exec(listSql);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const QStringList all = indexes();
+    QCOMPARE(all.size(), 2);
+    for (const bool commit : {true, false}) {
+        {
+            Transaction tx(*m_db);
+            SetAsideIndexes set(*m_db, QStringLiteral("My T"), batch);
+            QCOMPARE(set.setAside(), setAside);
+            QCOMPARE(indexes(), setAside ? QStringList{all.at(1)} : all);
+            if (commit) {
+                set.restore();
+                QVERIFY(!set.setAside());
+                tx.commit();
+            }
+        }
+        QCOMPARE(indexes(), all);
+    }
+    QCOMPARE(m_db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,8 @@ private slots:
     void dayOutsideTheOpenYearRefused();
     void databaseErrorRollsBack();
     void progressCountsLinesOrBytes();
+    void bigDayKeepsTheKeyIndex_data();
+    void bigDayKeepsTheKeyIndex();
 };
 
 namespace {
@@ -664,6 +666,80 @@ void TestPriceImport::progressCountsLinesOrBytes() {
           f.write(QStringLiteral("bse.csv"), "SC_CODE\r\n" + fields(8, {{1, "1"}, {8, "2"}})));
     QCOMPARE(f.progress.finished, before.finished);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+}
+
+// A day of many prices into a table that holds few others has its key index
+// made after the rows are in: the index ends as it was defined, sound and
+// used, and a run that fails in the middle of the rows leaves it as well.
+void TestPriceImport::bigDayKeepsTheKeyIndex_data() {
+    QTest::addColumn<int>("otherRows");   // prices of other days already in the table
+    QTest::addColumn<bool>("refused");    // the database refuses the last row
+    QTest::newRow("empty table") << 0 << false;
+    QTest::newRow("empty table, refused") << 0 << true;
+    QTest::newRow("table larger than the day") << 3000 << false;
+}
+
+void TestPriceImport::bigDayKeepsTheKeyIndex() {
+    QFETCH(int, otherRows);
+    QFETCH(bool, refused);
+    constexpr int kLines = 1500;
+    Fixture f;
+    f.oldPrices();
+    {
+        Transaction tx(*f.ctx.vDb);
+        QSqlQuery q = f.ctx.vDb->prepare(QStringLiteral(
+            "INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES ('NSE-FO', ?, 'x', 1, ?)"));
+        for (int i = 0; i < otherRows; ++i)
+            Database::execPrepared(q, {QStringLiteral("OTHER%1").arg(i), QStringLiteral("01/04/2009")});
+        tx.commit();
+    }
+    const QString indexSql = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                                            "tbl_name = 'ScriptRate' ORDER BY name");
+    const QList<QVariantList> indexes = f.rows(indexSql);
+    QCOMPARE(indexes.size(), 1);
+    const QStringList before = f.prices();
+
+    // Strikes written backwards: the file's order is not the code order.
+    QByteArray file = kNseFoHeader;
+    for (int k = kLines; k >= 1; --k)
+        file += "OPTSTK,ABC,30-Apr-2009," + QByteArray::number(k) + ",CE,1,1,1,1," + QByteArray::number(k) +
+                ".5,1,1,1,1,06-APR-2009\r\n";
+    if (refused) {
+        f.ctx.vDb->exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON ScriptRate WHEN NEW.ScpCode = "
+                                       "'ABCPP090430 %1.0000 CE' BEGIN SELECT RAISE(ABORT, 'refused here'); END")
+                            .arg(kLines));
+        f.prompter.expectMessage(QStringLiteral("refused here"), Icon::Critical);
+    } else {
+        f.prompter.expectMessage(QStringLiteral("Nse F&O Rate Imported Sucessfully."));
+    }
+    const PriceImportOutcome out =
+        f.run(PriceLayout::NseFoWebBhavCopy, QStringLiteral("NSE-FO"), f.write(QStringLiteral("fo.csv"), file));
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QCOMPARE(out.result, refused ? PriceImportResult::Failed : PriceImportResult::Imported);
+
+    QCOMPARE(f.rows(indexSql), indexes);
+    QCOMPARE(f.ctx.vDb->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    const QString plan = f.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT ScpRate FROM ScriptRate WHERE ExCode = "
+                                               "'NSE-FO' AND ScpCode = 'ABCPP090430 7.0000 CE'"))
+                             .value(0)
+                             .value(3)
+                             .toString();
+    QVERIFY2(plan.contains(indexes.at(0).at(0).toString()), qPrintable(plan));
+    if (refused) {
+        QCOMPARE(f.prices(), before);
+        return;
+    }
+    QCOMPARE(f.ctx.vDb->scalar(QStringLiteral("SELECT count(*) FROM ScriptRate WHERE ScpDate = '06/04/2009' AND "
+                                              "ExCode = 'NSE-FO'")),
+             QVariant(kLines));
+    QCOMPARE(f.ctx.vDb->scalar(QStringLiteral("SELECT ScpRate FROM ScriptRate WHERE ExCode = 'NSE-FO' AND ScpCode = "
+                                              "'ABCPP090430 7.0000 CE' AND ScpDate = '06/04/2009'")),
+             QVariant(7.5));
+    // The day's rows go in ordered by code.
+    QCOMPARE(f.ctx.vDb->scalar(QStringLiteral(
+                 "SELECT count(*) FROM ScriptRate a JOIN ScriptRate b ON b.rowid = a.rowid + 1 "
+                 "WHERE a.ScpDate = '06/04/2009' AND b.ScpDate = '06/04/2009' AND b.ScpCode < a.ScpCode")),
+             QVariant(0));
 }
 
 QTEST_GUILESS_MAIN(TestPriceImport)

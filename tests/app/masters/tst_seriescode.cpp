@@ -64,6 +64,11 @@ void TestSeriesCode::codes_data() {
                                             << "NIFTYP101229 45.2500 PE|NIFTY 29DEC 45.2500 PE";
     QTest::newRow("commodity future") << "NIFTY" << "FUTCOM" << QDate(2009, 6, 5) << "" << ""
                                       << "NIFTYF090605|NIFTY JUN FUT";
+    QTest::newRow("no expiry") << "NIFTY" << "FUTSTK" << QDate() << "" << ""
+                               << "NIFTYF000000|NIFTY  FUT";
+    QTest::newRow("not ASCII, upper-cased as Unicode")
+        << "NIFTY" << "OPTIDX" << apr << QStringLiteral("\u0661\u0662") << QStringLiteral("c\u00e9\u00df")
+        << QStringLiteral("NIFTYP090430 0.0000 C\u00c9SS|NIFTY 30APR 0.0000 C\u00c9SS");
 }
 
 void TestSeriesCode::codes() {
@@ -79,6 +84,14 @@ void TestSeriesCode::codes() {
                             optionType),
              expected);
     QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+
+    // The same code and description apart in UTF-8, each appended after what
+    // its array holds.
+    QByteArray code("kept|"), name("x\xc3\xa9|");
+    appendSeriesCode(code, name, QStringLiteral("NIFTY"), symbol, instrument, expiry, strike, optionType);
+    const qsizetype bar = expected.indexOf(u'|');
+    QCOMPARE(QString::fromUtf8(code), QStringLiteral("kept|") + expected.left(bar));
+    QCOMPARE(QString::fromUtf8(name), QStringLiteral("x\u00e9|") + expected.mid(bar + 1));
 }
 
 // The code is built on the product code, the description on the symbol; Yes
