@@ -327,7 +327,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
         // A large file goes in without the staging table's indexes, which
         // are made again before the commit (a line of a trade file is some
         // 80 bytes or more, so this does not overestimate the rows).
-        DeferredIndexes indexes(db, QStringLiteral("vTrdImp"), size / 80);
+        SetAsideIndexes indexes(db, QStringLiteral("vTrdImp"), size / 80);
 
         SqliteStatement insert(db, QStringLiteral("INSERT INTO vTrdImp (%1) VALUES (%2)")
                                           .arg(QLatin1String(kInsertColumns),
@@ -423,7 +423,7 @@ ImportResult runTradeImport(ImportContext& ctx, const TradeLayout& layout) {
         }
         readFailed();
         layout.afterLastLine(db, ctx);
-        indexes.rebuild();
+        indexes.restore();
         tx.commit();
     } catch (const LineError& e) {
         result.outcome = ImportOutcome::Stopped;

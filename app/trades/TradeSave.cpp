@@ -189,28 +189,6 @@ double fourDecimals(double v) {
 
 } // namespace
 
-DeferredIndexes::DeferredIndexes(Database& db, const QString& table, qint64 rowsToAdd) : m_db(db) {
-    // The table's name comes from the caller's fixed text, never from outside.
-    const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();
-    if (rowsToAdd < 1000 || rowsToAdd < rows) return;
-    QStringList names;
-    QSqlQuery list = db.exec(QStringLiteral("SELECT il.name, m.sql FROM pragma_index_list(?) AS il "
-                                            "JOIN sqlite_master AS m ON m.type = 'index' AND m.name = il.name "
-                                            "WHERE il.\"unique\" = 0 AND il.origin = 'c' AND m.sql IS NOT NULL"),
-                             {table});
-    while (list.next()) {
-        names << list.value(0).toString();
-        m_definitions << list.value(1).toString();
-    }
-    for (const QString& name : names)
-        db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\""))));
-}
-
-void DeferredIndexes::rebuild() {
-    for (const QString& sql : m_definitions) m_db.exec(sql);
-    m_definitions.clear();
-}
-
 QString existingTradesQuestion(const QString& saudaDate) {
     return QStringLiteral("There are trades in following date '") + saudaDate +
            QStringLiteral("'\n\n Press 'D' to delete trades and import fresh trades again.\n"
@@ -317,7 +295,7 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
 
         // The day's trades go in without their indexes when they outnumber
         // the trades already there; the indexes are made again below.
-        DeferredIndexes indexes(db, QStringLiteral("Trade"), count);
+        SetAsideIndexes indexes(db, QStringLiteral("Trade"), count);
 
         Saver saver(ctx);
         saver.loadProducts();
@@ -418,7 +396,7 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
             }
         }
         rows.reset();
-        indexes.rebuild();
+        indexes.restore();
         result.seriesCreated = saver.created();
         tx.commit();
         result.saved = position;

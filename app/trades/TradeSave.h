@@ -65,25 +65,6 @@ struct SaveResult {
 
 SaveResult SaveImportedTrades(SaveContext& ctx);
 
-// Within a run's open transaction: the table's plain (not unique) indexes
-// dropped while many rows go in, and made again, each from its own stored
-// definition, by rebuild() before the run commits. Made again from the rows
-// in one sort, an index costs less than one b-tree insert per row; the
-// indexes after the run are the same. A rollback brings the dropped ones
-// back with everything else. The indexes are dropped only when the run adds
-// at least as many rows as the table holds (rows, expected rows).
-class DeferredIndexes {
-public:
-    DeferredIndexes(Database& db, const QString& table, qint64 rowsToAdd);
-    // Makes the dropped indexes again; throws DbError.
-    void rebuild();
-    bool deferred() const { return !m_definitions.isEmpty(); }
-
-private:
-    Database& m_db;
-    QStringList m_definitions;
-};
-
 inline const QString kSaveQuestion = QStringLiteral("Save Imported Trades ?");
 inline const QString kInvalidParty =
     QStringLiteral("Invalid Party Code Found In Trades, Pl. varify it again and then save trades.");
