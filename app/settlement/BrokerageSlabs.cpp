@@ -623,32 +623,55 @@ void TradeBook::setMark(int trade, bool buyerSide, double value) {
 
 int TradeBook::split(int trade, double excess, double newBOpen, double newSOpen) {
     // Every column the split copies is read from the stored row, except
-    // those the run changes, which come from the book.
-    static const QStringList fromBook = {QStringLiteral("BuyerPrice"), QStringLiteral("SellerPrice"),
-                                         QStringLiteral("BOpenPs"), QStringLiteral("SOpenPs")};
-    QStringList select;
-    for (const QString& c : trades::splitCopyColumns()) select << (fromBook.contains(c) ? QStringLiteral("?") : c);
-    const QString sql = QStringLiteral("INSERT INTO Trade (%1, Qty) SELECT %2, ? FROM Trade WHERE TradeId = ?")
-                            .arg(trades::splitCopyColumns().join(QStringLiteral(", ")),
-                                 select.join(QStringLiteral(", ")));
-    const TradeRec source = m_trades[static_cast<size_t>(trade)];
-    QVariantList values;
-    for (const QString& c : trades::splitCopyColumns()) {
-        if (c == QLatin1String("BuyerPrice"))
-            values << (source.buyerPriceNull ? QVariant() : QVariant(source.buyerPrice));
-        else if (c == QLatin1String("SellerPrice"))
-            values << (source.sellerPriceNull ? QVariant() : QVariant(source.sellerPrice));
-        else if (c == QLatin1String("BOpenPs"))
-            values << newBOpen;
-        else if (c == QLatin1String("SOpenPs"))
-            values << newSOpen;
+    // those the run changes, which come from the book. Prepared once a run.
+    if (!m_splitInsert) {
+        static const QStringList fromBook = {QStringLiteral("BuyerPrice"), QStringLiteral("SellerPrice"),
+                                             QStringLiteral("BOpenPs"), QStringLiteral("SOpenPs")};
+        QStringList select;
+        m_splitBound.clear();
+        for (const QString& c : trades::splitCopyColumns()) {
+            if (!fromBook.contains(c)) {
+                select << c;
+                continue;
+            }
+            select << QStringLiteral("?");
+            m_splitBound.push_back(static_cast<int>(fromBook.indexOf(c)));
+        }
+        const QString sql = QStringLiteral("INSERT INTO Trade (%1, Qty) SELECT %2, ? FROM Trade WHERE TradeId = ?")
+                                .arg(trades::splitCopyColumns().join(QStringLiteral(", ")),
+                                     select.join(QStringLiteral(", ")));
+        m_splitInsert = std::make_unique<SqliteStatement>(*m_ctx.db, sql);
+        m_splitResult =
+            std::make_unique<SqliteStatement>(*m_ctx.db, QStringLiteral("SELECT changes(), last_insert_rowid()"));
     }
-    values << excess << source.id;
-    QSqlQuery q = m_ctx.db->exec(sql, values);
-    if (q.numRowsAffected() != 1)
+    const TradeRec source = m_trades[static_cast<size_t>(trade)];
+    SqliteStatement& insert = *m_splitInsert;
+    int at = 1;
+    for (int column : m_splitBound) {
+        switch (column) {
+        case 0:
+            if (source.buyerPriceNull) insert.bindNull(at); else insert.bindDouble(at, source.buyerPrice);
+            break;
+        case 1:
+            if (source.sellerPriceNull) insert.bindNull(at); else insert.bindDouble(at, source.sellerPrice);
+            break;
+        case 2: insert.bindDouble(at, newBOpen); break;
+        default: insert.bindDouble(at, newSOpen); break;
+        }
+        ++at;
+    }
+    insert.bindDouble(at++, excess);
+    insert.bindDouble(at, static_cast<double>(source.id));
+    insert.exec();
+    SqliteStatement& result = *m_splitResult;
+    if (!result.next() || result.number(0) != 1) {
+        result.reset();
         throw DbError(QStringLiteral("There is no trade %1 to split.").arg(source.id));
+    }
+    const qint64 newId = static_cast<qint64>(result.number(1));
+    result.reset();
     TradeRec added = source;
-    added.id = q.lastInsertId().toLongLong();
+    added.id = newId;
     added.qty = excess;
     added.bOpen = newBOpen;
     added.sOpen = newSOpen;
@@ -759,7 +782,6 @@ StepOutcome runBrokerage(RunContext& ctx, const DailyRegisters& registers, Segme
         CacheSize cache(db, kRunCacheKiB);
         book = std::make_unique<TradeBook>(ctx, segment);
         registers::beginRun(ctx);
-
         const QStringList missing = book->partiesWithoutCode();
         if (!missing.isEmpty()) {
             if (prompter) prompter->setBusy(false);

@@ -250,6 +250,8 @@ private:
     std::vector<int> m_dirty;
     int m_today = -1;
     std::unique_ptr<SqliteStatement> m_update;
+    std::unique_ptr<SqliteStatement> m_splitInsert, m_splitResult;
+    std::vector<int> m_splitBound;   // which of the book's values each bound column takes
 };
 
 // The frame both runs share: the guard, the days from Date from to Date to,
