@@ -15,7 +15,7 @@ bool onSide(const TradeRec& t, int party, bool buyerSide) { return buyerSide ? t
 void priceDaily(TradeBook& book, const PartyGroup& row, const DaySummary& s, int type, bool buyerSide) {
     const SlabRow* slab = row.group->row(type);
     if (!slab) return;
-    for (int i : book.dayTrades(row.party, s.series)) {
+    for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (onSide(t, row.party, buyerSide) && book.inGroup(t, *row.group))
             book.price(i, buyerSide, *slab, *row.group, row.party, true);
@@ -45,7 +45,7 @@ void priceSquareUp(TradeBook& book, const PartyGroup& row, const DaySummary& s, 
         return;
     double limit = std::fabs(prior);
     std::vector<int> taken;
-    for (int i : book.dayTrades(row.party, s.series)) {
+    for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (onSide(t, row.party, buyerSide) && book.inGroup(t, *row.group)) taken.push_back(i);
     }
@@ -70,7 +70,7 @@ void priceSquareUp(TradeBook& book, const PartyGroup& row, const DaySummary& s, 
 void priceRepeat(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
     const SlabRow* slab = row.group->row(5);
     if (!slab || !(slab->dCount > 0)) return;
-    for (int i : book.dayTrades(row.party, s.series)) {
+    for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (!book.inGroup(t, *row.group)) continue;
         const double quotient = t.dCount / slab->dCount;
@@ -84,7 +84,7 @@ void markOpen(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
     if (s.quantity == 0) return;
     const QChar flag = row.group->trnType.isEmpty() ? QChar() : row.group->trnType[0];
     std::vector<int> trades;
-    for (int i : book.dayTrades(row.party, s.series))
+    for (int i : book.dayTrades(s))
         if (book.trade(i).flag == flag) trades.push_back(i);
     if (s.buyQty == 0) {
         for (int i : trades)

@@ -84,6 +84,8 @@ struct SlabGroup {
     QString startDt, endDt;
     int startDay = -1, endDay = -1;   // Julian days; -1 when the text is no date
     bool rpYes = false;
+    QChar flag;                       // the one-letter TrnType; null for any other
+    int rank = 0;                     // place in the run's order of groups; equal for groups that tie
     std::array<const SlabRow*, 6> byType{};  // index 1 .. 5
     const SlabRow* row(int type) const { return type >= 1 && type <= 5 ? byType[type] : nullptr; }
 };
@@ -94,6 +96,13 @@ public:
     SlabBook(Database& db, const QString& exchange, Segment segment);
     // The groups of a code (case ignored) for a trade flag that hold on a day.
     std::vector<const SlabGroup*> groupsFor(const QString& brkCode, QChar flag, int day) const;
+    // Every group of a code (case ignored); nothing when it has none.
+    const std::vector<const SlabGroup*>* groupsOf(const QString& brkCode) const;
+    // Whether a group holds for a trade flag on a day.
+    static bool holds(const SlabGroup& g, QChar flag, int day) {
+        return !g.flag.isNull() && g.flag == flag && g.startDay >= 0 && g.endDay >= 0 && g.startDay <= day &&
+               day <= g.endDay;
+    }
 
 private:
     Segment m_segment;
@@ -168,6 +177,8 @@ struct PartyGroup {
 // The day summary of a group row and series.
 struct DaySummary {
     int series = -1;
+    int trades = -1;          // the day's list of the party's trades in the series
+
     double quantity = 0;      // sold - bought
     double buyQty = 0, saleQty = 0;
     double buyValue = 0, saleValue = 0;
@@ -201,6 +212,9 @@ public:
 
     // The day's trades of a party in a series (indexes into trades()).
     const std::vector<int>& dayTrades(int party, int series) const;
+    const std::vector<int>& dayTrades(const DaySummary& s) const {
+        return s.trades >= 0 ? m_dayLists[static_cast<size_t>(s.trades)] : m_noTrades;
+    }
     // All the settlement's trades of a party in a series.
     const std::vector<int>& settlementTrades(int party, int series) const;
 
@@ -234,6 +248,8 @@ private:
         return (static_cast<quint64>(static_cast<quint32>(party)) << 32) | static_cast<quint32>(series);
     }
     void index(int trade, QHash<quint64, std::vector<int>>& into) const;
+    void indexDay(int trade);
+    void rankPartiesAndSeries();
 
     RunContext& m_ctx;
     Segment m_segment;
@@ -245,8 +261,20 @@ private:
     std::vector<TradeRec> m_trades;
     QHash<int, std::vector<int>> m_byDay;                  // exact day -> trades
     QHash<quint64, std::vector<int>> m_settlement;         // (party, series) -> trades
-    QHash<quint64, std::vector<int>> m_day;                // today's (party, series) -> trades
-    QHash<int, std::vector<int>> m_dayParty;               // today's party -> trades
+    // Today's (party, series) -> its list in m_dayLists; the lists and
+    // their storage are reused from day to day.
+    QHash<quint64, int> m_daySlot;
+    std::vector<std::vector<int>> m_dayLists;
+    size_t m_dayListsUsed = 0;
+    std::vector<std::vector<int>> m_dayParty;              // today's trades of each party
+    std::vector<int> m_dayPartiesTouched;
+    const std::vector<int> m_noTrades;
+    // Ranks in the run's orders, worked out once: parties by Group and
+    // PtyCode, series by name and code (case ignored; equal for ties).
+    std::vector<int> m_partyRank, m_seriesRank;
+    std::vector<const std::vector<const SlabGroup*>*> m_partyGroups;  // each party's slab groups
+    mutable std::vector<int> m_seriesSlot;                 // scratch of summaries(): series -> place
+    mutable std::vector<unsigned char> m_partyFlags;       // scratch of groupRows(): flags a party trades
     std::vector<int> m_dirty;
     int m_today = -1;
     std::unique_ptr<SqliteStatement> m_update;
