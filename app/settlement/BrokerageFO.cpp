@@ -28,14 +28,9 @@ void priceDaily(TradeBook& book, const PartyGroup& row, const DaySummary& s, int
 void priceSquareUp(TradeBook& book, const PartyGroup& row, const DaySummary& s, int firstDay, int day) {
     const SlabRow* slab = row.group->row(3);
     if (!slab) return;
-    double prior = 0;
-    for (int i : book.settlementTrades(row.party, s.series)) {
-        const TradeRec& t = book.trade(i);
-        const bool before = day == firstDay ? t.flag == u'B' : (t.day >= 0 && t.day < day);
-        if (!before || !book.inBand(t, *row.group)) continue;
-        if (t.seller == row.party) prior += t.qty;
-        if (t.buyer == row.party) prior -= t.qty;
-    }
+    // Without a side that trades more than the other nothing squares up.
+    if (!(s.saleQty > 0 && s.saleQty > s.buyQty) && !(s.buyQty > 0 && s.buyQty > s.saleQty)) return;
+    const double prior = book.priorPosition(row, s.series, firstDay, day);
     bool buyerSide;
     if (prior < 0 && s.saleQty > 0 && s.saleQty > s.buyQty)
         buyerSide = false;
@@ -121,17 +116,25 @@ void markOpen(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
 
 } // namespace
 
-StepOutcome CalcBrokerage_FO(RunContext& ctx, const DailyRegisters& registers) {
+void priceDerivativeSummary(TradeBook& book, const PartyGroup& row, const DaySummary& s, int firstDay) {
+    const bool buyerFirst = !(s.buyValue < s.saleValue);
+    priceDaily(book, row, s, 1, buyerFirst);
+    priceDaily(book, row, s, 2, !buyerFirst);
+    priceSquareUp(book, row, s, firstDay, book.at.day);
+    priceRepeat(book, row, s);
+    markOpen(book, row, s);
+}
+
+int derivativeFirstDay(const RunContext& ctx) {
     const QDate first = ctx.settlementFirstDay.isValid() ? ctx.settlementFirstDay : ctx.dateFrom;
-    const int firstDay = static_cast<int>(first.toJulianDay());
+    return static_cast<int>(first.toJulianDay());
+}
+
+StepOutcome CalcBrokerage_FO(RunContext& ctx, const DailyRegisters& registers) {
+    const int firstDay = derivativeFirstDay(ctx);
     return runBrokerage(ctx, registers, Segment::Derivative,
                         [firstDay](TradeBook& book, const PartyGroup& row, const DaySummary& s) {
-                            const bool buyerFirst = !(s.buyValue < s.saleValue);
-                            priceDaily(book, row, s, 1, buyerFirst);
-                            priceDaily(book, row, s, 2, !buyerFirst);
-                            priceSquareUp(book, row, s, firstDay, book.at.day);
-                            priceRepeat(book, row, s);
-                            markOpen(book, row, s);
+                            priceDerivativeSummary(book, row, s, firstDay);
                         });
 }
 

@@ -658,6 +658,54 @@ const std::vector<int>& TradeBook::settlementTrades(int party, int series) const
     return it == m_settlement.cend() ? kNoTrades : *it;
 }
 
+double TradeBook::priorPositionByWalk(const PartyGroup& row, int series, int firstDay, int day) const {
+    double prior = 0;
+    for (int i : settlementTrades(row.party, series)) {
+        const TradeRec& t = m_trades[static_cast<size_t>(i)];
+        const bool before = day == firstDay ? t.flag == u'B' : (t.day >= 0 && t.day < day);
+        if (!before || !inBand(t, *row.group)) continue;
+        if (t.seller == row.party) prior += t.qty;
+        if (t.buyer == row.party) prior -= t.qty;
+    }
+    return prior;
+}
+
+double TradeBook::priorPosition(const PartyGroup& row, int series, int firstDay, int day) {
+    if (day == firstDay) return priorPositionByWalk(row, series, firstDay, day);
+    const auto found = m_carried.find(key(row.party, series));
+    CarriedPosition& carried = found != m_carried.end() ? *found : m_carried[key(row.party, series)];
+    if (found == m_carried.end()) {
+        for (int i : settlementTrades(row.party, series))
+            if (m_trades[static_cast<size_t>(i)].day >= 0) carried.byDay.push_back(i);
+        std::stable_sort(carried.byDay.begin(), carried.byDay.end(), [this](int a, int b) {
+            return m_trades[static_cast<size_t>(a)].day < m_trades[static_cast<size_t>(b)].day;
+        });
+    }
+    GroupPosition* at = nullptr;
+    for (GroupPosition& g : carried.groups)
+        if (g.group == row.group) at = &g;
+    if (!at) {
+        carried.groups.push_back({});
+        at = &carried.groups.back();
+        at->group = row.group;
+    }
+    if (day < at->day) *at = GroupPosition{row.group};
+    // Whole numbers below 2^52 add up exactly in any order.
+    constexpr double kExact = 4503599627370496.0;
+    while (at->next < carried.byDay.size()) {
+        const TradeRec& t = m_trades[static_cast<size_t>(carried.byDay[at->next])];
+        if (t.day >= day) break;
+        ++at->next;
+        if (!inBand(t, *row.group)) continue;
+        if (t.qty != std::floor(t.qty) || !(std::fabs(t.qty) < kExact)) at->whole = false;
+        if (t.seller == row.party) at->position += t.qty;
+        if (t.buyer == row.party) at->position -= t.qty;
+    }
+    at->day = day;
+    if (!at->whole || !(std::fabs(at->position) < kExact)) return priorPositionByWalk(row, series, firstDay, day);
+    return at->position;
+}
+
 void TradeBook::price(int trade, bool buyerSide, const SlabRow& row, const SlabGroup& g, int party, bool atLeastTwo) {
     TradeRec& t = m_trades[static_cast<size_t>(trade)];
     const SeriesInfo& s = m_series[static_cast<size_t>(t.series)];
@@ -761,6 +809,17 @@ int TradeBook::split(int trade, double excess, double newBOpen, double newSOpen)
     m_byDay[added.day].push_back(index);
     this->index(index, m_settlement);
     indexDay(index);
+    // The new row follows its source in the carried day order, where the
+    // positions before its day have not reached it yet.
+    for (int side = 0; side < 2; ++side) {
+        const int p = side == 0 ? added.buyer : added.seller;
+        if (p < 0 || (side == 1 && p == added.buyer)) continue;
+        const auto c = m_carried.find(key(p, added.series));
+        if (c == m_carried.end()) continue;
+        std::vector<int>& byDay = c->byDay;
+        const auto source = std::find(byDay.begin(), byDay.end(), trade);
+        if (source != byDay.end()) byDay.insert(source + 1, index);
+    }
 
     TradeRec& t = m_trades[static_cast<size_t>(trade)];
     t.qty -= excess;

@@ -223,6 +223,16 @@ public:
     const PartyInfo& party(int i) const { return m_parties[static_cast<size_t>(i)]; }
     const SeriesInfo& series(int i) const { return m_series[static_cast<size_t>(i)]; }
 
+    // The party's net position in the series before a day (sold - bought)
+    // over its trades in the group's price band: on the settlement's first
+    // day its "B" rows, on a later day its rows dated before the day. Carried
+    // from day to day as the run moves on; walked in full on the first day
+    // and whenever the quantities are not whole numbers (whose sum could then
+    // depend on the order of the additions).
+    double priorPosition(const PartyGroup& row, int series, int firstDay, int day);
+    // The same, walked over every trade of the party in the series.
+    double priorPositionByWalk(const PartyGroup& row, int series, int firstDay, int day) const;
+
     // Prices a side of a trade with a slab row; decimals: the client price's.
     void price(int trade, bool buyerSide, const SlabRow& row, const SlabGroup& g, int party, bool atLeastTwo);
     void setMark(int trade, bool buyerSide, double value);
@@ -279,6 +289,20 @@ private:
     int m_today = -1;
     std::unique_ptr<SqliteStatement> m_update;
     std::unique_ptr<SqliteStatement> m_splitInsert, m_splitResult;
+    // The carried positions: per party and series its trades by day, and per
+    // slab group how far they have been added up.
+    struct GroupPosition {
+        const SlabGroup* group = nullptr;
+        size_t next = 0;          // trades of byDay added so far
+        int day = 0;              // the day the position is before
+        double position = 0;
+        bool whole = true;        // every quantity added was a whole number
+    };
+    struct CarriedPosition {
+        std::vector<int> byDay;   // dated trades, by day then TradeId
+        std::vector<GroupPosition> groups;
+    };
+    QHash<quint64, CarriedPosition> m_carried;
     std::vector<int> m_splitBound;   // which of the book's values each bound column takes
 };
 
