@@ -11,10 +11,12 @@ namespace {
 
 bool onSide(const TradeRec& t, int party, bool buyerSide) { return buyerSide ? t.buyer == party : t.seller == party; }
 
-// The party's trades of the product that day with the group's flag.
-std::vector<int> flagTrades(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
+// The party's trades of the product that day with the group's flag (in a
+// list reused from call to call).
+const std::vector<int>& flagTrades(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
+    static thread_local std::vector<int> out;
     const QChar flag = row.group->trnType.isEmpty() ? QChar() : row.group->trnType[0];
-    std::vector<int> out;
+    out.clear();
     for (int i : book.dayTrades(s))
         if (book.trade(i).flag == flag) out.push_back(i);
     return out;

@@ -39,7 +39,8 @@ void priceSquareUp(TradeBook& book, const PartyGroup& row, const DaySummary& s, 
     else
         return;
     double limit = std::fabs(prior);
-    std::vector<int> taken;
+    static thread_local std::vector<int> taken;  // reused from summary to summary
+    taken.clear();
     for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (onSide(t, row.party, buyerSide) && book.inGroup(t, *row.group)) taken.push_back(i);
@@ -78,7 +79,9 @@ void priceRepeat(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
 void markOpen(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
     if (s.quantity == 0) return;
     const QChar flag = row.group->trnType.isEmpty() ? QChar() : row.group->trnType[0];
-    std::vector<int> trades;
+    static thread_local std::vector<int> trades, open;  // reused from summary to summary
+    trades.clear();
+    open.clear();
     for (int i : book.dayTrades(s))
         if (book.trade(i).flag == flag) trades.push_back(i);
     if (s.buyQty == 0) {
@@ -92,7 +95,6 @@ void markOpen(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
         return;
     }
     const bool buyerOpen = s.buyQty > s.saleQty;
-    std::vector<int> open;
     for (int i : trades)
         if (onSide(book.trade(i), row.party, buyerOpen)) open.push_back(i);
     std::stable_sort(open.begin(), open.end(), [&](int a, int b) {

@@ -612,8 +612,8 @@ bool TradeBook::inGroup(const TradeRec& t, const SlabGroup& g) const {
     return true;
 }
 
-std::vector<DaySummary> TradeBook::summaries(const PartyGroup& row) const {
-    std::vector<DaySummary> out;
+void TradeBook::summaries(const PartyGroup& row, std::vector<DaySummary>& out) const {
+    out.clear();
     const std::vector<int>& mine = m_dayParty[static_cast<size_t>(row.party)];
     const bool derivative = m_segment == Segment::Derivative;
     for (int i : mine) {
@@ -645,7 +645,6 @@ std::vector<DaySummary> TradeBook::summaries(const PartyGroup& row) const {
     std::sort(out.begin(), out.end(), [&](const DaySummary& a, const DaySummary& b) {
         return m_seriesRank[static_cast<size_t>(a.series)] < m_seriesRank[static_cast<size_t>(b.series)];
     });
-    return out;
 }
 
 const std::vector<int>& TradeBook::dayTrades(int party, int series) const {
@@ -671,7 +670,8 @@ double TradeBook::priorPositionByWalk(const PartyGroup& row, int series, int fir
 }
 
 double TradeBook::priorPosition(const PartyGroup& row, int series, int firstDay, int day) {
-    if (day == firstDay) return priorPositionByWalk(row, series, firstDay, day);
+    if (day == firstDay || settlementTrades(row.party, series).size() < carryFrom)
+        return priorPositionByWalk(row, series, firstDay, day);
     const auto found = m_carried.find(key(row.party, series));
     CarriedPosition& carried = found != m_carried.end() ? *found : m_carried[key(row.party, series)];
     if (found == m_carried.end()) {
@@ -939,9 +939,11 @@ StepOutcome runBrokerage(RunContext& ctx, const DailyRegisters& registers, Segme
                     progress->setStatus(QStringLiteral("Calc. Brkg. For '%1' ...").arg(dayText(day)));
                 }
                 qint64 done = 0;
+                std::vector<DaySummary> summaries;
                 for (const PartyGroup& row : rows) {
                     book->at.party = row.party;
-                    for (const DaySummary& s : book->summaries(row)) {
+                    book->summaries(row, summaries);
+                    for (const DaySummary& s : summaries) {
                         book->at.series = s.series;
                         perSummary(*book, row, s);
                     }

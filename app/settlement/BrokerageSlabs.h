@@ -201,8 +201,8 @@ public:
     // Opens the day: its trade lists; the open marks of its trades of the
     // run's flags are set to 0 (written with the day's other changes).
     void beginDay(int day);
-    // The day summaries of a group row, ordered by series name.
-    std::vector<DaySummary> summaries(const PartyGroup& row) const;
+    // The day summaries of a group row, ordered by series name, into `out`.
+    void summaries(const PartyGroup& row, std::vector<DaySummary>& out) const;
 
     // Whether a trade passes the group's filter (flag, price band, product,
     // product type) and the band alone.
@@ -232,6 +232,9 @@ public:
     double priorPosition(const PartyGroup& row, int series, int firstDay, int day);
     // The same, walked over every trade of the party in the series.
     double priorPositionByWalk(const PartyGroup& row, int series, int firstDay, int day) const;
+    // A party's trades in a series up to this many are walked each time:
+    // below it the walk costs less than what carrying needs.
+    size_t carryFrom = 16;
 
     // Prices a side of a trade with a slab row; decimals: the client price's.
     void price(int trade, bool buyerSide, const SlabRow& row, const SlabGroup& g, int party, bool atLeastTwo);

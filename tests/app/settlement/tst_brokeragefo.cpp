@@ -191,6 +191,7 @@ private slots:
         QStringList differ;
         QSet<QString> heldBefore;  // party, series and day of a position not 0 after the first day
         const SummaryStep step = [&](TradeBook& book, const PartyGroup& row, const DaySummary& s) {
+            book.carryFrom = 0;  // every position carried, however few its trades
             if (row.group->row(3)) {
                 const int day = book.at.day;
                 const double carried = book.priorPosition(row, s.series, firstDay, day);
