@@ -210,6 +210,7 @@ SlabBook::SlabBook(Database& db, const QString& exchange, Segment segment) : m_s
             if (group->trnType.size() == 1) group->flag = group->trnType[0];
             g = group.get();
             m_byCode[row->brkCode.toUpper()].push_back(g);
+            group->id = static_cast<int>(m_groups.size());
             m_groups.push_back(std::move(group));
         }
         if (row->brkType >= 1 && row->brkType <= 5 && !g->byType[static_cast<size_t>(row->brkType)])
@@ -478,6 +479,7 @@ void TradeBook::rankPartiesAndSeries() {
     m_dayParty.assign(m_parties.size(), {});
     m_partyFlags.assign(m_parties.size(), 0);
     m_seriesSlot.assign(m_series.size(), -1);
+    m_groupSeries.assign(m_slabs->groupCount(), {});
 }
 
 void TradeBook::index(int trade, QHash<quint64, std::vector<int>>& into) const {
@@ -604,12 +606,17 @@ bool TradeBook::inBand(const TradeRec& t, const SlabGroup& g) const {
 bool TradeBook::inGroup(const TradeRec& t, const SlabGroup& g) const {
     if (g.trnType.size() != 1 || t.flag != g.trnType[0]) return false;
     if (!inBand(t, g)) return false;
-    const SeriesInfo& s = m_series[static_cast<size_t>(t.series)];
-    if (!g.scpCode.isEmpty() && !s.productCode.startsWith(g.scpCode, Qt::CaseInsensitive)) return false;
-    if (m_segment == Segment::Derivative && !g.scpType.isEmpty() &&
-        !s.scpType.startsWith(g.scpType, Qt::CaseInsensitive))
-        return false;
-    return true;
+    const bool byType = m_segment == Segment::Derivative && !g.scpType.isEmpty();
+    if (g.scpCode.isEmpty() && !byType) return true;
+    std::vector<signed char>& known = m_groupSeries[static_cast<size_t>(g.id)];
+    if (known.empty()) known.assign(m_series.size(), -1);
+    signed char& match = known[static_cast<size_t>(t.series)];
+    if (match < 0) {
+        const SeriesInfo& s = m_series[static_cast<size_t>(t.series)];
+        match = (g.scpCode.isEmpty() || s.productCode.startsWith(g.scpCode, Qt::CaseInsensitive)) &&
+                (!byType || s.scpType.startsWith(g.scpType, Qt::CaseInsensitive));
+    }
+    return match;
 }
 
 void TradeBook::summaries(const PartyGroup& row, std::vector<DaySummary>& out) const {
@@ -658,8 +665,12 @@ const std::vector<int>& TradeBook::settlementTrades(int party, int series) const
 }
 
 double TradeBook::priorPositionByWalk(const PartyGroup& row, int series, int firstDay, int day) const {
+    return walkPosition(settlementTrades(row.party, series), row, firstDay, day);
+}
+
+double TradeBook::walkPosition(const std::vector<int>& trades, const PartyGroup& row, int firstDay, int day) const {
     double prior = 0;
-    for (int i : settlementTrades(row.party, series)) {
+    for (int i : trades) {
         const TradeRec& t = m_trades[static_cast<size_t>(i)];
         const bool before = day == firstDay ? t.flag == u'B' : (t.day >= 0 && t.day < day);
         if (!before || !inBand(t, *row.group)) continue;
@@ -670,12 +681,12 @@ double TradeBook::priorPositionByWalk(const PartyGroup& row, int series, int fir
 }
 
 double TradeBook::priorPosition(const PartyGroup& row, int series, int firstDay, int day) {
-    if (day == firstDay || settlementTrades(row.party, series).size() < carryFrom)
-        return priorPositionByWalk(row, series, firstDay, day);
+    const std::vector<int>& all = settlementTrades(row.party, series);
+    if (day == firstDay || all.size() < carryFrom) return walkPosition(all, row, firstDay, day);
     const auto found = m_carried.find(key(row.party, series));
     CarriedPosition& carried = found != m_carried.end() ? *found : m_carried[key(row.party, series)];
     if (found == m_carried.end()) {
-        for (int i : settlementTrades(row.party, series))
+        for (int i : all)
             if (m_trades[static_cast<size_t>(i)].day >= 0) carried.byDay.push_back(i);
         std::stable_sort(carried.byDay.begin(), carried.byDay.end(), [this](int a, int b) {
             return m_trades[static_cast<size_t>(a)].day < m_trades[static_cast<size_t>(b)].day;

@@ -86,6 +86,7 @@ struct SlabGroup {
     bool rpYes = false;
     QChar flag;                       // the one-letter TrnType; null for any other
     int rank = 0;                     // place in the run's order of groups; equal for groups that tie
+    int id = 0;                       // its index among the book's groups
     std::array<const SlabRow*, 6> byType{};  // index 1 .. 5
     const SlabRow* row(int type) const { return type >= 1 && type <= 5 ? byType[type] : nullptr; }
 };
@@ -96,6 +97,7 @@ public:
     SlabBook(Database& db, const QString& exchange, Segment segment);
     // The groups of a code (case ignored) for a trade flag that hold on a day.
     std::vector<const SlabGroup*> groupsFor(const QString& brkCode, QChar flag, int day) const;
+    size_t groupCount() const { return m_groups.size(); }
     // Every group of a code (case ignored); nothing when it has none.
     const std::vector<const SlabGroup*>* groupsOf(const QString& brkCode) const;
     // Whether a group holds for a trade flag on a day.
@@ -263,6 +265,7 @@ private:
     void index(int trade, QHash<quint64, std::vector<int>>& into) const;
     void indexDay(int trade);
     void rankPartiesAndSeries();
+    double walkPosition(const std::vector<int>& trades, const PartyGroup& row, int firstDay, int day) const;
 
     RunContext& m_ctx;
     Segment m_segment;
@@ -286,6 +289,9 @@ private:
     // PtyCode, series by name and code (case ignored; equal for ties).
     std::vector<int> m_partyRank, m_seriesRank;
     std::vector<const std::vector<const SlabGroup*>*> m_partyGroups;  // each party's slab groups
+    // Whether a series passes a group's product and product type, per group
+    // and series as first asked (-1 not yet); empty for a group without either.
+    mutable std::vector<std::vector<signed char>> m_groupSeries;
     mutable std::vector<int> m_seriesSlot;                 // scratch of summaries(): series -> place
     mutable std::vector<unsigned char> m_partyFlags;       // scratch of groupRows(): flags a party trades
     std::vector<int> m_dirty;
