@@ -11,11 +11,13 @@ namespace {
 
 bool onSide(const TradeRec& t, int party, bool buyerSide) { return buyerSide ? t.buyer == party : t.seller == party; }
 
-// The party's trades of the product that day with the group's flag.
-std::vector<int> flagTrades(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
+// The party's trades of the product that day with the group's flag (in a
+// list reused from call to call).
+const std::vector<int>& flagTrades(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
+    static thread_local std::vector<int> out;
     const QChar flag = row.group->trnType.isEmpty() ? QChar() : row.group->trnType[0];
-    std::vector<int> out;
-    for (int i : book.dayTrades(row.party, s.series))
+    out.clear();
+    for (int i : book.dayTrades(s))
         if (book.trade(i).flag == flag) out.push_back(i);
     return out;
 }
@@ -71,7 +73,7 @@ void markEarliest(TradeBook& book, const PartyGroup& row, const DaySummary& s, b
 void priceDaily(TradeBook& book, const PartyGroup& row, const DaySummary& s, int type, bool buyerSide) {
     const SlabRow* slab = row.group->row(type);
     if (!slab) return;
-    for (int i : book.dayTrades(row.party, s.series)) {
+    for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (onSide(t, row.party, buyerSide) && book.inGroup(t, *row.group))
             book.price(i, buyerSide, *slab, *row.group, row.party, false);
@@ -83,7 +85,7 @@ void priceDelivery(TradeBook& book, const PartyGroup& row, const DaySummary& s) 
     if (!slab) return;
     const SlabGroup& g = *row.group;
     if (book.series(s.series).tradeToTrade) {
-        for (int i : book.dayTrades(row.party, s.series)) {
+        for (int i : book.dayTrades(s)) {
             const TradeRec& t = book.trade(i);
             if (!book.inGroup(t, g)) continue;
             const bool buyerMarked = t.buyer == row.party && t.bOpen != 0;
@@ -103,7 +105,7 @@ void priceDelivery(TradeBook& book, const PartyGroup& row, const DaySummary& s) 
     }
     if (position == 0) return;
     const bool buyerSide = position < 0;
-    for (int i : book.dayTrades(row.party, s.series)) {
+    for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (!onSide(t, row.party, buyerSide) || !book.inGroup(t, g)) continue;
         if ((buyerSide ? t.bOpen : t.sOpen) != 0) book.price(i, buyerSide, *slab, g, row.party, false);

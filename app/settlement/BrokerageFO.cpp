@@ -15,7 +15,7 @@ bool onSide(const TradeRec& t, int party, bool buyerSide) { return buyerSide ? t
 void priceDaily(TradeBook& book, const PartyGroup& row, const DaySummary& s, int type, bool buyerSide) {
     const SlabRow* slab = row.group->row(type);
     if (!slab) return;
-    for (int i : book.dayTrades(row.party, s.series)) {
+    for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (onSide(t, row.party, buyerSide) && book.inGroup(t, *row.group))
             book.price(i, buyerSide, *slab, *row.group, row.party, true);
@@ -28,14 +28,9 @@ void priceDaily(TradeBook& book, const PartyGroup& row, const DaySummary& s, int
 void priceSquareUp(TradeBook& book, const PartyGroup& row, const DaySummary& s, int firstDay, int day) {
     const SlabRow* slab = row.group->row(3);
     if (!slab) return;
-    double prior = 0;
-    for (int i : book.settlementTrades(row.party, s.series)) {
-        const TradeRec& t = book.trade(i);
-        const bool before = day == firstDay ? t.flag == u'B' : (t.day >= 0 && t.day < day);
-        if (!before || !book.inBand(t, *row.group)) continue;
-        if (t.seller == row.party) prior += t.qty;
-        if (t.buyer == row.party) prior -= t.qty;
-    }
+    // Without a side that trades more than the other nothing squares up.
+    if (!(s.saleQty > 0 && s.saleQty > s.buyQty) && !(s.buyQty > 0 && s.buyQty > s.saleQty)) return;
+    const double prior = book.priorPosition(row, s.series, firstDay, day);
     bool buyerSide;
     if (prior < 0 && s.saleQty > 0 && s.saleQty > s.buyQty)
         buyerSide = false;
@@ -44,8 +39,9 @@ void priceSquareUp(TradeBook& book, const PartyGroup& row, const DaySummary& s, 
     else
         return;
     double limit = std::fabs(prior);
-    std::vector<int> taken;
-    for (int i : book.dayTrades(row.party, s.series)) {
+    static thread_local std::vector<int> taken;  // reused from summary to summary
+    taken.clear();
+    for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (onSide(t, row.party, buyerSide) && book.inGroup(t, *row.group)) taken.push_back(i);
     }
@@ -70,7 +66,7 @@ void priceSquareUp(TradeBook& book, const PartyGroup& row, const DaySummary& s, 
 void priceRepeat(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
     const SlabRow* slab = row.group->row(5);
     if (!slab || !(slab->dCount > 0)) return;
-    for (int i : book.dayTrades(row.party, s.series)) {
+    for (int i : book.dayTrades(s)) {
         const TradeRec& t = book.trade(i);
         if (!book.inGroup(t, *row.group)) continue;
         const double quotient = t.dCount / slab->dCount;
@@ -83,8 +79,10 @@ void priceRepeat(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
 void markOpen(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
     if (s.quantity == 0) return;
     const QChar flag = row.group->trnType.isEmpty() ? QChar() : row.group->trnType[0];
-    std::vector<int> trades;
-    for (int i : book.dayTrades(row.party, s.series))
+    static thread_local std::vector<int> trades, open;  // reused from summary to summary
+    trades.clear();
+    open.clear();
+    for (int i : book.dayTrades(s))
         if (book.trade(i).flag == flag) trades.push_back(i);
     if (s.buyQty == 0) {
         for (int i : trades)
@@ -97,7 +95,6 @@ void markOpen(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
         return;
     }
     const bool buyerOpen = s.buyQty > s.saleQty;
-    std::vector<int> open;
     for (int i : trades)
         if (onSide(book.trade(i), row.party, buyerOpen)) open.push_back(i);
     std::stable_sort(open.begin(), open.end(), [&](int a, int b) {
@@ -121,17 +118,25 @@ void markOpen(TradeBook& book, const PartyGroup& row, const DaySummary& s) {
 
 } // namespace
 
-StepOutcome CalcBrokerage_FO(RunContext& ctx, const DailyRegisters& registers) {
+void priceDerivativeSummary(TradeBook& book, const PartyGroup& row, const DaySummary& s, int firstDay) {
+    const bool buyerFirst = !(s.buyValue < s.saleValue);
+    priceDaily(book, row, s, 1, buyerFirst);
+    priceDaily(book, row, s, 2, !buyerFirst);
+    priceSquareUp(book, row, s, firstDay, book.at.day);
+    priceRepeat(book, row, s);
+    markOpen(book, row, s);
+}
+
+int derivativeFirstDay(const RunContext& ctx) {
     const QDate first = ctx.settlementFirstDay.isValid() ? ctx.settlementFirstDay : ctx.dateFrom;
-    const int firstDay = static_cast<int>(first.toJulianDay());
+    return static_cast<int>(first.toJulianDay());
+}
+
+StepOutcome CalcBrokerage_FO(RunContext& ctx, const DailyRegisters& registers) {
+    const int firstDay = derivativeFirstDay(ctx);
     return runBrokerage(ctx, registers, Segment::Derivative,
                         [firstDay](TradeBook& book, const PartyGroup& row, const DaySummary& s) {
-                            const bool buyerFirst = !(s.buyValue < s.saleValue);
-                            priceDaily(book, row, s, 1, buyerFirst);
-                            priceDaily(book, row, s, 2, !buyerFirst);
-                            priceSquareUp(book, row, s, firstDay, book.at.day);
-                            priceRepeat(book, row, s);
-                            markOpen(book, row, s);
+                            priceDerivativeSummary(book, row, s, firstDay);
                         });
 }
 

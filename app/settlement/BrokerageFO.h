@@ -12,4 +12,14 @@ namespace quillon::settlement {
 
 StepOutcome CalcBrokerage_FO(RunContext& ctx, const DailyRegisters& registers);
 
+class TradeBook;
+struct PartyGroup;
+struct DaySummary;
+
+// The run's work on one day summary of a group row: the daily sides, the
+// square-up, the repeat brokerage and the open marks, in that order.
+void priceDerivativeSummary(TradeBook& book, const PartyGroup& row, const DaySummary& s, int firstDay);
+// The settlement's first day as the run takes it (Date from when unknown), as a Julian day.
+int derivativeFirstDay(const RunContext& ctx);
+
 } // namespace quillon::settlement

@@ -207,14 +207,51 @@ SlabBook::SlabBook(Database& db, const QString& exchange, Segment segment) : m_s
             group->startDay = julian(row->startDt);
             group->endDay = julian(row->endDt);
             group->rpYes = sameText(row->rpFlag, QStringLiteral("Yes")) && m_segment == Segment::Derivative;
+            if (group->trnType.size() == 1) group->flag = group->trnType[0];
             g = group.get();
             m_byCode[row->brkCode.toUpper()].push_back(g);
+            group->id = static_cast<int>(m_groups.size());
             m_groups.push_back(std::move(group));
         }
         if (row->brkType >= 1 && row->brkType <= 5 && !g->byType[static_cast<size_t>(row->brkType)])
             g->byType[static_cast<size_t>(row->brkType)] = row.get();
         m_rows.push_back(std::move(row));
     }
+    // The run's order of groups (after the party): code, flag, product type,
+    // product, RP flag (derivatives), then band and dates so that groups
+    // differing only there still have a fixed order. A band that is no
+    // number selects no trade; it is put first.
+    const bool derivative = m_segment == Segment::Derivative;
+    const auto compareNumber = [](double a, double b) {
+        const bool x = std::isnan(a), y = std::isnan(b);
+        if (x || y) return x == y ? 0 : x ? -1 : 1;
+        return a < b ? -1 : b < a ? 1 : 0;
+    };
+    const auto compareGroups = [&](const SlabGroup& g, const SlabGroup& h) {
+        int c = compareText(g.brkCode, h.brkCode);
+        if (!c) c = compareText(g.trnType, h.trnType);
+        if (!c) c = compareText(g.scpType, h.scpType);
+        if (!c) c = compareText(g.scpCode, h.scpCode);
+        if (!c && derivative) c = compareText(g.rpFlag, h.rpFlag);
+        if (!c) c = compareNumber(g.rateFrom, h.rateFrom);
+        if (!c) c = compareNumber(g.rateTo, h.rateTo);
+        if (!c) c = g.startDay < h.startDay ? -1 : h.startDay < g.startDay ? 1 : 0;
+        if (!c) c = g.endDay < h.endDay ? -1 : h.endDay < g.endDay ? 1 : 0;
+        return c;
+    };
+    std::vector<SlabGroup*> order;
+    order.reserve(m_groups.size());
+    for (const auto& g : m_groups) order.push_back(g.get());
+    std::sort(order.begin(), order.end(),
+              [&](const SlabGroup* a, const SlabGroup* b) { return compareGroups(*a, *b) < 0; });
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i]->rank = i > 0 && compareGroups(*order[i - 1], *order[i]) == 0 ? order[i - 1]->rank
+                                                                               : static_cast<int>(i);
+}
+
+const std::vector<const SlabGroup*>* SlabBook::groupsOf(const QString& brkCode) const {
+    const auto it = m_byCode.constFind(brkCode.trimmed().toUpper());
+    return it == m_byCode.cend() ? nullptr : &*it;
 }
 
 std::vector<const SlabGroup*> SlabBook::groupsFor(const QString& brkCode, QChar flag, int day) const {
@@ -222,9 +259,7 @@ std::vector<const SlabGroup*> SlabBook::groupsFor(const QString& brkCode, QChar 
     const auto it = m_byCode.constFind(brkCode.trimmed().toUpper());
     if (it == m_byCode.cend()) return out;
     for (const SlabGroup* g : *it)
-        if (g->trnType.size() == 1 && g->trnType[0] == flag && g->startDay >= 0 && g->endDay >= 0 &&
-            g->startDay <= day && day <= g->endDay)
-            out.push_back(g);
+        if (holds(*g, flag, day)) out.push_back(g);
     return out;
 }
 
@@ -409,6 +444,42 @@ void TradeBook::load() {
         for (auto& list : m_byDay) std::sort(list.begin(), list.end(), byId);
         for (auto& list : m_settlement) std::sort(list.begin(), list.end(), byId);
     }
+    rankPartiesAndSeries();
+}
+
+void TradeBook::rankPartiesAndSeries() {
+    const auto rank = [](size_t n, const auto& compare) {
+        std::vector<int> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+        std::vector<int> ranks(n);
+        for (size_t i = 0; i < n; ++i)
+            ranks[static_cast<size_t>(order[i])] =
+                i > 0 && compare(order[i - 1], order[i]) == 0 ? ranks[static_cast<size_t>(order[i - 1])]
+                                                              : static_cast<int>(i);
+        return ranks;
+    };
+    m_partyRank = rank(m_parties.size(), [this](int a, int b) {
+        const PartyInfo& x = m_parties[static_cast<size_t>(a)];
+        const PartyInfo& y = m_parties[static_cast<size_t>(b)];
+        const int c = compareText(x.group, y.group);
+        return c != 0 ? c : compareText(x.code, y.code);
+    });
+    m_seriesRank = rank(m_series.size(), [this](int a, int b) {
+        const SeriesInfo& x = m_series[static_cast<size_t>(a)];
+        const SeriesInfo& y = m_series[static_cast<size_t>(b)];
+        const int c = compareText(x.name, y.name);
+        return c != 0 ? c : compareText(x.code, y.code);
+    });
+    m_partyGroups.assign(m_parties.size(), nullptr);
+    for (size_t p = 0; p < m_parties.size(); ++p) {
+        const PartyInfo& party = m_parties[p];
+        if (!party.noCode && !party.brkCode.isEmpty()) m_partyGroups[p] = m_slabs->groupsOf(party.brkCode);
+    }
+    m_dayParty.assign(m_parties.size(), {});
+    m_partyFlags.assign(m_parties.size(), 0);
+    m_seriesSlot.assign(m_series.size(), -1);
+    m_groupSeries.assign(m_slabs->groupCount(), {});
 }
 
 void TradeBook::index(int trade, QHash<quint64, std::vector<int>>& into) const {
@@ -445,52 +516,68 @@ std::vector<PartyGroup> TradeBook::groupRows(int day) const {
     std::vector<PartyGroup> rows;
     const auto it = m_byDay.constFind(day);
     if (it == m_byDay.cend()) return rows;
-    const QString flags = runFlags(m_segment);
-    // The flags each party trades in that day.
-    QHash<int, QString> partyFlags;
+    // The flags each party trades in that day (a bit each of T, E, B, C).
+    static constexpr char16_t kFlags[] = u"TEBC";
+    const int flagCount = m_segment == Segment::Derivative ? 4 : 2;
+    std::vector<int> parties;
     for (int i : *it) {
         const TradeRec& t = m_trades[static_cast<size_t>(i)];
-        if (!flags.contains(t.flag)) continue;
+        int bit = -1;
+        for (int f = 0; f < flagCount; ++f)
+            if (t.flag == QChar(kFlags[f])) bit = f;
+        if (bit < 0) continue;
         for (int p : {t.buyer, t.seller}) {
             if (p < 0) continue;
-            QString& f = partyFlags[p];
-            if (!f.contains(t.flag)) f.append(t.flag);
+            unsigned char& seen = m_partyFlags[static_cast<size_t>(p)];
+            if (!seen) parties.push_back(p);
+            seen |= static_cast<unsigned char>(1u << bit);
         }
     }
-    for (auto p = partyFlags.cbegin(); p != partyFlags.cend(); ++p) {
-        const PartyInfo& party = m_parties[static_cast<size_t>(p.key())];
-        if (party.noCode || party.brkCode.isEmpty()) continue;
-        for (QChar f : p.value())
-            for (const SlabGroup* g : m_slabs->groupsFor(party.brkCode, f, day)) rows.push_back({p.key(), g});
+    for (int p : parties) {
+        unsigned char& seen = m_partyFlags[static_cast<size_t>(p)];
+        const std::vector<const SlabGroup*>* groups = m_partyGroups[static_cast<size_t>(p)];
+        if (groups)
+            for (int f = 0; f < flagCount; ++f)
+                if (seen & (1u << f))
+                    for (const SlabGroup* g : *groups)
+                        if (SlabBook::holds(*g, QChar(kFlags[f]), day)) rows.push_back({p, g});
+        seen = 0;
     }
-    const bool derivative = m_segment == Segment::Derivative;
+    // By Group and PtyCode of the party, then the group's own order.
     std::sort(rows.begin(), rows.end(), [&](const PartyGroup& a, const PartyGroup& b) {
-        const PartyInfo& x = m_parties[static_cast<size_t>(a.party)];
-        const PartyInfo& y = m_parties[static_cast<size_t>(b.party)];
-        const SlabGroup& g = *a.group;
-        const SlabGroup& h = *b.group;
-        int c = compareText(x.group, y.group);
-        if (!c) c = compareText(x.code, y.code);
-        if (!c) c = compareText(g.brkCode, h.brkCode);
-        if (!c) c = compareText(g.trnType, h.trnType);
-        if (!c) c = compareText(g.scpType, h.scpType);
-        if (!c) c = compareText(g.scpCode, h.scpCode);
-        if (!c && derivative) c = compareText(g.rpFlag, h.rpFlag);
-        // Groups that differ only in band or dates: a fixed order all the same.
-        if (!c && g.rateFrom != h.rateFrom) return g.rateFrom < h.rateFrom;
-        if (!c && g.rateTo != h.rateTo) return g.rateTo < h.rateTo;
-        if (!c && g.startDay != h.startDay) return g.startDay < h.startDay;
-        if (!c && g.endDay != h.endDay) return g.endDay < h.endDay;
-        if (!c) return a.party < b.party;
-        return c < 0;
+        const int x = m_partyRank[static_cast<size_t>(a.party)];
+        const int y = m_partyRank[static_cast<size_t>(b.party)];
+        if (x != y) return x < y;
+        if (a.group->rank != b.group->rank) return a.group->rank < b.group->rank;
+        return a.party < b.party;
     });
     return rows;
 }
 
+void TradeBook::indexDay(int trade) {
+    const TradeRec& t = m_trades[static_cast<size_t>(trade)];
+    const auto add = [&](int p) {
+        int& slot = m_daySlot[key(p, t.series)];
+        if (slot == 0) {
+            if (m_dayListsUsed == m_dayLists.size()) m_dayLists.emplace_back();
+            m_dayLists[m_dayListsUsed].clear();
+            slot = static_cast<int>(++m_dayListsUsed);  // stored one up: 0 is "none yet"
+        }
+        m_dayLists[static_cast<size_t>(slot - 1)].push_back(trade);
+        std::vector<int>& mine = m_dayParty[static_cast<size_t>(p)];
+        if (mine.empty()) m_dayPartiesTouched.push_back(p);
+        mine.push_back(trade);
+    };
+    if (t.buyer >= 0) add(t.buyer);
+    if (t.seller >= 0 && t.seller != t.buyer) add(t.seller);
+}
+
 void TradeBook::beginDay(int day) {
     m_today = day;
-    m_day.clear();
-    m_dayParty.clear();
+    m_daySlot.clear();
+    m_dayListsUsed = 0;
+    for (int p : m_dayPartiesTouched) m_dayParty[static_cast<size_t>(p)].clear();
+    m_dayPartiesTouched.clear();
     const QString flags = runFlags(m_segment);
     const auto it = m_byDay.constFind(day);
     if (it != m_byDay.cend()) {
@@ -500,9 +587,7 @@ void TradeBook::beginDay(int day) {
                 t.bOpen = 0;
                 t.sOpen = 0;
             }
-            index(i, m_day);
-            if (t.buyer >= 0) m_dayParty[t.buyer].push_back(i);
-            if (t.seller >= 0 && t.seller != t.buyer) m_dayParty[t.seller].push_back(i);
+            indexDay(i);
         }
     }
 }
@@ -521,34 +606,35 @@ bool TradeBook::inBand(const TradeRec& t, const SlabGroup& g) const {
 bool TradeBook::inGroup(const TradeRec& t, const SlabGroup& g) const {
     if (g.trnType.size() != 1 || t.flag != g.trnType[0]) return false;
     if (!inBand(t, g)) return false;
-    const SeriesInfo& s = m_series[static_cast<size_t>(t.series)];
-    if (!g.scpCode.isEmpty() && !s.productCode.startsWith(g.scpCode, Qt::CaseInsensitive)) return false;
-    if (m_segment == Segment::Derivative && !g.scpType.isEmpty() &&
-        !s.scpType.startsWith(g.scpType, Qt::CaseInsensitive))
-        return false;
-    return true;
+    const bool byType = m_segment == Segment::Derivative && !g.scpType.isEmpty();
+    if (g.scpCode.isEmpty() && !byType) return true;
+    std::vector<signed char>& known = m_groupSeries[static_cast<size_t>(g.id)];
+    if (known.empty()) known.assign(m_series.size(), -1);
+    signed char& match = known[static_cast<size_t>(t.series)];
+    if (match < 0) {
+        const SeriesInfo& s = m_series[static_cast<size_t>(t.series)];
+        match = (g.scpCode.isEmpty() || s.productCode.startsWith(g.scpCode, Qt::CaseInsensitive)) &&
+                (!byType || s.scpType.startsWith(g.scpType, Qt::CaseInsensitive));
+    }
+    return match;
 }
 
-std::vector<DaySummary> TradeBook::summaries(const PartyGroup& row) const {
-    std::vector<DaySummary> out;
-    const auto it = m_dayParty.constFind(row.party);
-    if (it == m_dayParty.cend()) return out;
-    QHash<int, size_t> bySeries;
+void TradeBook::summaries(const PartyGroup& row, std::vector<DaySummary>& out) const {
+    out.clear();
+    const std::vector<int>& mine = m_dayParty[static_cast<size_t>(row.party)];
     const bool derivative = m_segment == Segment::Derivative;
-    for (int i : *it) {
+    for (int i : mine) {
         const TradeRec& t = m_trades[static_cast<size_t>(i)];
         if (!inGroup(t, *row.group)) continue;
-        auto found = bySeries.constFind(t.series);
-        size_t at;
-        if (found == bySeries.cend()) {
-            at = out.size();
-            bySeries.insert(t.series, at);
+        int& at = m_seriesSlot[static_cast<size_t>(t.series)];
+        if (at < 0) {
+            at = static_cast<int>(out.size());
             out.push_back({});
             out.back().series = t.series;
-        } else {
-            at = *found;
+            const auto slot = m_daySlot.constFind(key(row.party, t.series));
+            out.back().trades = slot == m_daySlot.cend() ? -1 : *slot - 1;
         }
-        DaySummary& s = out[at];
+        DaySummary& s = out[static_cast<size_t>(at)];
         const double unitPrice = derivative ? t.price + m_series[static_cast<size_t>(t.series)].strike : t.price;
         const double value = t.qty * unitPrice * t.multiplier;
         if (t.buyer == row.party) {
@@ -562,23 +648,73 @@ std::vector<DaySummary> TradeBook::summaries(const PartyGroup& row) const {
             s.quantity += t.qty;
         }
     }
+    for (const DaySummary& s : out) m_seriesSlot[static_cast<size_t>(s.series)] = -1;
     std::sort(out.begin(), out.end(), [&](const DaySummary& a, const DaySummary& b) {
-        const SeriesInfo& x = m_series[static_cast<size_t>(a.series)];
-        const SeriesInfo& y = m_series[static_cast<size_t>(b.series)];
-        const int c = compareText(x.name, y.name);
-        return c != 0 ? c < 0 : compareText(x.code, y.code) < 0;
+        return m_seriesRank[static_cast<size_t>(a.series)] < m_seriesRank[static_cast<size_t>(b.series)];
     });
-    return out;
 }
 
 const std::vector<int>& TradeBook::dayTrades(int party, int series) const {
-    const auto it = m_day.constFind(key(party, series));
-    return it == m_day.cend() ? kNoTrades : *it;
+    const auto it = m_daySlot.constFind(key(party, series));
+    return it == m_daySlot.cend() ? kNoTrades : m_dayLists[static_cast<size_t>(*it - 1)];
 }
 
 const std::vector<int>& TradeBook::settlementTrades(int party, int series) const {
     const auto it = m_settlement.constFind(key(party, series));
     return it == m_settlement.cend() ? kNoTrades : *it;
+}
+
+double TradeBook::priorPositionByWalk(const PartyGroup& row, int series, int firstDay, int day) const {
+    return walkPosition(settlementTrades(row.party, series), row, firstDay, day);
+}
+
+double TradeBook::walkPosition(const std::vector<int>& trades, const PartyGroup& row, int firstDay, int day) const {
+    double prior = 0;
+    for (int i : trades) {
+        const TradeRec& t = m_trades[static_cast<size_t>(i)];
+        const bool before = day == firstDay ? t.flag == u'B' : (t.day >= 0 && t.day < day);
+        if (!before || !inBand(t, *row.group)) continue;
+        if (t.seller == row.party) prior += t.qty;
+        if (t.buyer == row.party) prior -= t.qty;
+    }
+    return prior;
+}
+
+double TradeBook::priorPosition(const PartyGroup& row, int series, int firstDay, int day) {
+    const std::vector<int>& all = settlementTrades(row.party, series);
+    if (day == firstDay || all.size() < carryFrom) return walkPosition(all, row, firstDay, day);
+    const auto found = m_carried.find(key(row.party, series));
+    CarriedPosition& carried = found != m_carried.end() ? *found : m_carried[key(row.party, series)];
+    if (found == m_carried.end()) {
+        for (int i : all)
+            if (m_trades[static_cast<size_t>(i)].day >= 0) carried.byDay.push_back(i);
+        std::stable_sort(carried.byDay.begin(), carried.byDay.end(), [this](int a, int b) {
+            return m_trades[static_cast<size_t>(a)].day < m_trades[static_cast<size_t>(b)].day;
+        });
+    }
+    GroupPosition* at = nullptr;
+    for (GroupPosition& g : carried.groups)
+        if (g.group == row.group) at = &g;
+    if (!at) {
+        carried.groups.push_back({});
+        at = &carried.groups.back();
+        at->group = row.group;
+    }
+    if (day < at->day) *at = GroupPosition{row.group};
+    // Whole numbers below 2^52 add up exactly in any order.
+    constexpr double kExact = 4503599627370496.0;
+    while (at->next < carried.byDay.size()) {
+        const TradeRec& t = m_trades[static_cast<size_t>(carried.byDay[at->next])];
+        if (t.day >= day) break;
+        ++at->next;
+        if (!inBand(t, *row.group)) continue;
+        if (t.qty != std::floor(t.qty) || !(std::fabs(t.qty) < kExact)) at->whole = false;
+        if (t.seller == row.party) at->position += t.qty;
+        if (t.buyer == row.party) at->position -= t.qty;
+    }
+    at->day = day;
+    if (!at->whole || !(std::fabs(at->position) < kExact)) return priorPositionByWalk(row, series, firstDay, day);
+    return at->position;
 }
 
 void TradeBook::price(int trade, bool buyerSide, const SlabRow& row, const SlabGroup& g, int party, bool atLeastTwo) {
@@ -623,32 +759,55 @@ void TradeBook::setMark(int trade, bool buyerSide, double value) {
 
 int TradeBook::split(int trade, double excess, double newBOpen, double newSOpen) {
     // Every column the split copies is read from the stored row, except
-    // those the run changes, which come from the book.
-    static const QStringList fromBook = {QStringLiteral("BuyerPrice"), QStringLiteral("SellerPrice"),
-                                         QStringLiteral("BOpenPs"), QStringLiteral("SOpenPs")};
-    QStringList select;
-    for (const QString& c : trades::splitCopyColumns()) select << (fromBook.contains(c) ? QStringLiteral("?") : c);
-    const QString sql = QStringLiteral("INSERT INTO Trade (%1, Qty) SELECT %2, ? FROM Trade WHERE TradeId = ?")
-                            .arg(trades::splitCopyColumns().join(QStringLiteral(", ")),
-                                 select.join(QStringLiteral(", ")));
-    const TradeRec source = m_trades[static_cast<size_t>(trade)];
-    QVariantList values;
-    for (const QString& c : trades::splitCopyColumns()) {
-        if (c == QLatin1String("BuyerPrice"))
-            values << (source.buyerPriceNull ? QVariant() : QVariant(source.buyerPrice));
-        else if (c == QLatin1String("SellerPrice"))
-            values << (source.sellerPriceNull ? QVariant() : QVariant(source.sellerPrice));
-        else if (c == QLatin1String("BOpenPs"))
-            values << newBOpen;
-        else if (c == QLatin1String("SOpenPs"))
-            values << newSOpen;
+    // those the run changes, which come from the book. Prepared once a run.
+    if (!m_splitInsert) {
+        static const QStringList fromBook = {QStringLiteral("BuyerPrice"), QStringLiteral("SellerPrice"),
+                                             QStringLiteral("BOpenPs"), QStringLiteral("SOpenPs")};
+        QStringList select;
+        m_splitBound.clear();
+        for (const QString& c : trades::splitCopyColumns()) {
+            if (!fromBook.contains(c)) {
+                select << c;
+                continue;
+            }
+            select << QStringLiteral("?");
+            m_splitBound.push_back(static_cast<int>(fromBook.indexOf(c)));
+        }
+        const QString sql = QStringLiteral("INSERT INTO Trade (%1, Qty) SELECT %2, ? FROM Trade WHERE TradeId = ?")
+                                .arg(trades::splitCopyColumns().join(QStringLiteral(", ")),
+                                     select.join(QStringLiteral(", ")));
+        m_splitInsert = std::make_unique<SqliteStatement>(*m_ctx.db, sql);
+        m_splitResult =
+            std::make_unique<SqliteStatement>(*m_ctx.db, QStringLiteral("SELECT changes(), last_insert_rowid()"));
     }
-    values << excess << source.id;
-    QSqlQuery q = m_ctx.db->exec(sql, values);
-    if (q.numRowsAffected() != 1)
+    const TradeRec source = m_trades[static_cast<size_t>(trade)];
+    SqliteStatement& insert = *m_splitInsert;
+    int at = 1;
+    for (int column : m_splitBound) {
+        switch (column) {
+        case 0:
+            if (source.buyerPriceNull) insert.bindNull(at); else insert.bindDouble(at, source.buyerPrice);
+            break;
+        case 1:
+            if (source.sellerPriceNull) insert.bindNull(at); else insert.bindDouble(at, source.sellerPrice);
+            break;
+        case 2: insert.bindDouble(at, newBOpen); break;
+        default: insert.bindDouble(at, newSOpen); break;
+        }
+        ++at;
+    }
+    insert.bindDouble(at++, excess);
+    insert.bindDouble(at, static_cast<double>(source.id));
+    insert.exec();
+    SqliteStatement& result = *m_splitResult;
+    if (!result.next() || result.number(0) != 1) {
+        result.reset();
         throw DbError(QStringLiteral("There is no trade %1 to split.").arg(source.id));
+    }
+    const qint64 newId = static_cast<qint64>(result.number(1));
+    result.reset();
     TradeRec added = source;
-    added.id = q.lastInsertId().toLongLong();
+    added.id = newId;
     added.qty = excess;
     added.bOpen = newBOpen;
     added.sOpen = newSOpen;
@@ -660,9 +819,18 @@ int TradeBook::split(int trade, double excess, double newBOpen, double newSOpen)
     const int index = static_cast<int>(m_trades.size()) - 1;
     m_byDay[added.day].push_back(index);
     this->index(index, m_settlement);
-    this->index(index, m_day);
-    if (added.buyer >= 0) m_dayParty[added.buyer].push_back(index);
-    if (added.seller >= 0 && added.seller != added.buyer) m_dayParty[added.seller].push_back(index);
+    indexDay(index);
+    // The new row follows its source in the carried day order, where the
+    // positions before its day have not reached it yet.
+    for (int side = 0; side < 2; ++side) {
+        const int p = side == 0 ? added.buyer : added.seller;
+        if (p < 0 || (side == 1 && p == added.buyer)) continue;
+        const auto c = m_carried.find(key(p, added.series));
+        if (c == m_carried.end()) continue;
+        std::vector<int>& byDay = c->byDay;
+        const auto source = std::find(byDay.begin(), byDay.end(), trade);
+        if (source != byDay.end()) byDay.insert(source + 1, index);
+    }
 
     TradeRec& t = m_trades[static_cast<size_t>(trade)];
     t.qty -= excess;
@@ -759,7 +927,6 @@ StepOutcome runBrokerage(RunContext& ctx, const DailyRegisters& registers, Segme
         CacheSize cache(db, kRunCacheKiB);
         book = std::make_unique<TradeBook>(ctx, segment);
         registers::beginRun(ctx);
-
         const QStringList missing = book->partiesWithoutCode();
         if (!missing.isEmpty()) {
             if (prompter) prompter->setBusy(false);
@@ -783,9 +950,11 @@ StepOutcome runBrokerage(RunContext& ctx, const DailyRegisters& registers, Segme
                     progress->setStatus(QStringLiteral("Calc. Brkg. For '%1' ...").arg(dayText(day)));
                 }
                 qint64 done = 0;
+                std::vector<DaySummary> summaries;
                 for (const PartyGroup& row : rows) {
                     book->at.party = row.party;
-                    for (const DaySummary& s : book->summaries(row)) {
+                    book->summaries(row, summaries);
+                    for (const DaySummary& s : summaries) {
                         book->at.series = s.series;
                         perSummary(*book, row, s);
                     }

@@ -84,6 +84,9 @@ struct SlabGroup {
     QString startDt, endDt;
     int startDay = -1, endDay = -1;   // Julian days; -1 when the text is no date
     bool rpYes = false;
+    QChar flag;                       // the one-letter TrnType; null for any other
+    int rank = 0;                     // place in the run's order of groups; equal for groups that tie
+    int id = 0;                       // its index among the book's groups
     std::array<const SlabRow*, 6> byType{};  // index 1 .. 5
     const SlabRow* row(int type) const { return type >= 1 && type <= 5 ? byType[type] : nullptr; }
 };
@@ -94,6 +97,14 @@ public:
     SlabBook(Database& db, const QString& exchange, Segment segment);
     // The groups of a code (case ignored) for a trade flag that hold on a day.
     std::vector<const SlabGroup*> groupsFor(const QString& brkCode, QChar flag, int day) const;
+    size_t groupCount() const { return m_groups.size(); }
+    // Every group of a code (case ignored); nothing when it has none.
+    const std::vector<const SlabGroup*>* groupsOf(const QString& brkCode) const;
+    // Whether a group holds for a trade flag on a day.
+    static bool holds(const SlabGroup& g, QChar flag, int day) {
+        return !g.flag.isNull() && g.flag == flag && g.startDay >= 0 && g.endDay >= 0 && g.startDay <= day &&
+               day <= g.endDay;
+    }
 
 private:
     Segment m_segment;
@@ -168,6 +179,8 @@ struct PartyGroup {
 // The day summary of a group row and series.
 struct DaySummary {
     int series = -1;
+    int trades = -1;          // the day's list of the party's trades in the series
+
     double quantity = 0;      // sold - bought
     double buyQty = 0, saleQty = 0;
     double buyValue = 0, saleValue = 0;
@@ -190,8 +203,8 @@ public:
     // Opens the day: its trade lists; the open marks of its trades of the
     // run's flags are set to 0 (written with the day's other changes).
     void beginDay(int day);
-    // The day summaries of a group row, ordered by series name.
-    std::vector<DaySummary> summaries(const PartyGroup& row) const;
+    // The day summaries of a group row, ordered by series name, into `out`.
+    void summaries(const PartyGroup& row, std::vector<DaySummary>& out) const;
 
     // Whether a trade passes the group's filter (flag, price band, product,
     // product type) and the band alone.
@@ -201,6 +214,9 @@ public:
 
     // The day's trades of a party in a series (indexes into trades()).
     const std::vector<int>& dayTrades(int party, int series) const;
+    const std::vector<int>& dayTrades(const DaySummary& s) const {
+        return s.trades >= 0 ? m_dayLists[static_cast<size_t>(s.trades)] : m_noTrades;
+    }
     // All the settlement's trades of a party in a series.
     const std::vector<int>& settlementTrades(int party, int series) const;
 
@@ -208,6 +224,19 @@ public:
     const TradeRec& trade(int i) const { return m_trades[static_cast<size_t>(i)]; }
     const PartyInfo& party(int i) const { return m_parties[static_cast<size_t>(i)]; }
     const SeriesInfo& series(int i) const { return m_series[static_cast<size_t>(i)]; }
+
+    // The party's net position in the series before a day (sold - bought)
+    // over its trades in the group's price band: on the settlement's first
+    // day its "B" rows, on a later day its rows dated before the day. Carried
+    // from day to day as the run moves on; walked in full on the first day
+    // and whenever the quantities are not whole numbers (whose sum could then
+    // depend on the order of the additions).
+    double priorPosition(const PartyGroup& row, int series, int firstDay, int day);
+    // The same, walked over every trade of the party in the series.
+    double priorPositionByWalk(const PartyGroup& row, int series, int firstDay, int day) const;
+    // A party's trades in a series up to this many are walked each time:
+    // below it the walk costs less than what carrying needs.
+    size_t carryFrom = 16;
 
     // Prices a side of a trade with a slab row; decimals: the client price's.
     void price(int trade, bool buyerSide, const SlabRow& row, const SlabGroup& g, int party, bool atLeastTwo);
@@ -234,6 +263,9 @@ private:
         return (static_cast<quint64>(static_cast<quint32>(party)) << 32) | static_cast<quint32>(series);
     }
     void index(int trade, QHash<quint64, std::vector<int>>& into) const;
+    void indexDay(int trade);
+    void rankPartiesAndSeries();
+    double walkPosition(const std::vector<int>& trades, const PartyGroup& row, int firstDay, int day) const;
 
     RunContext& m_ctx;
     Segment m_segment;
@@ -245,11 +277,42 @@ private:
     std::vector<TradeRec> m_trades;
     QHash<int, std::vector<int>> m_byDay;                  // exact day -> trades
     QHash<quint64, std::vector<int>> m_settlement;         // (party, series) -> trades
-    QHash<quint64, std::vector<int>> m_day;                // today's (party, series) -> trades
-    QHash<int, std::vector<int>> m_dayParty;               // today's party -> trades
+    // Today's (party, series) -> its list in m_dayLists; the lists and
+    // their storage are reused from day to day.
+    QHash<quint64, int> m_daySlot;
+    std::vector<std::vector<int>> m_dayLists;
+    size_t m_dayListsUsed = 0;
+    std::vector<std::vector<int>> m_dayParty;              // today's trades of each party
+    std::vector<int> m_dayPartiesTouched;
+    const std::vector<int> m_noTrades;
+    // Ranks in the run's orders, worked out once: parties by Group and
+    // PtyCode, series by name and code (case ignored; equal for ties).
+    std::vector<int> m_partyRank, m_seriesRank;
+    std::vector<const std::vector<const SlabGroup*>*> m_partyGroups;  // each party's slab groups
+    // Whether a series passes a group's product and product type, per group
+    // and series as first asked (-1 not yet); empty for a group without either.
+    mutable std::vector<std::vector<signed char>> m_groupSeries;
+    mutable std::vector<int> m_seriesSlot;                 // scratch of summaries(): series -> place
+    mutable std::vector<unsigned char> m_partyFlags;       // scratch of groupRows(): flags a party trades
     std::vector<int> m_dirty;
     int m_today = -1;
     std::unique_ptr<SqliteStatement> m_update;
+    std::unique_ptr<SqliteStatement> m_splitInsert, m_splitResult;
+    // The carried positions: per party and series its trades by day, and per
+    // slab group how far they have been added up.
+    struct GroupPosition {
+        const SlabGroup* group = nullptr;
+        size_t next = 0;          // trades of byDay added so far
+        int day = 0;              // the day the position is before
+        double position = 0;
+        bool whole = true;        // every quantity added was a whole number
+    };
+    struct CarriedPosition {
+        std::vector<int> byDay;   // dated trades, by day then TradeId
+        std::vector<GroupPosition> groups;
+    };
+    QHash<quint64, CarriedPosition> m_carried;
+    std::vector<int> m_splitBound;   // which of the book's values each bound column takes
 };
 
 // The frame both runs share: the guard, the days from Date from to Date to,

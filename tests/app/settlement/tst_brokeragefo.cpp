@@ -1,6 +1,7 @@
 // The derivative and commodity brokerage run on a small settlement worked by hand.
 
 #include "BrokerageFO.h"
+#include "BrokerageSlabs.h"
 #include "MarginCalc.h"
 #include "RegisterCalc.h"
 #include "SettlementFixture.h"
@@ -152,6 +153,73 @@ private slots:
         again[9] = QStringLiteral("10|10|5098.47|5094.9|10|10");
         again[10] = QStringLiteral("11|20|5098.47|5097.45|20|20");
         QCOMPARE(f.tradeState(), again);
+    }
+
+    void theCarriedSquareUpPositionAgreesWithAFullWalk() {
+        // Five days: square-ups that split on the second and third days, a second
+        // square-up group over a narrower band, a trade dated in another form (it
+        // counts for the later days), an undated one (it never counts), fractional
+        // quantities, an expiry and a carried-out row; then the run again over the
+        // split rows. At every summary with a square-up row the position carried
+        // from day to day must be the one a walk over the whole settlement gives.
+        Fixture f;
+        makeSettlement(f);
+        const double top = 999999;
+        f.slabs({{"F1", FO, "T", "FUT", "No", "", 5050, top, 1, 0, "Prcnt", 0, 0, 0.04, 2, "Actual"},
+                 {"F1", FO, "T", "FUT", "No", "", 5050, top, 3, 0, "Prcnt", 0, 0, 0.2, 2, "Actual"},
+                 {"F2", FO, "T", "", "No", "", 0, top, 3, 0, "Prcnt", 0, 0, 0.1, 2, "Actual"},
+                 {"F1", FO, "E", "", "No", "", 0, top, 3, 0, "Prcnt", 0, 0, 0.3, 2, "Actual"}});
+        const QString d3 = QStringLiteral("05/03/2008"), d4 = QStringLiteral("06/03/2008"),
+                      d5 = QStringLiteral("07/03/2008");
+        f.trades({
+            // C001 is short 20 after the second day: buys 30 (split 20 / 10), sells 5, buys 2.
+            {FO, "S1", d3, "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 30, 5060, 1, "C001", "BRK1", "", 0},
+            {FO, "S1", "5/3/2008", "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 7, 5070, 1, "C001", "BRK1", "", 0},
+            {FO, "S1", "", "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 9, 5070, 1, "BRK1", "C001", "", 0},
+            {FO, "S1", d4, "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 5, 5080, 1, "BRK1", "C001", "", 0},
+            {FO, "S1", d5, "T", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 2, 5090, 1, "C001", "BRK1", "", 0},
+            {FO, "S1", d5, "E", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 4, 5090, 1, "C001", "CF", "", 0},
+            {FO, "S1", d5, "C", "FUTIDX", "", FUT, "NIFTY 08MAR FUT", 3, 5090, 1, "CF", "C001", "", 0},
+            // C002 is long 1 of ABC after the first day; fractional lots after that.
+            {FO, "S1", d3, "T", "FUTSTK", "", ABC, "ABC 08MAR FUT", 0.3, 100, 1, "BRK1", "C002", "", 0},
+            {FO, "S1", d3, "T", "FUTSTK", "", ABC, "ABC 08MAR FUT", 0.1, 100, 1, "C002", "BRK1", "", 0},
+            {FO, "S1", d4, "T", "FUTSTK", "", ABC, "ABC 08MAR FUT", 0.2, 100, 1, "BRK1", "C002", "", 0},
+            {FO, "S1", d5, "T", "FUTSTK", "", ABC, "ABC 08MAR FUT", 0.9, 100, 1, "BRK1", "C002", "", 0},
+        });
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 7));
+        const int firstDay = derivativeFirstDay(run);
+        QStringList differ;
+        QSet<QString> heldBefore;  // party, series and day of a position not 0 after the first day
+        const SummaryStep step = [&](TradeBook& book, const PartyGroup& row, const DaySummary& s) {
+            book.carryFrom = 0;  // every position carried, however few its trades
+            if (row.group->row(3)) {
+                const int day = book.at.day;
+                const double carried = book.priorPosition(row, s.series, firstDay, day);
+                const double walked = book.priorPositionByWalk(row, s.series, firstDay, day);
+                const QString where = QStringLiteral("%1 %2 %3 %4-%5")
+                                          .arg(book.party(row.party).code, book.series(s.series).code,
+                                               QDate::fromJulianDay(day).toString(Qt::ISODate))
+                                          .arg(row.group->rateFrom)
+                                          .arg(row.group->trnType);
+                if (carried != walked)
+                    differ << QStringLiteral("%1: carried %2, walked %3").arg(where).arg(carried).arg(walked);
+                if (day > firstDay && walked != 0) heldBefore << where;
+            }
+            priceDerivativeSummary(book, row, s, firstDay);
+        };
+        f.prompter.expectMessage(kBrokerageDone).expectMessage(kBrokerageDone);
+        QCOMPARE(runBrokerage(run, {}, Segment::Derivative, step), StepOutcome::Done);
+        QCOMPARE(runBrokerage(run, {}, Segment::Derivative, step), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QCOMPARE(differ, QStringList());
+        // The positions compared were held on later days, in both bands and in fractions.
+        for (const char* held : {"C001 NIFTY08MARFUT 2008-03-05 0-T", "C001 NIFTY08MARFUT 2008-03-05 5050-T",
+                                 "C001 NIFTY08MARFUT 2008-03-06 0-T", "C002 ABC08MARFUT 2008-03-06 0-T",
+                                 "C002 ABC08MARFUT 2008-03-07 0-T"})
+            QVERIFY2(heldBefore.contains(QLatin1String(held)), held);
+        // The first run split C001's purchase of 30 on the third day into 20 and 10.
+        QCOMPARE(f.rows(QStringLiteral("SELECT Qty FROM Trade WHERE Price = 5060 ORDER BY TradeId")),
+                 QStringList({"20", "10"}));
     }
 
     void tradesOfTheFirstDayAreNoPriorPosition() {
