@@ -12,6 +12,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace quillon::settlement {
 
@@ -68,6 +71,19 @@ struct CommissionCarry {
     // the day would write, and what an insert leaves in PostFlag.
     std::optional<bool> comparable;
     bool postFlagZero = false;
+
+    // The texts of the trades read (flags, series, parties), each made once
+    // from its UTF-8 and shared by every row that holds it; a party code
+    // with its nocaseKey and its upper case.
+    struct Party {
+        QString text, key, upper;
+    };
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> texts;
+    std::unordered_map<std::string, Party, BytesHash, std::equal_to<>> partyTexts;
 };
 
 } // namespace registers
@@ -80,7 +96,9 @@ using Prior = CommissionCarry::Prior;
 // One trade of the day joined with its series (a trade once per series row).
 struct DayTrade {
     qint64 id = 0;
-    QString flag, scpCode, scpName, trdType, buyer, seller, buyerKey, sellerKey;
+    QString flag, scpCode, scpName, trdType;
+    QString buyer, seller;  // upper case (QString::toUpper), the brokerage's keys
+    QString buyerKey, sellerKey;
     bool buyerNull = true, sellerNull = true;
     double qty = 0, price = 0, multiplier = 0, bOpen = 0, sOpen = 0, buyerPrice = 0, sellerPrice = 0;
     bool inMaster = false;
@@ -96,8 +114,32 @@ QString masterJoin(bool cash) {
                 : QStringLiteral("LEFT JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode");
 }
 
+// A text column of the current row, made once per distinct text.
+const QString& sharedText(CommissionCarry& carry, const SqliteStatement& q, int column) {
+    static const QString null;
+    if (q.isNull(column)) return null;
+    const QByteArrayView bytes = q.bytes(column);
+    const std::string_view key(bytes.data(), size_t(bytes.size()));
+    auto it = carry.texts.find(key);
+    if (it == carry.texts.end()) it = carry.texts.emplace(std::string(key), QString::fromUtf8(bytes)).first;
+    return it->second;
+}
+
+// A party column of the current row (not Null), made once per distinct code.
+const CommissionCarry::Party& sharedParty(CommissionCarry& carry, const SqliteStatement& q, int column) {
+    const QByteArrayView bytes = q.bytes(column);
+    const std::string_view key(bytes.data(), size_t(bytes.size()));
+    auto it = carry.partyTexts.find(key);
+    if (it == carry.partyTexts.end()) {
+        const QString text = QString::fromUtf8(bytes);
+        it = carry.partyTexts.emplace(std::string(key), CommissionCarry::Party{text, nocaseKey(text), text.toUpper()})
+                 .first;
+    }
+    return it->second;
+}
+
 // Every trade of the day (all flags) with its series, in TradeId order.
-QList<DayTrade> readDay(RunContext& ctx, const QString& dayText) {
+QList<DayTrade> readDay(RunContext& ctx, CommissionCarry& carry, const QString& dayText) {
     const bool cash = isCash(ctx.exchange);
     SqliteStatement q(*ctx.db,
                       QStringLiteral("SELECT t.TradeId, t.TrdFlag, t.ScpCode, t.ScpName, t.TrdType, t.Qty, t.Price, "
@@ -114,10 +156,10 @@ QList<DayTrade> readDay(RunContext& ctx, const QString& dayText) {
     while (q.next()) {
         DayTrade t;
         t.id = q.value(0).toLongLong();
-        t.flag = textAt(q, 1);
-        t.scpCode = textAt(q, 2);
-        t.scpName = textAt(q, 3);
-        t.trdType = textAt(q, 4);
+        t.flag = sharedText(carry, q, 1);
+        t.scpCode = sharedText(carry, q, 2);
+        t.scpName = sharedText(carry, q, 3);
+        t.trdType = sharedText(carry, q, 4);
         t.qty = numberAt(q, 5);
         t.price = numberAt(q, 6);
         t.multiplier = numberAt(q, 7);
@@ -125,19 +167,25 @@ QList<DayTrade> readDay(RunContext& ctx, const QString& dayText) {
         t.sOpen = numberAt(q, 9);
         t.buyerNull = q.isNull(10);
         t.sellerNull = q.isNull(11);
-        t.buyer = textAt(q, 10);
-        t.seller = textAt(q, 11);
-        if (!t.buyerNull) t.buyerKey = nocaseKey(t.buyer);
-        if (!t.sellerNull) t.sellerKey = nocaseKey(t.seller);
+        if (!t.buyerNull) {
+            const CommissionCarry::Party& p = sharedParty(carry, q, 10);
+            t.buyer = p.upper;
+            t.buyerKey = p.key;
+        }
+        if (!t.sellerNull) {
+            const CommissionCarry::Party& p = sharedParty(carry, q, 11);
+            t.seller = p.upper;
+            t.sellerKey = p.key;
+        }
         t.buyerPrice = numberAt(q, 12);
         t.sellerPrice = numberAt(q, 13);
         t.inMaster = numberAt(q, 14) != 0;
         t.strike = numberAt(q, 15);
         t.mktLot = numberAt(q, 16);
-        t.opType = textAt(q, 17);
-        t.productCode = textAt(q, 18);
-        t.seriesType = textAt(q, 19);
-        t.nseShort = textAt(q, 20);
+        t.opType = sharedText(carry, q, 17);
+        t.productCode = sharedText(carry, q, 18);
+        t.seriesType = sharedText(carry, q, 19);
+        t.nseShort = sharedText(carry, q, 20);
         rows.append(std::move(t));
     }
     return rows;
@@ -886,7 +934,7 @@ void calculate(RunContext& ctx, RegisterCache::Commission& cache, const QDate& d
 
     // Each trade "T" or "E" of the day counts for its buyer and its seller
     // (once, however many series rows it joins).
-    const QList<DayTrade> dayTrades = readDay(ctx, dayText);
+    const QList<DayTrade> dayTrades = readDay(ctx, *cache.carry, dayText);
     QHash<QString, Brokerage> brokerage;
     QSet<QString> traded;  // nocaseKey of the buyers and sellers
     qint64 lastId = 0;
@@ -901,10 +949,10 @@ void calculate(RunContext& ctx, RegisterCache::Commission& cache, const QDate& d
         const double price = round4(t.price);
         const double size = t.multiplier * t.qty;
         const double onBuyer = std::abs(buyer - price) * size, onSeller = std::abs(seller - price) * size;
-        Brokerage& b = brokerage[t.buyer.toUpper()];
+        Brokerage& b = brokerage[t.buyer];
         b.own += onBuyer;
         b.counter += onSeller;
-        Brokerage& s = brokerage[t.seller.toUpper()];
+        Brokerage& s = brokerage[t.seller];
         s.own += onSeller;
         s.counter += onBuyer;
         if (!t.buyerNull) traded.insert(t.buyerKey);
