@@ -592,19 +592,25 @@ private:
         const SlabRow* type2 = types[2];
         const SlabRow* type3 = types[3];
         const SlabRow* type4 = types[4];
-        // Scrips of the group, by name.
+        // Scrips of the group, by name, each with its trades of the group (by
+        // their place in the copy, in its order). What makes a trade one of
+        // the group's does not change while the group is priced, and the
+        // trades a square-up splits off come after the scrip's own turn.
         struct Scrip {
             QString code, name, nseShort;
             double boughtQty = 0, soldQty = 0, boughtValue = 0, soldValue = 0;
+            QList<qsizetype> trades;
         };
         QList<Scrip> scrips;
-        for (const CopyTrade& t : m_copy) {
+        for (qsizetype i = 0; i < m_copy.size(); ++i) {
+            const CopyTrade& t = std::as_const(m_copy)[i];
             if (!inGroup(g, t)) continue;
             auto it = std::find_if(scrips.begin(), scrips.end(), [&](const Scrip& s) { return sameText(s.code, t.scpCode); });
             if (it == scrips.end()) {
-                scrips.append({t.scpCode, t.scpName, t.nseShort});
+                scrips.append({t.scpCode, t.scpName, t.nseShort, 0, 0, 0, 0, {}});
                 it = scrips.end() - 1;
             }
+            it->trades.append(i);
             const double value = t.qty * rangeValue(t.price, t.strike) * t.multiplier;
             if (t.buys) {
                 it->boughtQty += t.qty;
@@ -622,14 +628,17 @@ private:
                 const SlabRow* row = side == 0 ? type1 : type2;
                 if (!row) continue;
                 const bool buys = side == 0 ? firstBuys : !firstBuys;
-                for (CopyTrade& t : m_copy)
-                    if (inGroup(g, t) && sameText(t.scpCode, s.code) && t.buys == buys && (!m_cash || t.open() == 0))
-                        price(t, g, *row);
+                for (const qsizetype i : s.trades) {
+                    CopyTrade& t = m_copy[i];
+                    if (t.buys == buys && (!m_cash || t.open() == 0)) price(t, g, *row);
+                }
             }
             if (type4) {
                 if (tradeToTrade(s.nseShort)) {
-                    for (CopyTrade& t : m_copy)
-                        if (inGroup(g, t) && sameText(t.scpCode, s.code) && t.open() != 0) price(t, g, *type4);
+                    for (const qsizetype i : s.trades) {
+                        CopyTrade& t = m_copy[i];
+                        if (t.open() != 0) price(t, g, *type4);
+                    }
                 } else {
                     double net = 0;
                     for (const CopyTrade& t : m_copy) {
@@ -640,16 +649,18 @@ private:
                     }
                     if (net == 0) continue;  // no delivery: nor square-up
                     const bool sells = net > 0;
-                    for (CopyTrade& t : m_copy)
-                        if (inGroup(g, t) && sameText(t.scpCode, s.code) && t.buys != sells && t.open() != 0)
-                            price(t, g, *type4);
+                    for (const qsizetype i : s.trades) {
+                        CopyTrade& t = m_copy[i];
+                        if (t.buys != sells && t.open() != 0) price(t, g, *type4);
+                    }
                 }
             }
-            if (type3) squareUp(g, *type3, s.code, s.boughtQty, s.soldQty);
+            if (type3) squareUp(g, *type3, s.code, s.boughtQty, s.soldQty, s.trades);
         }
     }
 
-    void squareUp(const Group& g, const SlabRow& row, const QString& scpCode, double boughtQty, double soldQty) {
+    void squareUp(const Group& g, const SlabRow& row, const QString& scpCode, double boughtQty, double soldQty,
+                  const QList<qsizetype>& trades) {
         const double net = priorPosition(g, scpCode);
         bool sellSide = false;
         if (soldQty > 0 && net < 0)
@@ -660,9 +671,10 @@ private:
             return;
         double remaining = std::abs(net);
         QList<CopyTrade> splits;
-        for (CopyTrade& t : m_copy) {
+        for (const qsizetype i : trades) {
             if (remaining <= 0) break;
-            if (!inGroup(g, t) || !sameText(t.scpCode, scpCode) || t.buys == sellSide) continue;
+            CopyTrade& t = m_copy[i];
+            if (t.buys == sellSide) continue;
             if (t.qty <= remaining) {
                 price(t, g, row);
                 remaining -= t.qty;
