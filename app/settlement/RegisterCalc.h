@@ -63,6 +63,10 @@ struct SlabRow {
     std::optional<QDate> start, end;
 };
 
+// What the commission register carries from one day of a run to the next
+// (CommissionCalc.cpp).
+struct CommissionCarry;
+
 // Each part is read by its register's first call of a run. A call for a day
 // not after the part's last day means a new run: the part is read again.
 struct RegisterCache {
@@ -83,6 +87,7 @@ struct RegisterCache {
         std::optional<QList<SlabRow>> slabs;              // the exchange's Brokerage rows
         QString t2tGroups;                                // T2TGrp
         QSet<QString> reported;                           // messages already shown
+        std::shared_ptr<CommissionCarry> carry;           // made afresh with the rows above
     } commission;
 
     struct Margin {

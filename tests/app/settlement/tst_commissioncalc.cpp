@@ -4,6 +4,7 @@
 // once, and a failure that leaves the register as it was.
 
 #include "CommissionCalc.h"
+#include "RegisterCalc.h"
 #include "RegistersFixture.h"
 
 #include <QtTest>
@@ -87,6 +88,7 @@ private slots:
     void dayIsReplaced();
     void percentThatIsNoNumberStopsTheRun();
     void failureLeavesTheRegisterAsItWas();
+    void runCarriesWhatFreshReadsGive();
 };
 
 void TestCommissionCalc::everyTypeWithRemisierSharing() {
@@ -219,6 +221,76 @@ void TestCommissionCalc::failureLeavesTheRegisterAsItWas() {
         QVERIFY2(e.text().contains("date 02/04/2008, client C1, commission code 'CM'"), qPrintable(e.text()));
     }
     QCOMPARE(f.lines("SELECT rowid, * FROM CmsnReg ORDER BY rowid"), before);
+}
+
+// A brokerage run reads the settlement's earlier trades once and carries the
+// square-up positions from day to day, and leaves a day's rows in place when
+// they are what it would write. Over brought-forward rows, splits on three
+// days, a day without trades and a client code in another case, its rows
+// are those of each day worked out on its own, and a changed trade or a
+// posted row is written anew.
+void TestCommissionCalc::runCarriesWhatFreshReadsGive() {
+    Fixture f;
+    f.run.remisierSharing = true;
+    f.parties({{"C1", "CLIENT", QVariant(), "CM"}, {"C2", "CLIENT", QVariant(), "CM"},
+               {"BRK", "BROKER", QVariant(), QVariant()}});
+    f.series({{"G1", "FUTSTK", "", 0, 1, 1, "G"}});
+    slabs(f, {{"SQ", "T", 1, 0.1}, {"SQ", "T", 2, 0.1}, {"SQ", "T", 3, 0.02}});
+    commissionRows(f, {{"Gross", "A2", "10"}, {"Slab", "A4", "SQ"}, {"SlabR", "A5", "SQ"}});
+    f.trades({
+        {1, "B", "G1", 100, 100, 1, "C1", 100, "BRK", 100, "1", 0, 0},        // C1 long 100 brought forward
+        {1, "T", "G1", 60, 100, 1, "BRK", 99.5, "C1", 99.5, "2", 0, 0},
+        {1, "T", "G1", 40, 100, 1, "C2", 100.5, "BRK", 100.5, "3", 0, 0},
+        {2, "T", "G1", 60, 100, 1, "BRK", 99.5, "C1", 99.5, "4", 0, 0},
+        {2, "T", "G1", 60, 100, 1, "BRK", 99.5, "c1", 99.5, "5", 0, 0},
+        {2, "T", "G1", 30, 100, 1, "BRK", 99.5, "C1", 99.5, "6", 0, 0},
+        {2, "T", "G1", 50, 100, 1, "BRK", 99.5, "C2", 99.5, "7", 0, 0},
+        {3, "T", "G1", 130, 100, 1, "C1", 100.5, "BRK", 100.5, "8", 0, 0},
+        {5, "T", "G1", 20, 100, 1, "c2", 100.5, "BRK", 100.5, "9", 0, 0},
+    });
+    const QList<QDate> days{day(1), day(2), day(3), day(4), day(5)};
+    const QString sql = QStringLiteral("SELECT Dt, PtyCode, RefCode, BrkgAmt, Amount, CmsnCode, PostFlag FROM CmsnReg "
+                                       "ORDER BY Dt, rowid");
+    const auto fresh = [&] {
+        f.ctx.vDb->exec("DELETE FROM CmsnReg");
+        f.run.registerCache.reset();
+        f.runDays(CalcCommission, days);
+        return f.lines(sql);
+    };
+    const auto inRun = [&] {
+        registers::beginRun(f.run);
+        f.runDays(CalcCommission, days);
+        return f.lines(sql);
+    };
+
+    const QStringList alone = fresh();
+    // The square-ups: C1 long 100 brought forward (its sale of day 1 at
+    // 0.02), long 40 before day 2 (the first sale split 40 and 20), short
+    // 110 before day 3 (130 bought: 110 at 0.02, 20 at 0.10); C2 buys 40 on
+    // day 1 at 0.10, then sells 50 (40 and 10), then short 10 buys 20 under
+    // its code in lower case (10 and 10).
+    QCOMPARE(f.lines("SELECT Dt, RefCode, Amount FROM CmsnReg WHERE PtyCode = 'A5' ORDER BY Dt, RefCode"),
+             (QStringList{"01/04/2008|C1|1.2", "01/04/2008|C2|4", "02/04/2008|C1|11.8", "02/04/2008|C2|1.8", "03/04/2008|C1|4.2",
+                          "05/04/2008|C2|1.2"}));
+    for (const QVariantList& r : f.rows("SELECT Dt, RefCode, Amount FROM CmsnReg WHERE PtyCode = 'A5'"))
+        QCOMPARE(SlabBrokerage_Party(f.run, vb::parseDate(r[0].toString()).value(), r[1].toString(), "SQ"),
+                 r[2].toDouble());
+
+    QCOMPARE(inRun(), alone);
+
+    // Again with nothing changed: the rows stay as they are, but a posted
+    // row is written anew, unposted.
+    f.ctx.vDb->exec("UPDATE CmsnReg SET PostFlag = -1 WHERE Dt = '03/04/2008' AND PtyCode = 'A4'");
+    const QString others = QStringLiteral("SELECT rowid, * FROM CmsnReg WHERE Dt <> '03/04/2008' ORDER BY rowid");
+    const QStringList kept = f.lines(others);
+    QCOMPARE(inRun(), alone);
+    QCOMPARE(f.lines(others), kept);
+
+    // A smaller sale on day 2 changes that day and the positions after it.
+    f.ctx.vDb->exec("UPDATE Trade SET Qty = 20 WHERE TrdNo = '6'");
+    const QStringList changed = inRun();
+    QVERIFY(changed != alone);
+    QCOMPARE(fresh(), changed);
 }
 
 QTEST_GUILESS_MAIN(TestCommissionCalc)
