@@ -9,12 +9,39 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace quillon::settlement {
+
+namespace registers {
+
+// What a brokerage run's charges carry from one day to the next: the
+// parties, read once, and where each day's rows of the register are, so
+// that a day is read back and written only when its rows change.
+struct ChargesCarry {
+    struct Party {
+        QString code, name, chargeCode;
+        QString key;  // the code with ASCII letters in upper case, as NOCASE compares
+    };
+    std::optional<std::vector<Party>> parties;  // every party, in PtyCode order
+    // The ChrgRegId of the settlement's rows, by ChrgDate (its key), in id order.
+    std::optional<QHash<QString, std::vector<qint64>>> stored;
+};
+
+} // namespace registers
 
 using namespace registers;
 
 namespace {
+
+// SQLite's NOCASE: ASCII letters only.
+QString nocaseKey(const QString& text) {
+    QString key = text;
+    for (QChar& c : key)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+    return key;
+}
 
 const QString kFopDefaultNcdex = QStringLiteral(
     "BARLEYJPR,CASTOR1MT,CASTOR2MT,CASTORSEED,CHANA1MT,CHANA2MT,CHARJDDEL,CHILLI,COCUDAKL,COTTONSEED,DHANIYA,"
@@ -30,8 +57,13 @@ struct DayTrade {
     QString productCode, seriesType, nseShort;
 };
 
-struct PartyInfo {
-    QString code, name, chargeCode;
+using PartyInfo = ChargesCarry::Party;
+
+// One row of the register as it is to be stored.
+struct OutRow {
+    const PartyInfo* party;
+    const ChargeRow* row;
+    double charge, refAmt;
 };
 
 bool inList(const QStringList& list, const QString& value) {
@@ -53,31 +85,49 @@ struct Side {
 class DayCharges {
 public:
     DayCharges(RunContext& ctx, RegisterCache::Charges& cache, const QDate& day)
-        : m_ctx(ctx), m_cache(cache), m_day(day), m_dayText(vb::dateText(day)),
+        : m_ctx(ctx), m_cache(cache), m_carry(cache.carry.get()), m_day(day), m_dayText(vb::dateText(day)),
           m_cash(ctx.exchange.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive)) {}
 
     void run() {
         try {
             calculate();
         } catch (const DbError& e) {
+            forgetStored();
             throw DbError(QStringLiteral("Charges Calc. Error : %1 (%2, settlement %3, date %4%5)")
                               .arg(e.text(), m_ctx.exchange, m_ctx.settlement, m_dayText, doing()));
         }
     }
 
 private:
+    // The day's rows are worked out in memory, then compared with the rows
+    // stored for the day: only a day whose rows differ is deleted and
+    // written again (its rows in the order worked out).
     void calculate() {
         Database& db = *m_ctx.db;
         Transaction tx(db);
-        db.exec(QStringLiteral("DELETE FROM ChrgReg WHERE ExCode = ? AND SettCode = ? AND ChrgDate = ?"),
-                {m_ctx.exchange, m_ctx.settlement, m_dayText});
-        readTrades();
-        readParties();
-        if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Calc. Charges ..."));
-        SqliteStatement insert(db, QStringLiteral(
-            "INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, "
-            "ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const PartyInfo& p : m_parties) {
+        try {
+            readTrades();
+            readParties();
+            if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Calc. Charges ..."));
+            computeRows();
+            writeDay();
+            if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Charges Calc. Completed."));
+            tx.commit();
+        } catch (...) {
+            forgetStored();
+            throw;
+        }
+    }
+
+    // After a failure the stored rows are read again (the day's writes were
+    // rolled back).
+    void forgetStored() {
+        if (m_carry) m_carry->stored.reset();
+    }
+
+    void computeRows() {
+        for (const PartyInfo* pp : m_parties) {
+            const PartyInfo& p = *pp;
             const QString code = p.chargeCode.trimmed().toUpper();
             if (code.isEmpty()) continue;
             const auto rows = m_cache.rowsByCode.constFind(code);
@@ -93,11 +143,144 @@ private:
                 }
                 m_party = &p;
                 m_row = &row;
-                chargePair(p, row, insert);
+                chargePair(p, row);
             }
         }
-        if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Charges Calc. Completed."));
-        tx.commit();
+        m_party = nullptr;
+        m_row = nullptr;
+    }
+
+    // The ids of the rows stored for the day, in id order.
+    std::vector<qint64> storedIds() {
+        if (m_carry) {
+            if (!m_carry->stored) {
+                QHash<QString, std::vector<qint64>> stored;
+                SqliteStatement q(*m_ctx.db, QStringLiteral("SELECT ChrgRegId, ChrgDate FROM ChrgReg WHERE "
+                                                            "ExCode = ? AND SettCode = ? ORDER BY ChrgRegId"));
+                q.bindText(1, m_ctx.exchange);
+                q.bindText(2, m_ctx.settlement);
+                while (q.next())
+                    if (!q.isNull(1)) stored[nocaseKey(q.text(1))].push_back(qint64(q.value(0).toLongLong()));
+                m_carry->stored = std::move(stored);
+            }
+            return m_carry->stored->value(nocaseKey(m_dayText));
+        }
+        std::vector<qint64> ids;
+        SqliteStatement q(*m_ctx.db, QStringLiteral("SELECT ChrgRegId FROM ChrgReg WHERE ExCode = ? AND SettCode = ? "
+                                                    "AND ChrgDate = ? ORDER BY ChrgRegId"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        q.bindText(3, m_dayText);
+        while (q.next()) ids.push_back(qint64(q.value(0).toLongLong()));
+        return ids;
+    }
+
+    // Whether the stored text is the text, byte for byte (Null for a null text).
+    static bool storedAs(const SqliteStatement& q, int column, const QString& text) {
+        if (text.isNull()) return q.isNull(column);
+        if (q.isNull(column)) return false;
+        const QByteArrayView b = q.bytes(column);
+        if (b.size() == text.size()) {
+            bool ascii = true;
+            for (qsizetype i = 0; i < b.size(); ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c >= 0x80 || uchar(b[i]) >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+                if (char16_t(uchar(b[i])) != c) return false;
+            }
+            if (ascii) return true;
+        }
+        return QString::fromUtf8(b) == text;
+    }
+
+    static bool storedAs(const SqliteStatement& q, int column, int typeColumn, double value) {
+        const QByteArrayView type = q.bytes(typeColumn);
+        if (type != QByteArrayView("real") && type != QByteArrayView("integer")) return false;
+        const double stored = q.number(column);
+        return std::memcmp(&stored, &value, sizeof value) == 0;
+    }
+
+    // Whether the stored rows are the day's rows, one for one in order.
+    bool unchanged(const std::vector<qint64>& ids) {
+        if (ids.size() != m_out.size()) return false;
+        if (ids.empty()) return true;
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, ChrgAmt, "
+            "RefAmt, GlCode, GlName, ScpCode, typeof(ChrgAmt), typeof(RefAmt) FROM ChrgReg WHERE ChrgRegId = ?"));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const OutRow& o = m_out[i];
+            q.reset();
+            q.bindDouble(1, double(ids[i]));
+            if (!q.next()) return false;
+            const QString* texts[] = {&m_ctx.exchange, &m_dayText,       &m_ctx.settlement,  &o.party->code,
+                                      &o.party->name,  &o.row->tradeType, &o.row->scpType,   &o.row->rpFlag,
+                                      &o.row->chargeOn};
+            for (int c = 0; c < 9; ++c)
+                if (!storedAs(q, c, *texts[c])) return false;
+            if (!storedAs(q, 9, 14, o.charge) || !storedAs(q, 10, 15, o.refAmt) || !storedAs(q, 11, o.row->glCode) ||
+                !storedAs(q, 12, o.row->glName) || !storedAs(q, 13, o.row->scpCode))
+                return false;
+        }
+        q.reset();
+        return true;
+    }
+
+    void writeDay() {
+        Database& db = *m_ctx.db;
+        const std::vector<qint64> ids = storedIds();
+        if (unchanged(ids)) return;
+        SqliteStatement del(db, QStringLiteral("DELETE FROM ChrgReg WHERE ChrgRegId = ?"));
+        for (qint64 id : ids) {
+            del.bindDouble(1, double(id));
+            del.exec();
+        }
+        SqliteStatement insert(db, QStringLiteral(
+            "INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, "
+            "ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        SqliteStatement lastId(db, QStringLiteral("SELECT last_insert_rowid()"));
+        const auto lastRowId = [&lastId] {
+            lastId.reset();
+            const qint64 id = lastId.next() ? qint64(lastId.value(0).toLongLong()) : 0;
+            lastId.reset();
+            return id;
+        };
+        qint64 firstNew = 0;
+        insert.bindText(1, m_ctx.exchange);
+        insert.bindText(2, m_dayText);
+        insert.bindText(3, m_ctx.settlement);
+        for (const OutRow& o : m_out) {
+            m_party = o.party;
+            m_row = o.row;
+            const ChargeRow& row = *o.row;
+            const QString* texts[] = {&o.party->code, &o.party->name, &row.tradeType, &row.scpType, &row.rpFlag,
+                                      &row.chargeOn};
+            for (int i = 0; i < 6; ++i) insert.bindText(i + 4, *texts[i]);
+            insert.bindDouble(10, o.charge);
+            insert.bindDouble(11, o.refAmt);
+            insert.bindText(12, row.glCode);
+            insert.bindText(13, row.glName);
+            insert.bindText(14, row.scpCode);
+            insert.exec();
+            if (m_carry && !firstNew) firstNew = lastRowId();
+        }
+        m_party = nullptr;
+        m_row = nullptr;
+        if (!m_carry) return;
+        // The new rows' ids follow one another (the key is AUTOINCREMENT);
+        // otherwise the stored rows are read again on the next day.
+        const qint64 lastNew = m_out.empty() ? 0 : lastRowId();
+        std::vector<qint64> fresh;
+        if (!m_out.empty()) {
+            if (lastNew - firstNew + 1 != qint64(m_out.size())) {
+                m_carry->stored.reset();
+                return;
+            }
+            fresh.reserve(m_out.size());
+            for (qint64 id = firstNew; id <= lastNew; ++id) fresh.push_back(id);
+        }
+        if (m_carry->stored) (*m_carry->stored)[nocaseKey(m_dayText)] = std::move(fresh);
     }
 
     void readTrades() {
@@ -138,6 +321,10 @@ private:
             t.seriesType = q.text(17);
             t.nseShort = q.text(18);
             m_trades.append(t);
+            if (m_carry) {
+                if (!q.isNull(3)) m_dayParties.insert(nocaseKey(t.buyer));
+                if (!q.isNull(4)) m_dayParties.insert(nocaseKey(t.seller));
+            }
         }
         for (qsizetype i = 0; i < m_trades.size(); ++i) {
             const DayTrade& t = m_trades[i];
@@ -149,7 +336,26 @@ private:
         }
     }
 
+    // The parties that trade on the day, in PtyCode order. Within a run the
+    // parties are read once and the day's are picked out of them.
     void readParties() {
+        if (m_carry) {
+            if (!m_carry->parties) {
+                std::vector<PartyInfo> parties;
+                SqliteStatement q(*m_ctx.db, QStringLiteral("SELECT PtyCode, PtyName, ChrgCode FROM Party "
+                                                            "WHERE PtyCode IS NOT NULL ORDER BY PtyCode"));
+                const auto textOf = [&q](int c) { return q.isNull(c) ? QString() : q.text(c); };
+                while (q.next()) {
+                    PartyInfo p{textOf(0), textOf(1), textOf(2), QString()};
+                    p.key = nocaseKey(p.code);
+                    parties.push_back(std::move(p));
+                }
+                m_carry->parties = std::move(parties);
+            }
+            for (const PartyInfo& p : *m_carry->parties)
+                if (m_dayParties.contains(p.key)) m_parties.push_back(&p);
+            return;
+        }
         QSqlQuery q = m_ctx.db->exec(
             QStringLiteral("SELECT PtyCode, PtyName, ChrgCode FROM Party WHERE PtyCode IN ("
                            "SELECT Buyer FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdDate = ? UNION "
@@ -157,7 +363,8 @@ private:
                            "ORDER BY PtyCode"),
             {m_ctx.exchange, m_ctx.settlement, m_dayText, m_ctx.exchange, m_ctx.settlement, m_dayText});
         while (q.next())
-            m_parties.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+            m_ownParties.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), QString()});
+        for (const PartyInfo& p : m_ownParties) m_parties.push_back(&p);
     }
 
     bool validOn(const ChargeRow& row) const {
@@ -499,7 +706,7 @@ private:
         }
     }
 
-    void chargePair(const PartyInfo& p, const ChargeRow& row, SqliteStatement& insert) {
+    void chargePair(const PartyInfo& p, const ChargeRow& row) {
         const QList<Side> all = sidesOf(p, row);
         // A row that matches none of the party's trades of the day levies no
         // minimum: only a computed charge is written.
@@ -516,24 +723,20 @@ private:
             fail(QStringLiteral("Charges of %1 on %2: the charge %3 of code '%4' can not be calculated.")
                      .arg(p.code, m_dayText, QString::number(row.id), row.code));
         if (charge <= 0) return;
-        const QString* texts[] = {&m_ctx.exchange, &m_dayText, &m_ctx.settlement, &p.code, &p.name,
-                                  &row.tradeType, &row.scpType, &row.rpFlag, &row.chargeOn};
-        for (int i = 0; i < 9; ++i) insert.bindText(i + 1, *texts[i]);
-        insert.bindDouble(10, charge);
-        insert.bindDouble(11, refAmt);
-        insert.bindText(12, row.glCode);
-        insert.bindText(13, row.glName);
-        insert.bindText(14, row.scpCode);
-        insert.exec();
+        m_out.push_back({&p, &row, charge, refAmt});
     }
 
     RunContext& m_ctx;
     RegisterCache::Charges& m_cache;
+    ChargesCarry* m_carry;  // null outside a run
     QDate m_day;
     QString m_dayText;
     bool m_cash;
     QList<DayTrade> m_trades;
-    QList<PartyInfo> m_parties;
+    std::vector<PartyInfo> m_ownParties;     // read for the day, outside a run
+    std::vector<const PartyInfo*> m_parties;  // the day's parties
+    QSet<QString> m_dayParties;               // within a run: the day's buyers and sellers (NOCASE key)
+    std::vector<OutRow> m_out;                // the day's rows, in the order worked out
     QHash<QString, QSet<QString>> m_flagsOf;
     QHash<QString, QList<qsizetype>> m_tradesOf;  // each party's trades of the day (upper-case code)
     QHash<QString, double> m_earlier;
@@ -592,7 +795,14 @@ void readChargeRows(RunContext& ctx, RegisterCache::Charges& cache) {
 void CalcCharges(RunContext& ctx, const QDate& day) {
     if (!ctx.db) fail(QStringLiteral("Charges: no database is open."));
     RegisterCache& cache = cacheOf(ctx);
-    if (renewPart(cache.charges.lastDay, day)) readChargeRows(ctx, cache.charges);
+    if (renewPart(cache.charges.lastDay, day)) {
+        readChargeRows(ctx, cache.charges);
+        cache.charges.carry.reset();
+    }
+    if (!cache.inRun)
+        cache.charges.carry.reset();
+    else if (!cache.charges.carry)
+        cache.charges.carry = std::make_shared<ChargesCarry>();
     DayCharges(ctx, cache.charges, day).run();
 }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace quillon::settlement {
@@ -62,6 +63,10 @@ struct SlabRow {
     std::optional<QDate> start, end;
 };
 
+// What the charges register carries from day to day within a brokerage run
+// (ChargesCalc.cpp).
+struct ChargesCarry;
+
 // Each part is read by its register's first call of a run. A call for a day
 // not after the part's last day means a new run: the part is read again.
 struct RegisterCache {
@@ -74,6 +79,7 @@ struct RegisterCache {
         QStringList exempt;                           // ExmpScp
         std::optional<QStringList> fopProducts;       // FOP_Incl, read when first needed
         QSet<qint64> reportedRows;                    // rows already reported as left out
+        std::shared_ptr<ChargesCarry> carry;          // only while inRun
     } charges;
 
     struct Commission {
