@@ -27,6 +27,14 @@ struct ChargesCarry {
     std::optional<std::vector<Party>> parties;  // every party, in PtyCode order
     // The ChrgRegId of the settlement's rows, by ChrgDate (its key), in id order.
     std::optional<QHash<QString, std::vector<qint64>>> stored;
+    // The fresh-open-position base's positions before the day earlierFor,
+    // carried to the next day by adding the day's trades. Only while every
+    // "T", "S" and "E" trade is dated by the text of its day, and every
+    // quantity added is a whole number small enough for the sums to be exact
+    // in any order.
+    std::optional<bool> datesExact;
+    QDate earlierFor;
+    QHash<QString, double> earlier;
 };
 
 } // namespace registers
@@ -53,6 +61,8 @@ struct DayTrade {
     QString flag, scpCode, scpName, buyer, seller, trdNo;
     double qty = 0, price = 0, multiplier = 0, buyerPrice = 0, sellerPrice = 0, bOpen = 0, sOpen = 0;
     bool inMaster = false;
+    bool buyerNull = false, sellerNull = false;
+    int flagId = 0;  // the flag's place among the day's distinct flag texts
     double strike = 0, mktLot = 0;
     QString productCode, seriesType, nseShort;
 };
@@ -111,6 +121,7 @@ private:
             if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Calc. Charges ..."));
             computeRows();
             writeDay();
+            carryEarlierPositions();
             if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Charges Calc. Completed."));
             tx.commit();
         } catch (...) {
@@ -122,7 +133,9 @@ private:
     // After a failure the stored rows are read again (the day's writes were
     // rolled back).
     void forgetStored() {
-        if (m_carry) m_carry->stored.reset();
+        if (!m_carry) return;
+        m_carry->stored.reset();
+        m_carry->earlierFor = QDate();
     }
 
     void computeRows() {
@@ -133,6 +146,7 @@ private:
             const auto rows = m_cache.rowsByCode.constFind(code);
             if (rows == m_cache.rowsByCode.cend()) continue;
             const QSet<QString>& flags = m_flagsOf[p.code.toUpper()];
+            partySides(p);
             for (const ChargeRow& row : *rows) {
                 if (!flags.contains(row.tradeType.toUpper())) continue;
                 if (sameText(row.chargeOn.trimmed(), QStringLiteral("RND"))) continue;
@@ -320,6 +334,14 @@ private:
             t.productCode = q.text(16);
             t.seriesType = q.text(17);
             t.nseShort = q.text(18);
+            qsizetype flagId = m_flagTexts.indexOf(t.flag);
+            if (flagId < 0) {
+                flagId = m_flagTexts.size();
+                m_flagTexts.append(t.flag);
+            }
+            t.flagId = int(flagId);
+            t.buyerNull = q.isNull(3);
+            t.sellerNull = q.isNull(4);
             m_trades.append(t);
             if (m_carry) {
                 if (!q.isNull(3)) m_dayParties.insert(nocaseKey(t.buyer));
@@ -384,16 +406,29 @@ private:
 
     // The party's sides of the day's trades in the master with the row's flag.
     QList<Side> sidesOf(const PartyInfo& p, const ChargeRow& row) const {
+        Q_ASSERT(m_sidesOf == &p);
+        std::vector<char> flagMatches(size_t(m_flagTexts.size()));
+        for (qsizetype f = 0; f < m_flagTexts.size(); ++f) flagMatches[size_t(f)] = sameText(m_flagTexts[f], row.tradeType);
         QList<Side> sides;
+        sides.reserve(m_partySides.size());
+        for (const Side& side : m_partySides)
+            if (flagMatches[size_t(side.t->flagId)]) sides.append(side);
+        return sides;
+    }
+
+    // The party's sides of the day's trades in the master, whatever their
+    // flag, in trade order (sidesOf picks a charge row's flag out of them).
+    void partySides(const PartyInfo& p) {
+        m_partySides.clear();
+        m_sidesOf = &p;
         for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
             const DayTrade& t = m_trades[i];
-            if (!t.inMaster || !sameText(t.flag, row.tradeType)) continue;
+            if (!t.inMaster) continue;
             const bool b = sameText(t.buyer, p.code);
             const bool s = sameText(t.seller, p.code);
             if (!b && !s) continue;
-            sides.append({&t, s, b, s});
+            m_partySides.append({&t, s, b, s});
         }
-        return sides;
     }
 
     bool passesProduct(const ChargeRow& row, const DayTrade& t) const {
@@ -639,7 +674,7 @@ private:
         for (auto it = series.cbegin(); it != series.cend(); ++it) {
             const double q1 = it->q1;
             if (q1 == 0) continue;
-            const double q0 = m_earlier.value(p.code.toUpper() + QLatin1Char('\x1f') + it.key(), 0.0);
+            const double q0 = m_earlier->value(p.code.toUpper() + QLatin1Char('\x1f') + it.key(), 0.0);
             double fresh = std::abs(q1);
             if (q0 != 0 && (q0 > 0) != (q1 > 0))
                 fresh = std::abs(q1) >= std::abs(q0) ? std::abs(q1) - std::abs(q0) : 0;
@@ -669,8 +704,18 @@ private:
     // buyers' after, each in the order read, as the sums have always been
     // made.
     void loadEarlierPositions() {
-        if (m_earlierLoaded) return;
-        m_earlierLoaded = true;
+        if (m_earlier) return;
+        if (m_carry && m_carry->earlierFor.isValid() && m_carry->earlierFor == m_day) {
+            m_earlier = &m_carry->earlier;
+            return;
+        }
+        bool carry = m_carry && datesExact();
+        if (m_carry) {
+            m_carry->earlierFor = QDate();
+            m_carry->earlier.clear();
+        }
+        m_earlier = carry ? &m_carry->earlier : &m_ownEarlier;
+        QHash<QString, double>& earlier = *m_earlier;
         const QStringList& products = fopProducts();
         SqliteStatement q(*m_ctx.db, QStringLiteral(
             "SELECT t.Seller, t.Buyer, t.ScpCode, t.Qty, -t.Qty, t.Buyer <> t.Seller, s.ProductCode "
@@ -688,10 +733,49 @@ private:
         while (q.next()) {
             if (!products.isEmpty() && !inList(products, q.text(6))) continue;
             const QString series = QLatin1Char('\x1f') + q.text(2).toUpper();
-            m_earlier[q.text(0).toUpper() + series] += q.number(3);
+            earlier[q.text(0).toUpper() + series] += q.number(3);
+            carry = carry && exactQuantity(q.number(3));
             if (q.number(5) != 0) buyers.push_back({series, q.text(1).toUpper(), q.number(4)});
         }
-        for (const Row& r : buyers) m_earlier[r.buyer + r.series] += r.buyerQty;
+        for (const Row& r : buyers) earlier[r.buyer + r.series] += r.buyerQty;
+        if (carry) m_carry->earlierFor = m_day;
+    }
+
+    // A whole number well inside a double's exact integers.
+    static bool exactQuantity(double q) { return std::trunc(q) == q && std::abs(q) < 1073741824.0; }
+
+    bool datesExact() {
+        if (!m_carry->datesExact)
+            m_carry->datesExact =
+                !m_ctx.db
+                     ->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Trade WHERE ExCode = ? AND SettCode = ? "
+                                             "AND TrdFlag IN ('T', 'S', 'E') AND NOT "
+                                             "COALESCE(TrdDate = strftime('%d/%m/%Y', CDate(TrdDate)), 0))"),
+                              {m_ctx.exchange, m_ctx.settlement})
+                     .toBool();
+        return *m_carry->datesExact;
+    }
+
+    // The positions before the day, carried to the next day: the day's "T",
+    // "S" and "E" trades in a series of the product list are added as the
+    // query of loadEarlierPositions adds them.
+    void carryEarlierPositions() {
+        if (!m_carry || !m_carry->earlierFor.isValid() || m_carry->earlierFor != m_day) return;
+        const QStringList& products = fopProducts();
+        QHash<QString, double>& earlier = m_carry->earlier;
+        bool exact = true;
+        for (const DayTrade& t : m_trades) {
+            if (!t.inMaster) continue;
+            const QString f = nocaseKey(t.flag);
+            if (f != QLatin1String("T") && f != QLatin1String("S") && f != QLatin1String("E")) continue;
+            if (!products.isEmpty() && !inList(products, t.productCode)) continue;
+            exact = exact && exactQuantity(t.qty);
+            const QString series = QLatin1Char('\x1f') + t.scpCode.toUpper();
+            earlier[t.seller.toUpper() + series] += t.qty;
+            if (!t.buyerNull && !t.sellerNull && nocaseKey(t.buyer) != nocaseKey(t.seller))
+                earlier[t.buyer.toUpper() + series] += -t.qty;
+        }
+        m_carry->earlierFor = exact ? m_day.addDays(1) : QDate();
     }
 
     void loadClosingPrices() {
@@ -738,9 +822,12 @@ private:
     QSet<QString> m_dayParties;               // within a run: the day's buyers and sellers (NOCASE key)
     std::vector<OutRow> m_out;                // the day's rows, in the order worked out
     QHash<QString, QSet<QString>> m_flagsOf;
+    QStringList m_flagTexts;  // the day's distinct flag texts
+    QList<Side> m_partySides;
+    const PartyInfo* m_sidesOf = nullptr;
     QHash<QString, QList<qsizetype>> m_tradesOf;  // each party's trades of the day (upper-case code)
-    QHash<QString, double> m_earlier;
-    bool m_earlierLoaded = false;
+    QHash<QString, double>* m_earlier = nullptr;  // the positions before the day, once loaded
+    QHash<QString, double> m_ownEarlier;
     QHash<QString, double> m_rates;
     bool m_ratesLoaded = false;
     // The party and charge row at work, for an error's text.
