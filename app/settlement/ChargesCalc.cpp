@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace quillon::settlement {
@@ -250,51 +251,70 @@ private:
             del.bindDouble(1, double(id));
             del.exec();
         }
-        SqliteStatement insert(db, QStringLiteral(
-            "INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, "
-            "ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        SqliteStatement lastId(db, QStringLiteral("SELECT last_insert_rowid()"));
-        const auto lastRowId = [&lastId] {
-            lastId.reset();
-            const qint64 id = lastId.next() ? qint64(lastId.value(0).toLongLong()) : 0;
-            lastId.reset();
-            return id;
-        };
-        qint64 firstNew = 0;
-        insert.bindText(1, m_ctx.exchange);
-        insert.bindText(2, m_dayText);
-        insert.bindText(3, m_ctx.settlement);
-        for (const OutRow& o : m_out) {
-            m_party = o.party;
-            m_row = o.row;
-            const ChargeRow& row = *o.row;
-            const QString* texts[] = {&o.party->code, &o.party->name, &row.tradeType, &row.scpType, &row.rpFlag,
-                                      &row.chargeOn};
-            for (int i = 0; i < 6; ++i) insert.bindText(i + 4, *texts[i]);
-            insert.bindDouble(10, o.charge);
-            insert.bindDouble(11, o.refAmt);
-            insert.bindText(12, row.glCode);
-            insert.bindText(13, row.glName);
-            insert.bindText(14, row.scpCode);
-            insert.exec();
-            if (m_carry && !firstNew) firstNew = lastRowId();
-        }
-        m_party = nullptr;
-        m_row = nullptr;
-        if (!m_carry) return;
-        // The new rows' ids follow one another (the key is AUTOINCREMENT);
-        // otherwise the stored rows are read again on the next day.
-        const qint64 lastNew = m_out.empty() ? 0 : lastRowId();
+        // The new rows get ids above every id there is (the key is
+        // AUTOINCREMENT): those are read back for the next day's comparison.
+        const qint64 above = m_carry ? qint64(db.scalar(QStringLiteral("SELECT max(ChrgRegId) FROM ChrgReg"))
+                                                  .toLongLong())
+                                     : 0;
+        insertRows();
+        if (!m_carry || !m_carry->stored) return;
         std::vector<qint64> fresh;
-        if (!m_out.empty()) {
-            if (lastNew - firstNew + 1 != qint64(m_out.size())) {
-                m_carry->stored.reset();
-                return;
+        fresh.reserve(m_out.size());
+        SqliteStatement q(db, QStringLiteral("SELECT ChrgRegId FROM ChrgReg WHERE ChrgRegId > ? ORDER BY ChrgRegId"));
+        q.bindDouble(1, double(above));
+        while (q.next()) fresh.push_back(qint64(q.value(0).toLongLong()));
+        if (fresh.size() == m_out.size())
+            (*m_carry->stored)[nocaseKey(m_dayText)] = std::move(fresh);
+        else
+            m_carry->stored.reset();
+    }
+
+    static QString insertSql(size_t rows) {
+        QStringList values(qsizetype(rows), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        return QStringLiteral("INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, "
+                              "RPFlag, ChargeOn, ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES ") +
+               values.join(QStringLiteral(", "));
+    }
+
+    void bindRow(SqliteStatement& st, int at, const OutRow& o) const {
+        const ChargeRow& row = *o.row;
+        const QString* texts[] = {&m_ctx.exchange, &m_dayText,    &m_ctx.settlement, &o.party->code, &o.party->name,
+                                  &row.tradeType,  &row.scpType,  &row.rpFlag,       &row.chargeOn};
+        for (int i = 0; i < 9; ++i) st.bindText(at + i + 1, *texts[i]);
+        st.bindDouble(at + 10, o.charge);
+        st.bindDouble(at + 11, o.refAmt);
+        st.bindText(at + 12, row.glCode);
+        st.bindText(at + 13, row.glName);
+        st.bindText(at + 14, row.scpCode);
+    }
+
+    // The day's rows in their order, many to a statement. A statement that
+    // fails is undone and its rows are inserted one by one, so that the
+    // error names the row that fails.
+    void insertRows() {
+        constexpr size_t kBatch = 50;  // 700 parameters
+        Database& db = *m_ctx.db;
+        std::unique_ptr<SqliteStatement> batch, rest, single;
+        for (size_t from = 0; from < m_out.size(); from += kBatch) {
+            const size_t n = std::min(kBatch, m_out.size() - from);
+            std::unique_ptr<SqliteStatement>& st = n == kBatch ? batch : rest;
+            if (!st) st = std::make_unique<SqliteStatement>(db, insertSql(n));
+            for (size_t k = 0; k < n; ++k) bindRow(*st, int(k * 14), m_out[from + k]);
+            try {
+                st->exec();
+            } catch (const DbError&) {
+                if (!single) single = std::make_unique<SqliteStatement>(db, insertSql(1));
+                for (size_t k = 0; k < n; ++k) {
+                    m_party = m_out[from + k].party;
+                    m_row = m_out[from + k].row;
+                    bindRow(*single, 0, m_out[from + k]);
+                    single->exec();
+                }
+                m_party = nullptr;
+                m_row = nullptr;
+                throw;
             }
-            fresh.reserve(m_out.size());
-            for (qint64 id = firstNew; id <= lastNew; ++id) fresh.push_back(id);
         }
-        if (m_carry->stored) (*m_carry->stored)[nocaseKey(m_dayText)] = std::move(fresh);
     }
 
     void readTrades() {
