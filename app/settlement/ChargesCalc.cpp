@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <memory>
 #include <vector>
 
@@ -30,10 +31,11 @@ struct ChargesCarry {
     std::optional<QHash<QString, std::vector<qint64>>> stored;
     // The fresh-open-position base's positions before the day earlierFor,
     // carried to the next day by adding the day's trades. Only while every
-    // "T", "S" and "E" trade is dated by the text of its day, and every
-    // quantity added is a whole number small enough for the sums to be exact
-    // in any order.
-    std::optional<bool> datesExact;
+    // "T", "S" and "E" trade of a series in the master is dated by the text
+    // of its day, and every quantity added is a whole number small enough
+    // for the sums to be exact in any order (carryEarlier turns false for
+    // the rest of the run otherwise).
+    bool carryEarlier = true;
     QDate earlierFor;
     QHash<QString, double> earlier;
 };
@@ -729,12 +731,18 @@ private:
             m_earlier = &m_carry->earlier;
             return;
         }
-        bool carry = m_carry && datesExact();
         if (m_carry) {
             m_carry->earlierFor = QDate();
             m_carry->earlier.clear();
+            if (m_carry->carryEarlier && loadCarriedPositions()) {
+                m_earlier = &m_carry->earlier;
+                m_carry->earlierFor = m_day;
+                return;
+            }
+            m_carry->carryEarlier = false;
+            m_carry->earlier.clear();
         }
-        m_earlier = carry ? &m_carry->earlier : &m_ownEarlier;
+        m_earlier = &m_ownEarlier;
         QHash<QString, double>& earlier = *m_earlier;
         const QStringList& products = fopProducts();
         SqliteStatement q(*m_ctx.db, QStringLiteral(
@@ -754,27 +762,46 @@ private:
             if (!products.isEmpty() && !inList(products, q.text(6))) continue;
             const QString series = QLatin1Char('\x1f') + q.text(2).toUpper();
             earlier[q.text(0).toUpper() + series] += q.number(3);
-            carry = carry && exactQuantity(q.number(3));
             if (q.number(5) != 0) buyers.push_back({series, q.text(1).toUpper(), q.number(4)});
         }
         for (const Row& r : buyers) earlier[r.buyer + r.series] += r.buyerQty;
-        if (carry) m_carry->earlierFor = m_day;
+    }
+
+    // The positions before the day as loadEarlierPositions adds them up, for
+    // a run to carry: false (nothing to carry) when a "T", "S" or "E" trade
+    // is not dated by the text of its day or a quantity is not exact.
+    bool loadCarriedPositions() {
+        QHash<QString, double>& earlier = m_carry->earlier;
+        const QStringList& products = fopProducts();
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT t.Seller, t.Buyer, t.ScpCode, t.Qty, -t.Qty, t.Buyer <> t.Seller, s.ProductCode, "
+            "t.TrdFlag = 'B', t.TrdDate, CDate(t.TrdDate) "
+            "FROM Trade t JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
+            "WHERE t.ExCode = ? AND t.SettCode = ? AND t.TrdFlag IN ('B', 'T', 'S', 'E')"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        const QByteArray dayIso = m_day.toString(Qt::ISODate).toLatin1();
+        while (q.next()) {
+            if (q.number(7) == 0) {
+                if (q.isNull(9)) return false;
+                const QByteArrayView text = q.bytes(8), iso = q.bytes(9);
+                if (text.size() != 10 || iso.size() != 10 || text[0] != iso[8] || text[1] != iso[9] ||
+                    text[2] != '/' || text[3] != iso[5] || text[4] != iso[6] || text[5] != '/' ||
+                    text.sliced(6) != iso.first(4))
+                    return false;
+                if (!(std::string_view(iso.data(), 10) < std::string_view(dayIso.constData(), 10))) continue;
+            }
+            if (!products.isEmpty() && !inList(products, q.text(6))) continue;
+            if (!exactQuantity(q.number(3))) return false;
+            const QString series = QLatin1Char('\x1f') + q.text(2).toUpper();
+            earlier[q.text(0).toUpper() + series] += q.number(3);
+            if (q.number(5) != 0) earlier[q.text(1).toUpper() + series] += q.number(4);
+        }
+        return true;
     }
 
     // A whole number well inside a double's exact integers.
     static bool exactQuantity(double q) { return std::trunc(q) == q && std::abs(q) < 1073741824.0; }
-
-    bool datesExact() {
-        if (!m_carry->datesExact)
-            m_carry->datesExact =
-                !m_ctx.db
-                     ->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Trade WHERE ExCode = ? AND SettCode = ? "
-                                             "AND TrdFlag IN ('T', 'S', 'E') AND NOT "
-                                             "COALESCE(TrdDate = strftime('%d/%m/%Y', CDate(TrdDate)), 0))"),
-                              {m_ctx.exchange, m_ctx.settlement})
-                     .toBool();
-        return *m_carry->datesExact;
-    }
 
     // The positions before the day, carried to the next day: the day's "T",
     // "S" and "E" trades in a series of the product list are added as the
@@ -796,6 +823,7 @@ private:
                 earlier[t.buyer.toUpper() + series] += -t.qty;
         }
         m_carry->earlierFor = exact ? m_day.addDays(1) : QDate();
+        if (!exact) m_carry->carryEarlier = false;
     }
 
     void loadClosingPrices() {
