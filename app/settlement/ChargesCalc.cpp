@@ -37,6 +37,16 @@ struct ChargesCarry {
     // the rest of the run otherwise).
     bool carryEarlier = true;
     QDate earlierFor;
+    // The exchange's products or series (ScriptEquity or Script) by the
+    // NOCASE key of ScpCode, read once instead of joined to every day's
+    // trades; not used when a key is there twice (the join would then give
+    // a trade more than once).
+    struct Master {
+        double strike = 0, mktLot = 0;
+        QString productCode, seriesType, nseShort;
+    };
+    std::optional<QHash<QString, Master>> masters;
+    bool mastersUnique = false;
     QHash<QString, double> earlier;
 };
 
@@ -319,7 +329,33 @@ private:
         }
     }
 
+    // The exchange's master rows for the run, or null when the day's trades
+    // are to be joined to them in SQL.
+    const QHash<QString, ChargesCarry::Master>* runMasters() {
+        if (!m_carry) return nullptr;
+        if (!m_carry->masters) {
+            QHash<QString, ChargesCarry::Master> masters;
+            SqliteStatement q(*m_ctx.db,
+                              m_cash ? QStringLiteral("SELECT ScpCode, 0, MktLot, NULL, NULL, NseShort FROM ScriptEquity "
+                                                      "WHERE ExCode = ? AND ScpCode IS NOT NULL")
+                                     : QStringLiteral("SELECT ScpCode, StrikePrice, MktLot, ProductCode, ScpType, NULL "
+                                                      "FROM Script WHERE ExCode = ? AND ScpCode IS NOT NULL"));
+            q.bindText(1, m_ctx.exchange);
+            bool unique = true;
+            while (q.next() && unique) {
+                const QString key = nocaseKey(q.text(0));
+                unique = !masters.contains(key);
+                masters.insert(key, {q.number(1), q.number(2), q.text(3), q.text(4), q.text(5)});
+            }
+            if (!unique) masters.clear();
+            m_carry->masters = std::move(masters);
+            m_carry->mastersUnique = unique;
+        }
+        return m_carry->mastersUnique ? &*m_carry->masters : nullptr;
+    }
+
     void readTrades() {
+        if (const auto* masters = runMasters()) return readTradesWith(*masters);
         const QString master = m_cash
             ? QStringLiteral("LEFT JOIN ScriptEquity s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode")
             : QStringLiteral("LEFT JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode");
@@ -356,20 +392,29 @@ private:
             t.productCode = q.text(16);
             t.seriesType = q.text(17);
             t.nseShort = q.text(18);
-            qsizetype flagId = m_flagTexts.indexOf(t.flag);
-            if (flagId < 0) {
-                flagId = m_flagTexts.size();
-                m_flagTexts.append(t.flag);
-            }
-            t.flagId = int(flagId);
-            t.buyerNull = q.isNull(3);
-            t.sellerNull = q.isNull(4);
-            m_trades.append(t);
-            if (m_carry) {
-                if (!q.isNull(3)) m_dayParties.insert(nocaseKey(t.buyer));
-                if (!q.isNull(4)) m_dayParties.insert(nocaseKey(t.seller));
-            }
+            addTrade(std::move(t), q.isNull(3), q.isNull(4));
         }
+        indexTrades();
+    }
+
+    void addTrade(DayTrade&& t, bool buyerNull, bool sellerNull) {
+        qsizetype flagId = m_flagTexts.indexOf(t.flag);
+        if (flagId < 0) {
+            flagId = m_flagTexts.size();
+            m_flagTexts.append(t.flag);
+        }
+        t.flagId = int(flagId);
+        t.buyerNull = buyerNull;
+        t.sellerNull = sellerNull;
+        if (m_carry) {
+            if (!buyerNull) m_dayParties.insert(nocaseKey(t.buyer));
+            if (!sellerNull) m_dayParties.insert(nocaseKey(t.seller));
+        }
+        m_trades.append(std::move(t));
+    }
+
+    // Each party's trades and flags of the day.
+    void indexTrades() {
         for (qsizetype i = 0; i < m_trades.size(); ++i) {
             const DayTrade& t = m_trades[i];
             const QString buyer = t.buyer.toUpper(), seller = t.seller.toUpper();
@@ -378,6 +423,44 @@ private:
             m_tradesOf[buyer].append(i);
             if (seller != buyer) m_tradesOf[seller].append(i);
         }
+    }
+
+    // The day's trades as readTrades reads them, the master's columns taken
+    // from the run's master rows.
+    void readTradesWith(const QHash<QString, ChargesCarry::Master>& masters) {
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT TrdFlag, ScpCode, ScpName, Buyer, Seller, TrdNo, Qty, Price, Multiplier, BuyerPrice, SellerPrice, "
+            "BOpenPs, SOpenPs FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdDate = ? ORDER BY TradeId"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        q.bindText(3, m_dayText);
+        const ChargesCarry::Master none{0, 0, QStringLiteral(""), QStringLiteral(""), QStringLiteral("")};
+        while (q.next()) {
+            DayTrade t;
+            t.flag = q.text(0);
+            t.scpCode = q.text(1);
+            t.scpName = q.text(2);
+            t.buyer = q.text(3);
+            t.seller = q.text(4);
+            t.trdNo = q.text(5);
+            t.qty = q.number(6);
+            t.price = q.number(7);
+            t.multiplier = q.number(8);
+            t.buyerPrice = q.number(9);
+            t.sellerPrice = q.number(10);
+            t.bOpen = q.number(11);
+            t.sOpen = q.number(12);
+            const auto found = q.isNull(1) ? masters.cend() : masters.constFind(nocaseKey(t.scpCode));
+            const ChargesCarry::Master& m = found == masters.cend() ? none : *found;
+            t.inMaster = found != masters.cend();
+            t.strike = m.strike;
+            t.mktLot = m.mktLot;
+            t.productCode = m.productCode;
+            t.seriesType = m.seriesType;
+            t.nseShort = m.nseShort;
+            addTrade(std::move(t), q.isNull(3), q.isNull(4));
+        }
+        indexTrades();
     }
 
     // The parties that trade on the day, in PtyCode order. Within a run the

@@ -331,8 +331,9 @@ namespace {
 
 // Three days, 03/03 to 05/03/2008, on NSE-FO: a long position brought
 // forward and squared up on the second day (the run splits a trade), a
-// short one carried, options and two futures; every party under one charge
-// code with rows on several bases, the fresh open position among them.
+// short one carried, options, two futures and a series missing from the
+// master; every party under one charge code with rows on several bases,
+// the fresh open position among them.
 void broughtForwardSettlement(settlementfixture::Fixture& f, bool undated) {
     const QString fut = QStringLiteral("NIFTYF"), ce = QStringLiteral("NIFTYC"), abc = QStringLiteral("ABCF");
     const QString d1 = QStringLiteral("03/03/2008"), d2 = QStringLiteral("04/03/2008"),
@@ -363,6 +364,8 @@ void broughtForwardSettlement(settlementfixture::Fixture& f, bool undated) {
         {"NSE-FO", "S1", d2, "T", "FUTIDX", "", fut, "NIFTY FUT", 90, 5100, 1, "BRK1", "C001", "6", 0},
         {"NSE-FO", "S1", d2, "T", "FUTSTK", "", abc, "ABC FUT", 20, 99, 1, "BRK1", "C002", "7", 0},
         {"NSE-FO", "S1", d3, "T", "FUTSTK", "", abc, "ABC FUT", 30, 102, 1, "C002", "BRK1", "8", 0},
+        // A series without a master row counts nowhere.
+        {"NSE-FO", "S1", d3, "T", "FUTSTK", "", "XYZF", "XYZ FUT", 25, 50, 1, "C002", "BRK1", "11", 0},
         {"NSE-FO", "S1", undated ? "" : d3, "T", "FUTIDX", "", fut, "NIFTY FUT", 40, 5200, 1, "C002", "BRK1", "9", 0},
     });
     f.insert(QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) "
