@@ -9,12 +9,60 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <memory>
+#include <vector>
 
 namespace quillon::settlement {
+
+namespace registers {
+
+// What a brokerage run's charges carry from one day to the next: the
+// parties, read once, and where each day's rows of the register are, so
+// that a day is read back and written only when its rows change.
+struct ChargesCarry {
+    struct Party {
+        QString code, name, chargeCode;
+        QString key;  // the code with ASCII letters in upper case, as NOCASE compares
+    };
+    std::optional<std::vector<Party>> parties;  // every party, in PtyCode order
+    // The ChrgRegId of the settlement's rows, by ChrgDate (its key), in id order.
+    std::optional<QHash<QString, std::vector<qint64>>> stored;
+    // The fresh-open-position base's positions before the day earlierFor,
+    // carried to the next day by adding the day's trades. Only while every
+    // "T", "S" and "E" trade of a series in the master is dated by the text
+    // of its day, and every quantity added is a whole number small enough
+    // for the sums to be exact in any order (carryEarlier turns false for
+    // the rest of the run otherwise).
+    bool carryEarlier = true;
+    QDate earlierFor;
+    // The exchange's products or series (ScriptEquity or Script) by the
+    // NOCASE key of ScpCode, read once instead of joined to every day's
+    // trades; not used when a key is there twice (the join would then give
+    // a trade more than once).
+    struct Master {
+        double strike = 0, mktLot = 0;
+        QString productCode, seriesType, nseShort;
+    };
+    std::optional<QHash<QString, Master>> masters;
+    bool mastersUnique = false;
+    QHash<QString, double> earlier;
+};
+
+} // namespace registers
 
 using namespace registers;
 
 namespace {
+
+// SQLite's NOCASE: ASCII letters only.
+QString nocaseKey(const QString& text) {
+    QString key = text;
+    for (QChar& c : key)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+    return key;
+}
 
 const QString kFopDefaultNcdex = QStringLiteral(
     "BARLEYJPR,CASTOR1MT,CASTOR2MT,CASTORSEED,CHANA1MT,CHANA2MT,CHARJDDEL,CHILLI,COCUDAKL,COTTONSEED,DHANIYA,"
@@ -26,12 +74,19 @@ struct DayTrade {
     QString flag, scpCode, scpName, buyer, seller, trdNo;
     double qty = 0, price = 0, multiplier = 0, buyerPrice = 0, sellerPrice = 0, bOpen = 0, sOpen = 0;
     bool inMaster = false;
+    bool buyerNull = false, sellerNull = false;
+    int flagId = 0;  // the flag's place among the day's distinct flag texts
     double strike = 0, mktLot = 0;
     QString productCode, seriesType, nseShort;
 };
 
-struct PartyInfo {
-    QString code, name, chargeCode;
+using PartyInfo = ChargesCarry::Party;
+
+// One row of the register as it is to be stored.
+struct OutRow {
+    const PartyInfo* party;
+    const ChargeRow* row;
+    double charge, refAmt;
 };
 
 bool inList(const QStringList& list, const QString& value) {
@@ -53,36 +108,58 @@ struct Side {
 class DayCharges {
 public:
     DayCharges(RunContext& ctx, RegisterCache::Charges& cache, const QDate& day)
-        : m_ctx(ctx), m_cache(cache), m_day(day), m_dayText(vb::dateText(day)),
+        : m_ctx(ctx), m_cache(cache), m_carry(cache.carry.get()), m_day(day), m_dayText(vb::dateText(day)),
           m_cash(ctx.exchange.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive)) {}
 
     void run() {
         try {
             calculate();
         } catch (const DbError& e) {
+            forgetStored();
             throw DbError(QStringLiteral("Charges Calc. Error : %1 (%2, settlement %3, date %4%5)")
                               .arg(e.text(), m_ctx.exchange, m_ctx.settlement, m_dayText, doing()));
         }
     }
 
 private:
+    // The day's rows are worked out in memory, then compared with the rows
+    // stored for the day: only a day whose rows differ is deleted and
+    // written again (its rows in the order worked out).
     void calculate() {
         Database& db = *m_ctx.db;
         Transaction tx(db);
-        db.exec(QStringLiteral("DELETE FROM ChrgReg WHERE ExCode = ? AND SettCode = ? AND ChrgDate = ?"),
-                {m_ctx.exchange, m_ctx.settlement, m_dayText});
-        readTrades();
-        readParties();
-        if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Calc. Charges ..."));
-        SqliteStatement insert(db, QStringLiteral(
-            "INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, "
-            "ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        for (const PartyInfo& p : m_parties) {
+        try {
+            readTrades();
+            readParties();
+            if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Calc. Charges ..."));
+            computeRows();
+            writeDay();
+            carryEarlierPositions();
+            if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Charges Calc. Completed."));
+            tx.commit();
+        } catch (...) {
+            forgetStored();
+            throw;
+        }
+    }
+
+    // After a failure the stored rows are read again (the day's writes were
+    // rolled back).
+    void forgetStored() {
+        if (!m_carry) return;
+        m_carry->stored.reset();
+        m_carry->earlierFor = QDate();
+    }
+
+    void computeRows() {
+        for (const PartyInfo* pp : m_parties) {
+            const PartyInfo& p = *pp;
             const QString code = p.chargeCode.trimmed().toUpper();
             if (code.isEmpty()) continue;
             const auto rows = m_cache.rowsByCode.constFind(code);
             if (rows == m_cache.rowsByCode.cend()) continue;
             const QSet<QString>& flags = m_flagsOf[p.code.toUpper()];
+            partySides(p);
             for (const ChargeRow& row : *rows) {
                 if (!flags.contains(row.tradeType.toUpper())) continue;
                 if (sameText(row.chargeOn.trimmed(), QStringLiteral("RND"))) continue;
@@ -93,14 +170,192 @@ private:
                 }
                 m_party = &p;
                 m_row = &row;
-                chargePair(p, row, insert);
+                chargePair(p, row);
             }
         }
-        if (m_ctx.progress) m_ctx.progress->setStatus(QStringLiteral("Charges Calc. Completed."));
-        tx.commit();
+        m_party = nullptr;
+        m_row = nullptr;
+    }
+
+    // The ids of the rows stored for the day, in id order.
+    std::vector<qint64> storedIds() {
+        if (m_carry) {
+            if (!m_carry->stored) {
+                QHash<QString, std::vector<qint64>> stored;
+                SqliteStatement q(*m_ctx.db, QStringLiteral("SELECT ChrgRegId, ChrgDate FROM ChrgReg WHERE "
+                                                            "ExCode = ? AND SettCode = ? ORDER BY ChrgRegId"));
+                q.bindText(1, m_ctx.exchange);
+                q.bindText(2, m_ctx.settlement);
+                while (q.next())
+                    if (!q.isNull(1)) stored[nocaseKey(q.text(1))].push_back(qint64(q.value(0).toLongLong()));
+                m_carry->stored = std::move(stored);
+            }
+            return m_carry->stored->value(nocaseKey(m_dayText));
+        }
+        std::vector<qint64> ids;
+        SqliteStatement q(*m_ctx.db, QStringLiteral("SELECT ChrgRegId FROM ChrgReg WHERE ExCode = ? AND SettCode = ? "
+                                                    "AND ChrgDate = ? ORDER BY ChrgRegId"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        q.bindText(3, m_dayText);
+        while (q.next()) ids.push_back(qint64(q.value(0).toLongLong()));
+        return ids;
+    }
+
+    // Whether the stored text is the text, byte for byte (Null for a null text).
+    static bool storedAs(const SqliteStatement& q, int column, const QString& text) {
+        if (text.isNull()) return q.isNull(column);
+        if (q.isNull(column)) return false;
+        const QByteArrayView b = q.bytes(column);
+        if (b.size() == text.size()) {
+            bool ascii = true;
+            for (qsizetype i = 0; i < b.size(); ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c >= 0x80 || uchar(b[i]) >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+                if (char16_t(uchar(b[i])) != c) return false;
+            }
+            if (ascii) return true;
+        }
+        return QString::fromUtf8(b) == text;
+    }
+
+    static bool storedAs(const SqliteStatement& q, int column, int typeColumn, double value) {
+        const QByteArrayView type = q.bytes(typeColumn);
+        if (type != QByteArrayView("real") && type != QByteArrayView("integer")) return false;
+        const double stored = q.number(column);
+        return std::memcmp(&stored, &value, sizeof value) == 0;
+    }
+
+    // Whether the stored rows are the day's rows, one for one in order.
+    bool unchanged(const std::vector<qint64>& ids) {
+        if (ids.size() != m_out.size()) return false;
+        if (ids.empty()) return true;
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, ChrgAmt, "
+            "RefAmt, GlCode, GlName, ScpCode, typeof(ChrgAmt), typeof(RefAmt) FROM ChrgReg WHERE ChrgRegId = ?"));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const OutRow& o = m_out[i];
+            q.reset();
+            q.bindDouble(1, double(ids[i]));
+            if (!q.next()) return false;
+            const QString* texts[] = {&m_ctx.exchange, &m_dayText,       &m_ctx.settlement,  &o.party->code,
+                                      &o.party->name,  &o.row->tradeType, &o.row->scpType,   &o.row->rpFlag,
+                                      &o.row->chargeOn};
+            for (int c = 0; c < 9; ++c)
+                if (!storedAs(q, c, *texts[c])) return false;
+            if (!storedAs(q, 9, 14, o.charge) || !storedAs(q, 10, 15, o.refAmt) || !storedAs(q, 11, o.row->glCode) ||
+                !storedAs(q, 12, o.row->glName) || !storedAs(q, 13, o.row->scpCode))
+                return false;
+        }
+        q.reset();
+        return true;
+    }
+
+    void writeDay() {
+        Database& db = *m_ctx.db;
+        const std::vector<qint64> ids = storedIds();
+        if (unchanged(ids)) return;
+        SqliteStatement del(db, QStringLiteral("DELETE FROM ChrgReg WHERE ChrgRegId = ?"));
+        for (qint64 id : ids) {
+            del.bindDouble(1, double(id));
+            del.exec();
+        }
+        // The new rows get ids above every id there is (the key is
+        // AUTOINCREMENT): those are read back for the next day's comparison.
+        const qint64 above = m_carry ? qint64(db.scalar(QStringLiteral("SELECT max(ChrgRegId) FROM ChrgReg"))
+                                                  .toLongLong())
+                                     : 0;
+        insertRows();
+        if (!m_carry || !m_carry->stored) return;
+        std::vector<qint64> fresh;
+        fresh.reserve(m_out.size());
+        SqliteStatement q(db, QStringLiteral("SELECT ChrgRegId FROM ChrgReg WHERE ChrgRegId > ? ORDER BY ChrgRegId"));
+        q.bindDouble(1, double(above));
+        while (q.next()) fresh.push_back(qint64(q.value(0).toLongLong()));
+        if (fresh.size() == m_out.size())
+            (*m_carry->stored)[nocaseKey(m_dayText)] = std::move(fresh);
+        else
+            m_carry->stored.reset();
+    }
+
+    static QString insertSql(size_t rows) {
+        QStringList values(qsizetype(rows), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        return QStringLiteral("INSERT INTO ChrgReg (ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, "
+                              "RPFlag, ChargeOn, ChrgAmt, RefAmt, GlCode, GlName, ScpCode) VALUES ") +
+               values.join(QStringLiteral(", "));
+    }
+
+    void bindRow(SqliteStatement& st, int at, const OutRow& o) const {
+        const ChargeRow& row = *o.row;
+        const QString* texts[] = {&m_ctx.exchange, &m_dayText,    &m_ctx.settlement, &o.party->code, &o.party->name,
+                                  &row.tradeType,  &row.scpType,  &row.rpFlag,       &row.chargeOn};
+        for (int i = 0; i < 9; ++i) st.bindText(at + i + 1, *texts[i]);
+        st.bindDouble(at + 10, o.charge);
+        st.bindDouble(at + 11, o.refAmt);
+        st.bindText(at + 12, row.glCode);
+        st.bindText(at + 13, row.glName);
+        st.bindText(at + 14, row.scpCode);
+    }
+
+    // The day's rows in their order, many to a statement. A statement that
+    // fails is undone and its rows are inserted one by one, so that the
+    // error names the row that fails.
+    void insertRows() {
+        constexpr size_t kBatch = 50;  // 700 parameters
+        Database& db = *m_ctx.db;
+        std::unique_ptr<SqliteStatement> batch, rest, single;
+        for (size_t from = 0; from < m_out.size(); from += kBatch) {
+            const size_t n = std::min(kBatch, m_out.size() - from);
+            std::unique_ptr<SqliteStatement>& st = n == kBatch ? batch : rest;
+            if (!st) st = std::make_unique<SqliteStatement>(db, insertSql(n));
+            for (size_t k = 0; k < n; ++k) bindRow(*st, int(k * 14), m_out[from + k]);
+            try {
+                st->exec();
+            } catch (const DbError&) {
+                if (!single) single = std::make_unique<SqliteStatement>(db, insertSql(1));
+                for (size_t k = 0; k < n; ++k) {
+                    m_party = m_out[from + k].party;
+                    m_row = m_out[from + k].row;
+                    bindRow(*single, 0, m_out[from + k]);
+                    single->exec();
+                }
+                m_party = nullptr;
+                m_row = nullptr;
+                throw;
+            }
+        }
+    }
+
+    // The exchange's master rows for the run, or null when the day's trades
+    // are to be joined to them in SQL.
+    const QHash<QString, ChargesCarry::Master>* runMasters() {
+        if (!m_carry) return nullptr;
+        if (!m_carry->masters) {
+            QHash<QString, ChargesCarry::Master> masters;
+            SqliteStatement q(*m_ctx.db,
+                              m_cash ? QStringLiteral("SELECT ScpCode, 0, MktLot, NULL, NULL, NseShort FROM ScriptEquity "
+                                                      "WHERE ExCode = ? AND ScpCode IS NOT NULL")
+                                     : QStringLiteral("SELECT ScpCode, StrikePrice, MktLot, ProductCode, ScpType, NULL "
+                                                      "FROM Script WHERE ExCode = ? AND ScpCode IS NOT NULL"));
+            q.bindText(1, m_ctx.exchange);
+            bool unique = true;
+            while (q.next() && unique) {
+                const QString key = nocaseKey(q.text(0));
+                unique = !masters.contains(key);
+                masters.insert(key, {q.number(1), q.number(2), q.text(3), q.text(4), q.text(5)});
+            }
+            if (!unique) masters.clear();
+            m_carry->masters = std::move(masters);
+            m_carry->mastersUnique = unique;
+        }
+        return m_carry->mastersUnique ? &*m_carry->masters : nullptr;
     }
 
     void readTrades() {
+        if (const auto* masters = runMasters()) return readTradesWith(*masters);
         const QString master = m_cash
             ? QStringLiteral("LEFT JOIN ScriptEquity s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode")
             : QStringLiteral("LEFT JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode");
@@ -137,8 +392,29 @@ private:
             t.productCode = q.text(16);
             t.seriesType = q.text(17);
             t.nseShort = q.text(18);
-            m_trades.append(t);
+            addTrade(std::move(t), q.isNull(3), q.isNull(4));
         }
+        indexTrades();
+    }
+
+    void addTrade(DayTrade&& t, bool buyerNull, bool sellerNull) {
+        qsizetype flagId = m_flagTexts.indexOf(t.flag);
+        if (flagId < 0) {
+            flagId = m_flagTexts.size();
+            m_flagTexts.append(t.flag);
+        }
+        t.flagId = int(flagId);
+        t.buyerNull = buyerNull;
+        t.sellerNull = sellerNull;
+        if (m_carry) {
+            if (!buyerNull) m_dayParties.insert(nocaseKey(t.buyer));
+            if (!sellerNull) m_dayParties.insert(nocaseKey(t.seller));
+        }
+        m_trades.append(std::move(t));
+    }
+
+    // Each party's trades and flags of the day.
+    void indexTrades() {
         for (qsizetype i = 0; i < m_trades.size(); ++i) {
             const DayTrade& t = m_trades[i];
             const QString buyer = t.buyer.toUpper(), seller = t.seller.toUpper();
@@ -149,7 +425,64 @@ private:
         }
     }
 
+    // The day's trades as readTrades reads them, the master's columns taken
+    // from the run's master rows.
+    void readTradesWith(const QHash<QString, ChargesCarry::Master>& masters) {
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT TrdFlag, ScpCode, ScpName, Buyer, Seller, TrdNo, Qty, Price, Multiplier, BuyerPrice, SellerPrice, "
+            "BOpenPs, SOpenPs FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdDate = ? ORDER BY TradeId"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        q.bindText(3, m_dayText);
+        const ChargesCarry::Master none{0, 0, QStringLiteral(""), QStringLiteral(""), QStringLiteral("")};
+        while (q.next()) {
+            DayTrade t;
+            t.flag = q.text(0);
+            t.scpCode = q.text(1);
+            t.scpName = q.text(2);
+            t.buyer = q.text(3);
+            t.seller = q.text(4);
+            t.trdNo = q.text(5);
+            t.qty = q.number(6);
+            t.price = q.number(7);
+            t.multiplier = q.number(8);
+            t.buyerPrice = q.number(9);
+            t.sellerPrice = q.number(10);
+            t.bOpen = q.number(11);
+            t.sOpen = q.number(12);
+            const auto found = q.isNull(1) ? masters.cend() : masters.constFind(nocaseKey(t.scpCode));
+            const ChargesCarry::Master& m = found == masters.cend() ? none : *found;
+            t.inMaster = found != masters.cend();
+            t.strike = m.strike;
+            t.mktLot = m.mktLot;
+            t.productCode = m.productCode;
+            t.seriesType = m.seriesType;
+            t.nseShort = m.nseShort;
+            addTrade(std::move(t), q.isNull(3), q.isNull(4));
+        }
+        indexTrades();
+    }
+
+    // The parties that trade on the day, in PtyCode order. Within a run the
+    // parties are read once and the day's are picked out of them.
     void readParties() {
+        if (m_carry) {
+            if (!m_carry->parties) {
+                std::vector<PartyInfo> parties;
+                SqliteStatement q(*m_ctx.db, QStringLiteral("SELECT PtyCode, PtyName, ChrgCode FROM Party "
+                                                            "WHERE PtyCode IS NOT NULL ORDER BY PtyCode"));
+                const auto textOf = [&q](int c) { return q.isNull(c) ? QString() : q.text(c); };
+                while (q.next()) {
+                    PartyInfo p{textOf(0), textOf(1), textOf(2), QString()};
+                    p.key = nocaseKey(p.code);
+                    parties.push_back(std::move(p));
+                }
+                m_carry->parties = std::move(parties);
+            }
+            for (const PartyInfo& p : *m_carry->parties)
+                if (m_dayParties.contains(p.key)) m_parties.push_back(&p);
+            return;
+        }
         QSqlQuery q = m_ctx.db->exec(
             QStringLiteral("SELECT PtyCode, PtyName, ChrgCode FROM Party WHERE PtyCode IN ("
                            "SELECT Buyer FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdDate = ? UNION "
@@ -157,7 +490,8 @@ private:
                            "ORDER BY PtyCode"),
             {m_ctx.exchange, m_ctx.settlement, m_dayText, m_ctx.exchange, m_ctx.settlement, m_dayText});
         while (q.next())
-            m_parties.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+            m_ownParties.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), QString()});
+        for (const PartyInfo& p : m_ownParties) m_parties.push_back(&p);
     }
 
     bool validOn(const ChargeRow& row) const {
@@ -177,16 +511,29 @@ private:
 
     // The party's sides of the day's trades in the master with the row's flag.
     QList<Side> sidesOf(const PartyInfo& p, const ChargeRow& row) const {
+        Q_ASSERT(m_sidesOf == &p);
+        std::vector<char> flagMatches(size_t(m_flagTexts.size()));
+        for (qsizetype f = 0; f < m_flagTexts.size(); ++f) flagMatches[size_t(f)] = sameText(m_flagTexts[f], row.tradeType);
         QList<Side> sides;
+        sides.reserve(m_partySides.size());
+        for (const Side& side : m_partySides)
+            if (flagMatches[size_t(side.t->flagId)]) sides.append(side);
+        return sides;
+    }
+
+    // The party's sides of the day's trades in the master, whatever their
+    // flag, in trade order (sidesOf picks a charge row's flag out of them).
+    void partySides(const PartyInfo& p) {
+        m_partySides.clear();
+        m_sidesOf = &p;
         for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
             const DayTrade& t = m_trades[i];
-            if (!t.inMaster || !sameText(t.flag, row.tradeType)) continue;
+            if (!t.inMaster) continue;
             const bool b = sameText(t.buyer, p.code);
             const bool s = sameText(t.seller, p.code);
             if (!b && !s) continue;
-            sides.append({&t, s, b, s});
+            m_partySides.append({&t, s, b, s});
         }
-        return sides;
     }
 
     bool passesProduct(const ChargeRow& row, const DayTrade& t) const {
@@ -432,7 +779,7 @@ private:
         for (auto it = series.cbegin(); it != series.cend(); ++it) {
             const double q1 = it->q1;
             if (q1 == 0) continue;
-            const double q0 = m_earlier.value(p.code.toUpper() + QLatin1Char('\x1f') + it.key(), 0.0);
+            const double q0 = m_earlier->value(p.code.toUpper() + QLatin1Char('\x1f') + it.key(), 0.0);
             double fresh = std::abs(q1);
             if (q0 != 0 && (q0 > 0) != (q1 > 0))
                 fresh = std::abs(q1) >= std::abs(q0) ? std::abs(q1) - std::abs(q0) : 0;
@@ -462,8 +809,24 @@ private:
     // buyers' after, each in the order read, as the sums have always been
     // made.
     void loadEarlierPositions() {
-        if (m_earlierLoaded) return;
-        m_earlierLoaded = true;
+        if (m_earlier) return;
+        if (m_carry && m_carry->earlierFor.isValid() && m_carry->earlierFor == m_day) {
+            m_earlier = &m_carry->earlier;
+            return;
+        }
+        if (m_carry) {
+            m_carry->earlierFor = QDate();
+            m_carry->earlier.clear();
+            if (m_carry->carryEarlier && loadCarriedPositions()) {
+                m_earlier = &m_carry->earlier;
+                m_carry->earlierFor = m_day;
+                return;
+            }
+            m_carry->carryEarlier = false;
+            m_carry->earlier.clear();
+        }
+        m_earlier = &m_ownEarlier;
+        QHash<QString, double>& earlier = *m_earlier;
         const QStringList& products = fopProducts();
         SqliteStatement q(*m_ctx.db, QStringLiteral(
             "SELECT t.Seller, t.Buyer, t.ScpCode, t.Qty, -t.Qty, t.Buyer <> t.Seller, s.ProductCode "
@@ -481,10 +844,69 @@ private:
         while (q.next()) {
             if (!products.isEmpty() && !inList(products, q.text(6))) continue;
             const QString series = QLatin1Char('\x1f') + q.text(2).toUpper();
-            m_earlier[q.text(0).toUpper() + series] += q.number(3);
+            earlier[q.text(0).toUpper() + series] += q.number(3);
             if (q.number(5) != 0) buyers.push_back({series, q.text(1).toUpper(), q.number(4)});
         }
-        for (const Row& r : buyers) m_earlier[r.buyer + r.series] += r.buyerQty;
+        for (const Row& r : buyers) earlier[r.buyer + r.series] += r.buyerQty;
+    }
+
+    // The positions before the day as loadEarlierPositions adds them up, for
+    // a run to carry: false (nothing to carry) when a "T", "S" or "E" trade
+    // is not dated by the text of its day or a quantity is not exact.
+    bool loadCarriedPositions() {
+        QHash<QString, double>& earlier = m_carry->earlier;
+        const QStringList& products = fopProducts();
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT t.Seller, t.Buyer, t.ScpCode, t.Qty, -t.Qty, t.Buyer <> t.Seller, s.ProductCode, "
+            "t.TrdFlag = 'B', t.TrdDate, CDate(t.TrdDate) "
+            "FROM Trade t JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
+            "WHERE t.ExCode = ? AND t.SettCode = ? AND t.TrdFlag IN ('B', 'T', 'S', 'E')"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        const QByteArray dayIso = m_day.toString(Qt::ISODate).toLatin1();
+        while (q.next()) {
+            if (q.number(7) == 0) {
+                if (q.isNull(9)) return false;
+                const QByteArrayView text = q.bytes(8), iso = q.bytes(9);
+                if (text.size() != 10 || iso.size() != 10 || text[0] != iso[8] || text[1] != iso[9] ||
+                    text[2] != '/' || text[3] != iso[5] || text[4] != iso[6] || text[5] != '/' ||
+                    text.sliced(6) != iso.first(4))
+                    return false;
+                if (!(std::string_view(iso.data(), 10) < std::string_view(dayIso.constData(), 10))) continue;
+            }
+            if (!products.isEmpty() && !inList(products, q.text(6))) continue;
+            if (!exactQuantity(q.number(3))) return false;
+            const QString series = QLatin1Char('\x1f') + q.text(2).toUpper();
+            earlier[q.text(0).toUpper() + series] += q.number(3);
+            if (q.number(5) != 0) earlier[q.text(1).toUpper() + series] += q.number(4);
+        }
+        return true;
+    }
+
+    // A whole number well inside a double's exact integers.
+    static bool exactQuantity(double q) { return std::trunc(q) == q && std::abs(q) < 1073741824.0; }
+
+    // The positions before the day, carried to the next day: the day's "T",
+    // "S" and "E" trades in a series of the product list are added as the
+    // query of loadEarlierPositions adds them.
+    void carryEarlierPositions() {
+        if (!m_carry || !m_carry->earlierFor.isValid() || m_carry->earlierFor != m_day) return;
+        const QStringList& products = fopProducts();
+        QHash<QString, double>& earlier = m_carry->earlier;
+        bool exact = true;
+        for (const DayTrade& t : m_trades) {
+            if (!t.inMaster) continue;
+            const QString f = nocaseKey(t.flag);
+            if (f != QLatin1String("T") && f != QLatin1String("S") && f != QLatin1String("E")) continue;
+            if (!products.isEmpty() && !inList(products, t.productCode)) continue;
+            exact = exact && exactQuantity(t.qty);
+            const QString series = QLatin1Char('\x1f') + t.scpCode.toUpper();
+            earlier[t.seller.toUpper() + series] += t.qty;
+            if (!t.buyerNull && !t.sellerNull && nocaseKey(t.buyer) != nocaseKey(t.seller))
+                earlier[t.buyer.toUpper() + series] += -t.qty;
+        }
+        m_carry->earlierFor = exact ? m_day.addDays(1) : QDate();
+        if (!exact) m_carry->carryEarlier = false;
     }
 
     void loadClosingPrices() {
@@ -499,7 +921,7 @@ private:
         }
     }
 
-    void chargePair(const PartyInfo& p, const ChargeRow& row, SqliteStatement& insert) {
+    void chargePair(const PartyInfo& p, const ChargeRow& row) {
         const QList<Side> all = sidesOf(p, row);
         // A row that matches none of the party's trades of the day levies no
         // minimum: only a computed charge is written.
@@ -516,28 +938,27 @@ private:
             fail(QStringLiteral("Charges of %1 on %2: the charge %3 of code '%4' can not be calculated.")
                      .arg(p.code, m_dayText, QString::number(row.id), row.code));
         if (charge <= 0) return;
-        const QString* texts[] = {&m_ctx.exchange, &m_dayText, &m_ctx.settlement, &p.code, &p.name,
-                                  &row.tradeType, &row.scpType, &row.rpFlag, &row.chargeOn};
-        for (int i = 0; i < 9; ++i) insert.bindText(i + 1, *texts[i]);
-        insert.bindDouble(10, charge);
-        insert.bindDouble(11, refAmt);
-        insert.bindText(12, row.glCode);
-        insert.bindText(13, row.glName);
-        insert.bindText(14, row.scpCode);
-        insert.exec();
+        m_out.push_back({&p, &row, charge, refAmt});
     }
 
     RunContext& m_ctx;
     RegisterCache::Charges& m_cache;
+    ChargesCarry* m_carry;  // null outside a run
     QDate m_day;
     QString m_dayText;
     bool m_cash;
     QList<DayTrade> m_trades;
-    QList<PartyInfo> m_parties;
+    std::vector<PartyInfo> m_ownParties;     // read for the day, outside a run
+    std::vector<const PartyInfo*> m_parties;  // the day's parties
+    QSet<QString> m_dayParties;               // within a run: the day's buyers and sellers (NOCASE key)
+    std::vector<OutRow> m_out;                // the day's rows, in the order worked out
     QHash<QString, QSet<QString>> m_flagsOf;
+    QStringList m_flagTexts;  // the day's distinct flag texts
+    QList<Side> m_partySides;
+    const PartyInfo* m_sidesOf = nullptr;
     QHash<QString, QList<qsizetype>> m_tradesOf;  // each party's trades of the day (upper-case code)
-    QHash<QString, double> m_earlier;
-    bool m_earlierLoaded = false;
+    QHash<QString, double>* m_earlier = nullptr;  // the positions before the day, once loaded
+    QHash<QString, double> m_ownEarlier;
     QHash<QString, double> m_rates;
     bool m_ratesLoaded = false;
     // The party and charge row at work, for an error's text.
@@ -592,7 +1013,14 @@ void readChargeRows(RunContext& ctx, RegisterCache::Charges& cache) {
 void CalcCharges(RunContext& ctx, const QDate& day) {
     if (!ctx.db) fail(QStringLiteral("Charges: no database is open."));
     RegisterCache& cache = cacheOf(ctx);
-    if (renewPart(cache.charges.lastDay, day)) readChargeRows(ctx, cache.charges);
+    if (renewPart(cache.charges.lastDay, day)) {
+        readChargeRows(ctx, cache.charges);
+        cache.charges.carry.reset();
+    }
+    if (!cache.inRun)
+        cache.charges.carry.reset();
+    else if (!cache.charges.carry)
+        cache.charges.carry = std::make_shared<ChargesCarry>();
     DayCharges(ctx, cache.charges, day).run();
 }
 

@@ -63,6 +63,10 @@ struct SlabRow {
     std::optional<QDate> start, end;
 };
 
+// What the charges register carries from day to day within a brokerage run
+// (ChargesCalc.cpp).
+struct ChargesCarry;
+
 // What the commission register carries from one day of a run to the next
 // (CommissionCalc.cpp).
 struct CommissionCarry;
@@ -79,6 +83,7 @@ struct RegisterCache {
         QStringList exempt;                           // ExmpScp
         std::optional<QStringList> fopProducts;       // FOP_Incl, read when first needed
         QSet<qint64> reportedRows;                    // rows already reported as left out
+        std::shared_ptr<ChargesCarry> carry;          // only while inRun
     } charges;
 
     struct Commission {

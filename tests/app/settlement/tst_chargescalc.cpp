@@ -1,12 +1,15 @@
 // The charges register of a day: every base on a derivative and on a cash
 // exchange worked out by hand, the rounding of rates and amounts at exact
 // halves, the minimum only for rows valid on the day that match a trade,
-// a row with Amount Per 0 left out and reported once, and a failure that
-// leaves the register as it was.
+// a row with Amount Per 0 left out and reported once, a failure that
+// leaves the register as it was, and the register a brokerage run carries
+// from day to day against one worked out day by day.
 
+#include "BrokerageFO.h"
 #include "ChargesCalc.h"
 #include "RegisterCalc.h"
 #include "RegistersFixture.h"
+#include "SettlementFixture.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -64,6 +67,8 @@ private slots:
     void aNewRunReadsTheTariffAgain();
     void freshPositionListOfNcdex();
     void failureLeavesTheRegisterAsItWas();
+    void theCarriedRegisterAgreesWithADayByDayRun_data();
+    void theCarriedRegisterAgreesWithADayByDayRun();
 };
 
 void TestChargesCalc::roundAmount_data() {
@@ -320,6 +325,122 @@ void TestChargesCalc::failureLeavesTheRegisterAsItWas() {
         QVERIFY2(e.text().contains("date 03/04/2008, party C1"), qPrintable(e.text()));
     }
     QCOMPARE(f.lines("SELECT * FROM ChrgReg ORDER BY ChrgRegId"), before);
+}
+
+namespace {
+
+// Three days, 03/03 to 05/03/2008, on NSE-FO: a long position brought
+// forward and squared up on the second day (the run splits a trade), a
+// short one carried, options, two futures and a series missing from the
+// master; every party under one charge code with rows on several bases,
+// the fresh open position among them.
+void broughtForwardSettlement(settlementfixture::Fixture& f, bool undated) {
+    const QString fut = QStringLiteral("NIFTYF"), ce = QStringLiteral("NIFTYC"), abc = QStringLiteral("ABCF");
+    const QString d1 = QStringLiteral("03/03/2008"), d2 = QStringLiteral("04/03/2008"),
+                  d3 = QStringLiteral("05/03/2008");
+    f.parties({{"C001", "Client One", "CLIENT", "F1"},
+               {"C002", "Client Two", "CLIENT", "F1"},
+               {"BRK1", "Broker", "BROKER", "F1"},
+               {"CF", "Carry Forward", "OTHER", "F1"}});
+    f.db().exec(QStringLiteral("UPDATE Party SET ChrgCode = 'CH'"));
+    f.insert(QStringLiteral("INSERT INTO Script (ExCode, ScpCode, ScpName, StrikePrice, ExpiryDate, MktLot, Multiplier, "
+                            "QuotMultiplier, ScpType, OpType, NseSymbol, ProductCode) "
+                            "VALUES ('NSE-FO', ?, ?, ?, '27/03/2008', ?, 1, 1, ?, ?, ?, ?)"),
+             {{fut, "NIFTY FUT", 0, 50, "FUTIDX", "", "NIFTY", "NIFTY"},
+              {ce, "NIFTY 5000 CE", 5000, 50, "OPTIDX", "CE", "NIFTY", "NIFTY"},
+              {abc, "ABC FUT", 0, 100, "FUTSTK", "", "ABC", "ABC"}});
+    f.slabs({{"F1", "NSE-FO", "T", "", "No", "", 0, 999999, 1, 0, "Prcnt", 0, 0, 0.05, 2, "Next"},
+             {"F1", "NSE-FO", "T", "", "No", "", 0, 999999, 2, 0, "Prcnt", 0, 0, 0.02, 2, "Actual"},
+             {"F1", "NSE-FO", "T", "", "No", "", 0, 999999, 3, 0, "Prcnt", 0, 0, 0.1, 4, "Actual"},
+             {"F1", "NSE-FO", "B", "", "No", "", 0, 999999, 5, 2, "Prcnt", 0, 0, 0.01, 2, "Next"}});
+    f.trades({
+        {"NSE-FO", "S1", d1, "B", "FUTIDX", "", fut, "NIFTY FUT", 100, 5000, 1, "C001", "CF", "", 2},
+        {"NSE-FO", "S1", d1, "B", "FUTSTK", "", abc, "ABC FUT", 5, 100, 1, "CF", "C002", "", 3},
+        {"NSE-FO", "S1", d1, "T", "FUTIDX", "", fut, "NIFTY FUT", 50, 5000, 1, "C001", "BRK1", "1", 0},
+        {"NSE-FO", "S1", d1, "T", "FUTIDX", "", fut, "NIFTY FUT", 20, 5010, 1, "BRK1", "C001", "2", 0},
+        {"NSE-FO", "S1", d1, "T", "OPTIDX", "CE", ce, "NIFTY 5000 CE", 100, 2, 1, "C001", "BRK1", "3", 0},
+        {"NSE-FO", "S1", d1, "T", "FUTSTK", "", abc, "ABC FUT", 10, 100, 1, "C002", "BRK1", "4", 0},
+        {"NSE-FO", "S1", d2, "T", "FUTIDX", "", fut, "NIFTY FUT", 60, 5100, 1, "BRK1", "C001", "5", 0},
+        {"NSE-FO", "S1", d2, "T", "FUTIDX", "", fut, "NIFTY FUT", 90, 5100, 1, "BRK1", "C001", "6", 0},
+        {"NSE-FO", "S1", d2, "T", "FUTSTK", "", abc, "ABC FUT", 20, 99, 1, "BRK1", "C002", "7", 0},
+        {"NSE-FO", "S1", d3, "T", "FUTSTK", "", abc, "ABC FUT", 30, 102, 1, "C002", "BRK1", "8", 0},
+        // A series without a master row counts nowhere.
+        {"NSE-FO", "S1", d3, "T", "FUTSTK", "", "XYZF", "XYZ FUT", 25, 50, 1, "C002", "BRK1", "11", 0},
+        {"NSE-FO", "S1", undated ? "" : d3, "T", "FUTIDX", "", fut, "NIFTY FUT", 40, 5200, 1, "C002", "BRK1", "9", 0},
+    });
+    f.insert(QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) "
+                            "VALUES ('NSE-FO', ?, ?, ?, ?)"),
+             {{fut, "F", 5050, d1}, {fut, "F", 5110, d2}, {fut, "F", 5150, d3}, {ce, "C", 2.5, d1},
+              {abc, "A", 101, d1}, {abc, "A", 98, d2}, {abc, "A", 103, d3}});
+    QSqlQuery q = f.db().prepare(QStringLiteral(
+        "INSERT INTO ChrgMast (ChrgCd, ExCode, TradeType, GLCode, GLName, ChargeOn, ScpCode, ScpName, MinRate, "
+        "ChrgAmt, AmtPer, StartDt, EndDt, RndAmt, RndTo, ScpType, RPFlag, ExmpFlag) "
+        "VALUES ('CH', 'NSE-FO', ?, ?, 'INCOME', ?, '', '', ?, ?, 100, '01/04/2007', '31/03/2008', 2, 'Actual', '', "
+        "'No', 'No')"));
+    const QList<QVariantList> rows = {{"T", "G1", "TTN", 0, 0.01}, {"T", "G2", "FOP", 0, 0.02},
+                                      {"T", "G3", "TSQ", 0, 0.05}, {"T", "G4", "BR", 0, 10},
+                                      {"T", "G5", "TOC", 1, 100}, {"B", "G6", "TTN", 0, 0.001}};
+    for (const QVariantList& r : rows) quillon::Database::execPrepared(q, r);
+}
+
+} // namespace
+
+// A brokerage run carries the register from day to day (the rows stored
+// for each day, the positions before the day of the fresh-open-position
+// base) and writes a day only when its rows change. Worked out again day
+// by day outside a run, every day must come out the same: nothing is then
+// written, so even the row ids stay.
+void TestChargesCalc::theCarriedRegisterAgreesWithADayByDayRun_data() {
+    QTest::addColumn<int>("firstDay");
+    QTest::addColumn<bool>("undated");
+    QTest::newRow("every trade dated") << 3 << false;
+    QTest::newRow("a trade without a date") << 3 << true;
+    QTest::newRow("run from the second day") << 4 << false;
+}
+
+void TestChargesCalc::theCarriedRegisterAgreesWithADayByDayRun() {
+    QFETCH(int, firstDay);
+    QFETCH(bool, undated);
+    settlementfixture::Fixture f;
+    broughtForwardSettlement(f, undated);
+    RunContext run = f.run("NSE-FO", "S1", QDate(2008, 3, firstDay), QDate(2008, 3, 5));
+    run.settlementFirstDay = QDate(2008, 3, 3);
+    const QString all = QStringLiteral("SELECT * FROM ChrgReg ORDER BY ChrgRegId");
+    const QString dayRows = QStringLiteral("SELECT ChrgRegId FROM ChrgReg WHERE ChrgDate = ? ORDER BY ChrgRegId");
+    const auto dayByDay = [&] {
+        RunContext alone = f.run("NSE-FO", "S1", QDate(2008, 3, firstDay), QDate(2008, 3, 5));
+        alone.settlementFirstDay = run.settlementFirstDay;
+        quillon::Transaction tx(f.db());
+        for (int day = firstDay; day <= 5; ++day) CalcCharges(alone, QDate(2008, 3, day));
+        tx.commit();
+    };
+
+    f.prompter.expectMessage(kBrokerageDone).expectMessage(kBrokerageDone).expectMessage(kBrokerageDone);
+    QCOMPARE(CalcBrokerage_FO(run, settlementRegisters()), StepOutcome::Done);
+    const QStringList first = f.rows(all);
+    QVERIFY(f.rows("SELECT 1 FROM ChrgReg WHERE ChargeOn = 'FOP' AND ChrgDate = '04/03/2008'").size() >= 1);
+    QVERIFY(f.rows("SELECT 1 FROM ChrgReg WHERE ChargeOn = 'FOP' AND ChrgDate = '05/03/2008'").size() >= 1);
+    if (firstDay == 3) QVERIFY(f.rows("SELECT 1 FROM ChrgReg WHERE ChargeOn = 'TSQ'").size() >= 1);
+    dayByDay();
+    QCOMPARE(f.rows(all), first);
+
+    // A second run with nothing changed writes nothing.
+    QCOMPARE(CalcBrokerage_FO(run, settlementRegisters()), StepOutcome::Done);
+    QCOMPARE(f.rows(all), first);
+
+    // A trade added on the last day: only that day is written again.
+    const QStringList day4 = f.rows(dayRows, {"04/03/2008"});
+    const QStringList day5 = f.rows(dayRows, {"05/03/2008"});
+    f.trades({{"NSE-FO", "S1", "05/03/2008", "T", "FUTIDX", "", "NIFTYF", "NIFTY FUT", 70, 5210, 1, "BRK1", "C001",
+               "10", 0}});
+    QCOMPARE(CalcBrokerage_FO(run, settlementRegisters()), StepOutcome::Done);
+    QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+    QCOMPARE(f.rows(dayRows, {"04/03/2008"}), day4);
+    QVERIFY(f.rows(dayRows, {"05/03/2008"}) != day5);
+    const QStringList third = f.rows(all);
+    QVERIFY(third != first);
+    dayByDay();
+    QCOMPARE(f.rows(all), third);
 }
 
 QTEST_GUILESS_MAIN(TestChargesCalc)
