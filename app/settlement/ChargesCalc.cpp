@@ -56,14 +56,6 @@ using namespace registers;
 
 namespace {
 
-// SQLite's NOCASE: ASCII letters only.
-QString nocaseKey(const QString& text) {
-    QString key = text;
-    for (QChar& c : key)
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-    return key;
-}
-
 const QString kFopDefaultNcdex = QStringLiteral(
     "BARLEYJPR,CASTOR1MT,CASTOR2MT,CASTORSEED,CHANA1MT,CHANA2MT,CHARJDDEL,CHILLI,COCUDAKL,COTTONSEED,DHANIYA,"
     "GUARGUM,GUAR2MT,GUARSEED10,GURCHMUZR,JEERAUNJHA,KAPASSRNR,MAIZEKHRF,MAIZERABI,RMSEED,SBMEALIDR,SHANKRKPAS,"

@@ -26,17 +26,6 @@ QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString()
 
 bool isCash(const QString& exchange) { return exchange.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive); }
 
-// A party code as the text columns compare it (COLLATE NOCASE folds only the
-// ASCII letters): two codes are equal in SQL exactly when these are equal.
-QString nocaseKey(const QString& text) {
-    QString out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const char16_t c = out.at(i).unicode();
-        if (c >= u'a' && c <= u'z') out[i] = QChar(char16_t(c - (u'a' - u'A')));
-    }
-    return out;
-}
-
 QString textAt(const SqliteStatement& q, int column) { return q.isNull(column) ? QString() : q.text(column); }
 // A column as QVariant::toDouble reads it (Null and text that is no number: 0).
 double numberAt(const SqliteStatement& q, int column) { return q.isNull(column) ? 0.0 : q.value(column).toDouble(); }

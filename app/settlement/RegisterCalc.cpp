@@ -57,6 +57,13 @@ std::optional<QDate> storedDate(const QString& text) {
     return vb::parseDate(text.trimmed());
 }
 
+QString nocaseKey(const QString& text) {
+    QString key = text;
+    for (QChar& c : key)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+    return key;
+}
+
 bool beginsWith(const QString& text, const QString& prefix) {
     return text.startsWith(prefix, Qt::CaseInsensitive);
 }

@@ -38,6 +38,9 @@ std::optional<QDate> storedDate(const QString& text);
 // Whether a text begins with a prefix, ignoring case (a Like "prefix*").
 bool beginsWith(const QString& text, const QString& prefix);
 inline bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// A code as a NOCASE text column compares it (only the ASCII letters fold):
+// two codes are equal in SQL exactly when their keys are equal.
+QString nocaseKey(const QString& text);
 
 // One ChrgMast row, as the charges register reads it.
 struct ChargeRow {
