@@ -221,29 +221,49 @@ private:
         return std::memcmp(&stored, &value, sizeof value) == 0;
     }
 
-    // Whether the stored rows are the day's rows, one for one in order.
+    // Whether the stored rows are the day's rows, one for one in order. The
+    // ids of a day written in a run follow one another, so they are read in
+    // one pass over their range (passing over any other rows in it) unless
+    // the range holds many more rows than the day's; else one by one.
     bool unchanged(const std::vector<qint64>& ids) {
         if (ids.size() != m_out.size()) return false;
         if (ids.empty()) return true;
-        SqliteStatement q(*m_ctx.db, QStringLiteral(
-            "SELECT ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, ChrgAmt, "
-            "RefAmt, GlCode, GlName, ScpCode, typeof(ChrgAmt), typeof(RefAmt) FROM ChrgReg WHERE ChrgRegId = ?"));
+        static const QString columns = QStringLiteral(
+            "SELECT ChrgRegId, ExCode, ChrgDate, SettCode, PtyCode, PtyName, TrnType, ScpType, RPFlag, ChargeOn, "
+            "ChrgAmt, RefAmt, GlCode, GlName, ScpCode, typeof(ChrgAmt), typeof(RefAmt) FROM ChrgReg ");
+        const bool inRange = ids.back() >= ids.front() && ids.back() - ids.front() < qint64(2 * ids.size() + 64);
+        if (inRange) {
+            SqliteStatement q(*m_ctx.db, columns + QStringLiteral("WHERE ChrgRegId BETWEEN ? AND ? ORDER BY ChrgRegId"));
+            q.bindDouble(1, double(ids.front()));
+            q.bindDouble(2, double(ids.back()));
+            size_t i = 0;
+            while (i < ids.size() && q.next()) {
+                const qint64 id = qint64(q.number(0));
+                if (id < ids[i]) continue;
+                if (id != ids[i] || !storedRow(q, m_out[i])) return false;
+                ++i;
+            }
+            return i == ids.size();
+        }
+        SqliteStatement q(*m_ctx.db, columns + QStringLiteral("WHERE ChrgRegId = ?"));
         for (size_t i = 0; i < ids.size(); ++i) {
-            const OutRow& o = m_out[i];
             q.reset();
             q.bindDouble(1, double(ids[i]));
-            if (!q.next()) return false;
-            const QString* texts[] = {&m_ctx.exchange, &m_dayText,       &m_ctx.settlement,  &o.party->code,
-                                      &o.party->name,  &o.row->tradeType, &o.row->scpType,   &o.row->rpFlag,
-                                      &o.row->chargeOn};
-            for (int c = 0; c < 9; ++c)
-                if (!storedAs(q, c, *texts[c])) return false;
-            if (!storedAs(q, 9, 14, o.charge) || !storedAs(q, 10, 15, o.refAmt) || !storedAs(q, 11, o.row->glCode) ||
-                !storedAs(q, 12, o.row->glName) || !storedAs(q, 13, o.row->scpCode))
-                return false;
+            if (!q.next() || !storedRow(q, m_out[i])) return false;
         }
         q.reset();
         return true;
+    }
+
+    // Whether the row at q (its id first) is the row o, byte for byte.
+    bool storedRow(const SqliteStatement& q, const OutRow& o) const {
+        const QString* texts[] = {&m_ctx.exchange, &m_dayText,       &m_ctx.settlement, &o.party->code,
+                                  &o.party->name,  &o.row->tradeType, &o.row->scpType,  &o.row->rpFlag,
+                                  &o.row->chargeOn};
+        for (int c = 0; c < 9; ++c)
+            if (!storedAs(q, c + 1, *texts[c])) return false;
+        return storedAs(q, 10, 15, o.charge) && storedAs(q, 11, 16, o.refAmt) && storedAs(q, 12, o.row->glCode) &&
+               storedAs(q, 13, o.row->glName) && storedAs(q, 14, o.row->scpCode);
     }
 
     void writeDay() {
