@@ -10,7 +10,6 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -409,9 +408,8 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     struct Rows {
         std::vector<Stored> stored;
         // First row of each party and series, upper case: its place in
-        // `stored`, or -1 with its place in `newRows` for a row this
-        // calculation adds.
-        QHash<QByteArray, std::pair<qsizetype, qsizetype>> ids;
+        // `stored`, or -1 with the rowid of a row inserted by this calculation.
+        QHash<QByteArray, std::pair<qsizetype, qint64>> ids;
     };
     const auto rowsOf = [&](const QString& date, const QString& amountColumn) {
         Rows rows;
@@ -427,7 +425,7 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
             stored.percent = Num::of(r, 3);
             stored.amount = Num::of(r, 4);
             const QByteArray key = upperKey(r.bytes(1).toByteArray()) + '\x1f' + upperKey(r.bytes(2).toByteArray());
-            if (!rows.ids.contains(key)) rows.ids.insert(key, {qsizetype(rows.stored.size()), 0});
+            if (!rows.ids.contains(key)) rows.ids.insert(key, {qsizetype(rows.stored.size()), stored.rowid});
             rows.stored.push_back(stored);
         }
         return rows;
@@ -438,92 +436,51 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     SqliteStatement setCr(db, QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, CrAmt = ? WHERE rowid = ?"));
     SqliteStatement zeroDr(db, QStringLiteral("UPDATE MrgnReg SET DrAmt = 0 WHERE rowid = ?"));
     SqliteStatement zeroCr(db, QStringLiteral("UPDATE MrgnReg SET CrAmt = 0 WHERE rowid = ?"));
+    SqliteStatement insert(db, QStringLiteral(
+        "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.bindText(1, ctx.exchange);
+    insert.bindText(2, ctx.settlement);
+    const QByteArray dayBytes = dayText.toUtf8(), nextBytes = nextText.toUtf8();
     const auto set = [](SqliteStatement& st, double percent, double amount, qint64 rowid) {
         st.bindDouble(1, percent);
         st.bindDouble(2, amount);
         st.bind(3, QVariant(rowid));
         st.exec();
     };
-    // The rows this calculation adds, in the order they are first needed;
-    // a later position of the same party and series gives its figures to
-    // the row before it is written. They are inserted together once every
-    // position has been given, in that order (and so with the rowids one by
-    // one inserts would take).
-    struct Added {
-        const QByteArray* date = nullptr;
-        const Entry* first = nullptr;  // names the row
-        double percent = 0, dr = 0, cr = 0;
+    SqliteStatement lastRow(db, QStringLiteral("SELECT last_insert_rowid()"));
+    const auto add = [&](const QByteArray& date, const Entry& e, double dr, double cr) {
+        // Bound values stay bound between rows: the exchange and settlement once.
+        insert.bindBytes(3, date);
+        insert.bindBytes(4, e.position->party);
+        insert.bindBytes(5, e.position->scpCode);
+        insert.bindBytes(6, e.position->scpName);
+        insert.bindDouble(7, e.percent);
+        insert.bindDouble(8, dr);
+        insert.bindDouble(9, cr);
+        insert.exec();
+        if (!lastRow.next()) throw DbError(QStringLiteral("no row was inserted"));
+        const qint64 id = lastRow.value(0).toLongLong();
+        lastRow.reset();
+        return id;
     };
-    std::vector<Added> newRows;
     // Gives a position's figures to its row of the date: noted for a stored
-    // row or a row to be added. False when the date has no row for it.
-    const auto give = [&](Rows& rows, bool credit, const Entry& e) {
+    // row, written at once to a row inserted by this calculation. False when
+    // the date has no row for it.
+    const auto give = [&](Rows& rows, SqliteStatement& st, const Entry& e) {
         const auto it = rows.ids.constFind(*e.rowKey);
         if (it == rows.ids.cend()) return false;
-        if (it->first >= 0) {
-            rows.stored[size_t(it->first)].matched = &e;
-        } else {
-            Added& a = newRows[size_t(it->second)];
-            a.percent = e.percent;
-            (credit ? a.cr : a.dr) = e.margin;
-        }
+        if (it->first >= 0) rows.stored[size_t(it->first)].matched = &e;
+        else set(st, e.percent, e.margin, it->second);
         return true;
     };
-    const QByteArray dayBytes = dayText.toUtf8(), nextBytes = nextText.toUtf8();
-    const auto add = [&](Rows& rows, const QByteArray& date, const Entry& e, double dr, double cr) {
-        rows.ids.insert(*e.rowKey, {-1, qsizetype(newRows.size())});
-        newRows.push_back({&date, &e, e.percent, dr, cr});
-    };
     for (const Entry& e : entries) {
-        if (!give(today, false, e) && e.margin != 0) add(today, dayBytes, e, e.margin, 0.0);
+        at = {&e.position->party, &e.position->scpCode};
+        if (!give(today, setDr, e) && e.margin != 0)
+            today.ids.insert(*e.rowKey, {-1, add(dayBytes, e, e.margin, 0.0)});
         if (!credits) continue;
-        if (!give(next, true, e) && e.margin != 0) add(next, nextBytes, e, 0.0, e.margin);
-    }
-    {
-        // Up to `batch` rows a statement.
-        constexpr size_t batch = 50;
-        const auto insertSql = [](size_t rows) {
-            QString sql = QStringLiteral("INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, "
-                                         "ScpMrgn, DrAmt, CrAmt) VALUES ");
-            for (size_t k = 0; k < rows; ++k) sql += k ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                                       : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            return sql;
-        };
-        const QByteArray exchange = ctx.exchange.toUtf8(), settlement = ctx.settlement.toUtf8();
-        std::unique_ptr<SqliteStatement> full, rest, one;
-        const auto insertRows = [&](std::unique_ptr<SqliteStatement>& st, size_t from, size_t n) {
-            if (!st) st = std::make_unique<SqliteStatement>(db, insertSql(n));
-            int p = 1;
-            for (size_t k = from; k < from + n; ++k) {
-                const Added& a = newRows[k];
-                st->bindBytes(p++, exchange);
-                st->bindBytes(p++, settlement);
-                st->bindBytes(p++, *a.date);
-                st->bindBytes(p++, a.first->position->party);
-                st->bindBytes(p++, a.first->position->scpCode);
-                st->bindBytes(p++, a.first->position->scpName);
-                st->bindDouble(p++, a.percent);
-                st->bindDouble(p++, a.dr);
-                st->bindDouble(p++, a.cr);
-            }
-            st->exec();
-        };
-        for (size_t from = 0; from < newRows.size(); from += batch) {
-            const size_t n = std::min(batch, newRows.size() - from);
-            if (n < batch) rest.reset();
-            try {
-                insertRows(n == batch ? full : rest, from, n);
-            } catch (const DbError&) {
-                // The statement's rows are undone: they go again one by
-                // one, so the error names the row that fails.
-                for (size_t k = from; k < from + n; ++k) {
-                    at = {&newRows[k].first->position->party, &newRows[k].first->position->scpCode};
-                    insertRows(one, k, 1);
-                }
-                at = {};
-                throw;
-            }
-        }
+        if (!give(next, setCr, e) && e.margin != 0)
+            next.ids.insert(*e.rowKey, {-1, add(nextBytes, e, 0.0, e.margin)});
     }
     // A stored figure is left alone when it already holds the number to be
     // written (a text or Null is always written).
