@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 namespace quillon::settlement {
@@ -102,15 +101,13 @@ struct RegisterCache {
         QDate lastDay;
         QString method, ucc, percentText;
         // Inside a brokerage run the positions are carried from one day to
-        // the next in memory (`positions`, made by MarginCalc.cpp):
-        // `carriedTo` is the last day whose trades they hold, under the
-        // method and client-code setting they were read with; `exactDates`
-        // when every trade's date is stored as the text of its day.
+        // the next in a TEMP table of the connection: `carriedTo` is the last
+        // day whose trades it holds, under the method and client-code
+        // setting it was read with; `exactDates` when every trade's date is
+        // stored as the text of its day.
         QDate carriedTo;
         QString carriedAs;
         bool exactDates = false;
-        struct Positions;
-        std::shared_ptr<Positions> positions;
     } margin;
 
     // Set by a brokerage run: its days come in order and a day's trades no
