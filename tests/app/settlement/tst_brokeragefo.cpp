@@ -373,6 +373,64 @@ private slots:
         QCOMPARE(f.rows(registerRows), carried);
     }
 
+    // A series spelt in other cases on other days is one position (codes and
+    // names ignore ASCII case), while the trade type keeps its case apart:
+    // closing on the second day what the first opened leaves no margin, the
+    // rate of a code stored in lower case applies, and the carried register
+    // is what reading every day from the start gives.
+    void caseVariantsOfASeriesAreCarriedAsOnePosition_data() {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("NetOS") << "NetOS";
+        QTest::newRow("M2MValue") << "M2MValue";
+    }
+    void caseVariantsOfASeriesAreCarriedAsOnePosition() {
+        QFETCH(QString, method);
+        Fixture f;
+        makeSettlement(f);
+        f.parties({{"C003", "Client Three", "CLIENT", "F2"}});
+        f.trades({{FO, "S1", "03/03/2008", "T", "FUTSTK", "", "abc08marfut", "abc 08mar fut", 10, 100, 1, "C003",
+                   "BRK1", "", 0},
+                  {FO, "S1", "04/03/2008", "T", "FUTSTK", "", "Abc08MarFut", "ABC 08MAR FUT", 10, 103, 1, "BRK1",
+                   "C003", "", 0},
+                  {FO, "S1", "04/03/2008", "T", "futstk", "", ABC, "Abc 08Mar Fut", 3, 102, 1, "C003", "BRK1", "", 0},
+                  {FO, "S1", "05/03/2008", "T", "FUTIDX", "", "nifty08marfut", "nifty 08mar fut", 5, 5150, 1,
+                   "BRK1", "C003", "", 0}});
+        f.setIni(FO, QStringLiteral("MrgnMethod"), method);
+        f.setIni(FO, QStringLiteral("MrgnPrcnt"), QStringLiteral("10"));
+        f.insert(QStringLiteral("INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) "
+                                "VALUES ('NSE-FO', ?, ?, ?, ?)"),
+                 {{FUT, "F", 5000, "03/03/2008"}, {FUT, "F", 5100, "04/03/2008"}, {FUT, "F", 5150, "05/03/2008"},
+                  {CE, "C", 2, "03/03/2008"}, {CE, "C", 2, "04/03/2008"}, {CE, "C", 3, "05/03/2008"},
+                  {ABC, "A", 100, "03/03/2008"}, {"abc08marfut", "A", 98, "04/03/2008"},
+                  {ABC, "A", 101, "05/03/2008"}});
+        f.insert(QStringLiteral("INSERT INTO ScpMrgn (ExCode, SettCode, TrdDate, ScpCode, ScpName, ScpMrgn) "
+                                "VALUES ('NSE-FO', 'S1', ?, ?, ?, ?)"),
+                 {{"04/03/2008", "abc08marfut", "A", 20}});
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 5));
+        f.prompter.expectMessage(kBrokerageDone).expectMessage(kBrokerageDone);
+        QCOMPARE(CalcBrokerage_FO(run, settlementRegisters()), StepOutcome::Done);
+        QCOMPARE(CalcBrokerage_FO(run, settlementRegisters()), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        const QString registerRows = QStringLiteral(
+            "SELECT TrdDate, PtyCode, ScpCode, ScpMrgn, DrAmt, CrAmt FROM MrgnReg ORDER BY CDate(TrdDate), PtyCode, "
+            "ScpCode, rowid");
+        const QStringList carried = f.rows(registerRows);
+        // C003 in ABC at closing prices, one row a day: long 10 at 100 on
+        // 03/03 (10 %); on 04/03 the 10 sold close them and the 3 bought as
+        // "futstk" stay, at 98 and 20 %; on 05/03 the same 3 at the fallback
+        // 10 %. A row keeps the code it was made with (its credit row, made
+        // the day before, names the code of that day's position).
+        if (method == QLatin1String("M2MValue"))
+            QCOMPARE(f.rows(QStringLiteral("SELECT TrdDate, ScpCode, ScpMrgn, DrAmt FROM MrgnReg WHERE PtyCode = "
+                                           "'C003' AND upper(ScpCode) = 'ABC08MARFUT' ORDER BY CDate(TrdDate)")),
+                     QStringList({"03/03/2008|abc08marfut|10|100", "04/03/2008|abc08marfut|20|58.8",
+                                  "05/03/2008|ABC08MARFUT|10|29.4"}));
+
+        RunContext alone = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 5));
+        for (int day = 3; day <= 5; ++day) CalcMargin(alone, QDate(2008, 3, day));
+        QCOMPARE(f.rows(registerRows), carried);
+    }
+
     void partiesWithoutACodeStopTheRunBeforeAnyWrite() {
         Fixture f;
         makeSettlement(f);

@@ -54,6 +54,8 @@ private slots:
     void cashExchangeHasNoMargin();
     void failureLeavesTheRegisterAsItWas();
     void unchangedDaysRewriteNoRow();
+    void aLaterPositionOfTheSeriesGivesTheNewRowItsFigures();
+    void newRowsTakeRowidsInTheOrderTheyAreMet();
 };
 
 void TestMarginCalc::netOutstandingWithNextDayCredit() {
@@ -258,6 +260,71 @@ void TestMarginCalc::unchangedDaysRewriteNoRow() {
                                  "04/04/2008|BRK|M1|5|0|14",
                                  "04/04/2008|C1|M1|5|0|14.4",
                              }));
+}
+
+// A party's positions in one series under two trade types are apart in
+// the order (another series between them): the later one's figures are
+// what the party and series' row of each date holds, also for a row the
+// same calculation adds.
+void TestMarginCalc::aLaterPositionOfTheSeriesGivesTheNewRowItsFigures() {
+    Fixture f;
+    positions(f);
+    f.series({{"M2", "FUTSTK", "", 0, 1, 1, "M"}});
+    f.trades({
+        {3, "T", "M1", 10, 100, 1, "C2", 100, "BRK2", 100, "7", 0, 0},
+        {3, "T", "M2", 5, 20, 1, "C2", 20, "BRK2", 20, "8", 0, 0},
+        {3, "T", "M1", 2, 50, 1, "BRK2", 50, "C2", 50, "9", 0, 0},
+    });
+    f.ctx.vDb->exec(QStringLiteral("UPDATE Trade SET TrdType = 'OPTSTK' WHERE TrdNo = '9'"));
+    rate(f, "M1", "03/04/2008", 10);
+    rate(f, "M2", "03/04/2008", 10);
+    f.runDays(CalcMargin, {day(3)});
+    // C2: M1 futures long 10 at 100 -> 100.00, M2 -> 10.00, M1 options
+    // short 2 at 50 -> 10.00, which the M1 row keeps; BRK2 the same. C1 and
+    // BRK hold 02/04's M1 position.
+    QCOMPARE(f.lines(kRows), (QStringList{
+                                 "03/04/2008|BRK|M1|10|28|0",
+                                 "03/04/2008|BRK2|M1|10|10|0",
+                                 "03/04/2008|BRK2|M2|10|10|0",
+                                 "03/04/2008|C1|M1|10|28.8|0",
+                                 "03/04/2008|C2|M1|10|10|0",
+                                 "03/04/2008|C2|M2|10|10|0",
+                                 "04/04/2008|BRK|M1|10|0|28",
+                                 "04/04/2008|BRK2|M1|10|0|10",
+                                 "04/04/2008|BRK2|M2|10|0|10",
+                                 "04/04/2008|C1|M1|10|0|28.8",
+                                 "04/04/2008|C2|M1|10|0|10",
+                                 "04/04/2008|C2|M2|10|0|10",
+                             }));
+}
+
+// Many rows added in one day (more than one statement's worth) take their
+// rowids position by position, each date's debit before the next date's
+// credit, as the positions are ordered.
+void TestMarginCalc::newRowsTakeRowidsInTheOrderTheyAreMet() {
+    Fixture f;
+    QList<QVariantList> parties{{"BRK", "BROKER", QVariant(), QVariant()}};
+    QList<QVariantList> trades;
+    QStringList expected;
+    for (int k = 0; k < 60; ++k) {
+        const QString party = QStringLiteral("C%1").arg(k, 2, 10, QLatin1Char('0'));
+        parties << QVariantList{party, "CLIENT", QVariant(), QVariant()};
+        trades << QVariantList{2, "T", "M1", 1 + k, 10, 1, party, 10, "BRK", 10, QString::number(k), 0, 0};
+    }
+    f.parties(parties);
+    f.series({{"M1", "FUTSTK", "", 0, 1, 1, "M"}});
+    f.trades(trades);
+    rate(f, "M1", "02/04/2008", 10);
+    f.runDays(CalcMargin, {day(2)});
+    // BRK sold 1 + 2 + ... + 60 = 1830 at 10: 10 % -> 1830.
+    expected << "02/04/2008|BRK|1830|0" << "03/04/2008|BRK|0|1830";
+    for (int k = 0; k < 60; ++k) {
+        const QString party = QStringLiteral("C%1").arg(k, 2, 10, QLatin1Char('0'));
+        const QString amount = QString::number(1 + k);
+        expected << QStringLiteral("02/04/2008|%1|%2|0").arg(party, amount)
+                 << QStringLiteral("03/04/2008|%1|0|%2").arg(party, amount);
+    }
+    QCOMPARE(f.lines("SELECT TrdDate, PtyCode, DrAmt, CrAmt FROM MrgnReg ORDER BY rowid"), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMarginCalc)
