@@ -384,20 +384,7 @@ private:
         q.bindText(2, m_ctx.settlement);
         q.bindText(3, m_dayText);
         while (q.next()) {
-            DayTrade t;
-            t.flag = q.text(0);
-            t.scpCode = q.text(1);
-            t.scpName = q.text(2);
-            t.buyer = q.text(3);
-            t.seller = q.text(4);
-            t.trdNo = q.text(5);
-            t.qty = q.number(6);
-            t.price = q.number(7);
-            t.multiplier = q.number(8);
-            t.buyerPrice = q.number(9);
-            t.sellerPrice = q.number(10);
-            t.bOpen = q.number(11);
-            t.sOpen = q.number(12);
+            DayTrade t = tradeColumns(q);
             t.inMaster = q.number(13) != 0;
             t.strike = q.number(14);
             t.mktLot = q.number(15);
@@ -407,6 +394,25 @@ private:
             addTrade(std::move(t), q.isNull(3), q.isNull(4));
         }
         indexTrades();
+    }
+
+    // The trade's own columns, the first thirteen of both day reads.
+    static DayTrade tradeColumns(const SqliteStatement& q) {
+        DayTrade t;
+        t.flag = q.text(0);
+        t.scpCode = q.text(1);
+        t.scpName = q.text(2);
+        t.buyer = q.text(3);
+        t.seller = q.text(4);
+        t.trdNo = q.text(5);
+        t.qty = q.number(6);
+        t.price = q.number(7);
+        t.multiplier = q.number(8);
+        t.buyerPrice = q.number(9);
+        t.sellerPrice = q.number(10);
+        t.bOpen = q.number(11);
+        t.sOpen = q.number(12);
+        return t;
     }
 
     void addTrade(DayTrade&& t, bool buyerNull, bool sellerNull) {
@@ -448,20 +454,7 @@ private:
         q.bindText(3, m_dayText);
         const ChargesCarry::Master none{0, 0, QStringLiteral(""), QStringLiteral(""), QStringLiteral("")};
         while (q.next()) {
-            DayTrade t;
-            t.flag = q.text(0);
-            t.scpCode = q.text(1);
-            t.scpName = q.text(2);
-            t.buyer = q.text(3);
-            t.seller = q.text(4);
-            t.trdNo = q.text(5);
-            t.qty = q.number(6);
-            t.price = q.number(7);
-            t.multiplier = q.number(8);
-            t.buyerPrice = q.number(9);
-            t.sellerPrice = q.number(10);
-            t.bOpen = q.number(11);
-            t.sOpen = q.number(12);
+            DayTrade t = tradeColumns(q);
             const auto found = q.isNull(1) ? masters.cend() : masters.constFind(nocaseKey(t.scpCode));
             const ChargesCarry::Master& m = found == masters.cend() ? none : *found;
             t.inMaster = found != masters.cend();
