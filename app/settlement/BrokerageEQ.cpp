@@ -47,7 +47,7 @@ void markEarliest(TradeBook& book, const PartyGroup& row, const DaySummary& s, b
     std::stable_sort(open.begin(), open.end(), [&](int a, int b) {
         const TradeRec& x = book.trade(a);
         const TradeRec& y = book.trade(b);
-        const int c = x.trdNo.compare(y.trdNo, Qt::CaseInsensitive);
+        const int c = book.trdNo(a).compare(book.trdNo(b), Qt::CaseInsensitive);
         return c != 0 ? c < 0 : x.id < y.id;
     });
     double left = std::fabs(s.quantity);
@@ -97,12 +97,12 @@ void priceDelivery(TradeBook& book, const PartyGroup& row, const DaySummary& s) 
     }
     // The party's delivery position over the whole settlement, as the marks stand.
     double position = 0;
-    for (int i : book.settlementTrades(row.party, s.series)) {
+    book.settlementTrades(row.party, s.series).forEach([&](int i) {
         const TradeRec& t = book.trade(i);
-        if (!book.inBand(t, g)) continue;
+        if (!book.inBand(t, g)) return;
         if (t.seller == row.party) position += t.sOpen;
         if (t.buyer == row.party) position -= t.bOpen;
-    }
+    });
     if (position == 0) return;
     const bool buyerSide = position < 0;
     for (int i : book.dayTrades(s)) {

@@ -362,7 +362,10 @@ void TradeBook::load() {
         SqliteStatement count(db, QStringLiteral("SELECT count(*) FROM Trade WHERE ExCode = ? AND SettCode = ?"));
         count.bindText(1, m_ctx.exchange);
         count.bindText(2, m_ctx.settlement);
-        if (count.next()) m_trades.reserve(static_cast<size_t>(count.number(0)) + 1024);
+        // Room for as many rows again split off: a block this large is
+        // mapped, so what no row fills takes no memory, and the book is
+        // never copied to grow while it holds every trade.
+        if (count.next()) m_trades.reserve(2 * static_cast<size_t>(count.number(0)) + 1024);
     }
     SqliteStatement q(db, QStringLiteral(
                               "SELECT TradeId, TrdDate, TrdFlag, TrdType, ScpCode, ScpName, Qty, Price, Multiplier, "
@@ -426,13 +429,9 @@ void TradeBook::load() {
         t.bOpen = q.number(13);
         t.sOpen = q.number(14);
         t.dCount = q.number(15);
-        if (m_segment == Segment::Cash) t.trdNo = q.text(16);
-        t.store();
-        m_trades.push_back(std::move(t));
-        const int at = static_cast<int>(m_trades.size()) - 1;
-        const TradeRec& added = m_trades.back();
-        if (added.exactDay) m_byDay[added.day].push_back(at);
-        index(at, m_settlement);
+        if (m_segment == Segment::Cash) m_trdNo.push_back(q.text(16));
+        m_trades.push_back(t);
+        if (t.exactDay) m_byDay[t.day].push_back(static_cast<int>(m_trades.size()) - 1);
     }
     // TradeId order in every list (the splits come later, with higher ids).
     const bool sorted = std::is_sorted(m_trades.begin(), m_trades.end(),
@@ -442,9 +441,50 @@ void TradeBook::load() {
             return m_trades[static_cast<size_t>(a)].id < m_trades[static_cast<size_t>(b)].id;
         };
         for (auto& list : m_byDay) std::sort(list.begin(), list.end(), byId);
-        for (auto& list : m_settlement) std::sort(list.begin(), list.end(), byId);
     }
+    indexSettlement(sorted);
     rankPartiesAndSeries();
+}
+
+void TradeBook::indexSettlement(bool idOrder) {
+    // Each trade under its buyer's and its seller's key, grouped by key in
+    // the order read, then each key's trades in TradeId order.
+    std::vector<std::pair<quint64, int>> entries;
+    size_t n = 0;
+    for (const TradeRec& t : m_trades) n += (t.buyer >= 0) + (t.seller >= 0 && t.seller != t.buyer);
+    entries.reserve(n);
+    for (size_t i = 0; i < m_trades.size(); ++i) {
+        const TradeRec& t = m_trades[i];
+        if (t.buyer >= 0) entries.emplace_back(key(t.buyer, t.series), static_cast<int>(i));
+        if (t.seller >= 0 && t.seller != t.buyer) entries.emplace_back(key(t.seller, t.series), static_cast<int>(i));
+    }
+    if (idOrder) {
+        std::sort(entries.begin(), entries.end());
+    } else {
+        std::sort(entries.begin(), entries.end(), [this](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return m_trades[static_cast<size_t>(a.second)].id < m_trades[static_cast<size_t>(b.second)].id;
+        });
+    }
+    m_settlementKeys.clear();
+    m_settlementStart.clear();
+    m_settlementTrades.clear();
+    m_settlementTrades.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i == 0 || entries[i].first != entries[i - 1].first) {
+            m_settlementKeys.push_back(entries[i].first);
+            m_settlementStart.push_back(static_cast<int>(i));
+        }
+        m_settlementTrades.push_back(entries[i].second);
+    }
+    m_settlementStart.push_back(static_cast<int>(entries.size()));
+    m_settlementKeys.shrink_to_fit();
+    m_settlementStart.shrink_to_fit();
+    m_partyKeys.assign(m_parties.size() + 1, 0);
+    for (size_t p = 0, k = 0; p <= m_parties.size(); ++p) {
+        while (k < m_settlementKeys.size() && (m_settlementKeys[k] >> 32) < p) ++k;
+        m_partyKeys[p] = static_cast<int>(k);
+    }
 }
 
 void TradeBook::rankPartiesAndSeries() {
@@ -480,12 +520,6 @@ void TradeBook::rankPartiesAndSeries() {
     m_partyFlags.assign(m_parties.size(), 0);
     m_seriesSlot.assign(m_series.size(), -1);
     m_groupSeries.assign(m_slabs->groupCount(), {});
-}
-
-void TradeBook::index(int trade, QHash<quint64, std::vector<int>>& into) const {
-    const TradeRec& t = m_trades[static_cast<size_t>(trade)];
-    if (t.buyer >= 0) into[key(t.buyer, t.series)].push_back(trade);
-    if (t.seller >= 0 && t.seller != t.buyer) into[key(t.seller, t.series)].push_back(trade);
 }
 
 QStringList TradeBook::partiesWithoutCode() const {
@@ -573,16 +607,22 @@ void TradeBook::indexDay(int trade) {
 }
 
 void TradeBook::beginDay(int day) {
+    if (const auto before = m_byDay.constFind(m_today); before != m_byDay.cend())
+        for (int i : *before) m_trades[static_cast<size_t>(i)].stored = -1;
     m_today = day;
     m_daySlot.clear();
     m_dayListsUsed = 0;
     for (int p : m_dayPartiesTouched) m_dayParty[static_cast<size_t>(p)].clear();
     m_dayPartiesTouched.clear();
     const QString flags = runFlags(m_segment);
+    m_stored.clear();
     const auto it = m_byDay.constFind(day);
     if (it != m_byDay.cend()) {
+        m_stored.reserve(it->size());
         for (int i : *it) {
             TradeRec& t = m_trades[static_cast<size_t>(i)];
+            t.stored = static_cast<int>(m_stored.size());
+            m_stored.emplace_back(t);
             if (flags.contains(t.flag)) {
                 t.bOpen = 0;
                 t.sOpen = 0;
@@ -659,35 +699,50 @@ const std::vector<int>& TradeBook::dayTrades(int party, int series) const {
     return it == m_daySlot.cend() ? kNoTrades : m_dayLists[static_cast<size_t>(*it - 1)];
 }
 
-const std::vector<int>& TradeBook::settlementTrades(int party, int series) const {
-    const auto it = m_settlement.constFind(key(party, series));
-    return it == m_settlement.cend() ? kNoTrades : *it;
+TradeList TradeBook::settlementTrades(int party, int series) const {
+    TradeList list;
+    if (party < 0 || static_cast<size_t>(party) + 1 >= m_partyKeys.size()) return list;
+    const quint64 k = key(party, series);
+    const auto first = m_settlementKeys.begin() + m_partyKeys[static_cast<size_t>(party)];
+    const auto last = m_settlementKeys.begin() + m_partyKeys[static_cast<size_t>(party) + 1];
+    const auto at = std::lower_bound(first, last, k);
+    if (at != last && *at == k) {
+        const size_t slot = static_cast<size_t>(at - m_settlementKeys.begin());
+        list.read = std::span<const int>(m_settlementTrades.data() + m_settlementStart[slot],
+                                         static_cast<size_t>(m_settlementStart[slot + 1] - m_settlementStart[slot]));
+    }
+    if (!m_settlementAdded.isEmpty()) {
+        const auto added = m_settlementAdded.constFind(k);
+        if (added != m_settlementAdded.cend()) list.added = *added;
+    }
+    return list;
 }
 
 double TradeBook::priorPositionByWalk(const PartyGroup& row, int series, int firstDay, int day) const {
     return walkPosition(settlementTrades(row.party, series), row, firstDay, day);
 }
 
-double TradeBook::walkPosition(const std::vector<int>& trades, const PartyGroup& row, int firstDay, int day) const {
+double TradeBook::walkPosition(const TradeList& trades, const PartyGroup& row, int firstDay, int day) const {
     double prior = 0;
-    for (int i : trades) {
+    trades.forEach([&](int i) {
         const TradeRec& t = m_trades[static_cast<size_t>(i)];
         const bool before = day == firstDay ? t.flag == u'B' : (t.day >= 0 && t.day < day);
-        if (!before || !inBand(t, *row.group)) continue;
+        if (!before || !inBand(t, *row.group)) return;
         if (t.seller == row.party) prior += t.qty;
         if (t.buyer == row.party) prior -= t.qty;
-    }
+    });
     return prior;
 }
 
 double TradeBook::priorPosition(const PartyGroup& row, int series, int firstDay, int day) {
-    const std::vector<int>& all = settlementTrades(row.party, series);
+    const TradeList all = settlementTrades(row.party, series);
     if (day == firstDay || all.size() < carryFrom) return walkPosition(all, row, firstDay, day);
     const auto found = m_carried.find(key(row.party, series));
     CarriedPosition& carried = found != m_carried.end() ? *found : m_carried[key(row.party, series)];
     if (found == m_carried.end()) {
-        for (int i : all)
+        all.forEach([&](int i) {
             if (m_trades[static_cast<size_t>(i)].day >= 0) carried.byDay.push_back(i);
+        });
         std::stable_sort(carried.byDay.begin(), carried.byDay.end(), [this](int a, int b) {
             return m_trades[static_cast<size_t>(a)].day < m_trades[static_cast<size_t>(b)].day;
         });
@@ -814,11 +869,14 @@ int TradeBook::split(int trade, double excess, double newBOpen, double newSOpen)
     added.dCount = 0;
     added.dirty = false;
     added.marksNull = false;
-    added.store();
+    added.stored = static_cast<int>(m_stored.size());
+    m_stored.emplace_back(added);
     m_trades.push_back(added);
+    if (m_segment == Segment::Cash) m_trdNo.push_back(m_trdNo[static_cast<size_t>(trade)]);
     const int index = static_cast<int>(m_trades.size()) - 1;
     m_byDay[added.day].push_back(index);
-    this->index(index, m_settlement);
+    if (added.buyer >= 0) m_settlementAdded[key(added.buyer, added.series)].push_back(index);
+    if (added.seller >= 0 && added.seller != added.buyer) m_settlementAdded[key(added.seller, added.series)].push_back(index);
     indexDay(index);
     // The new row follows its source in the carried day order, where the
     // positions before its day have not reached it yet.
@@ -866,7 +924,9 @@ void TradeBook::flush() {
     for (int i : m_dirty) {
         TradeRec& t = m_trades[static_cast<size_t>(i)];
         t.dirty = false;
-        if (!t.changed()) continue;
+        // A trade changed outside its day (never, in a run) is written whatever it held.
+        StoredValues* stored = t.stored >= 0 ? &m_stored[static_cast<size_t>(t.stored)] : nullptr;
+        if (stored && !stored->differs(t)) continue;
         u.bindDouble(1, t.qty);
         if (t.buyerPriceNull) u.bindNull(2); else u.bindDouble(2, t.buyerPrice);
         if (t.sellerPriceNull) u.bindNull(3); else u.bindDouble(3, t.sellerPrice);
@@ -874,7 +934,7 @@ void TradeBook::flush() {
         u.bindDouble(5, t.sOpen);
         u.bindDouble(6, static_cast<double>(t.id));
         u.exec();
-        t.store();
+        if (stored) *stored = StoredValues(t);
         t.marksNull = false;
     }
     m_dirty.clear();

@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace quillon {
@@ -135,38 +136,51 @@ struct SeriesInfo {
     bool tradeToTrade = false;
 };
 
+// A trade of the book. Packed, as the book holds every trade of the
+// settlement for the whole run: what is stored of the values the run
+// changes is kept only for the day being priced (TradeBook::beginDay).
 struct TradeRec {
     qint64 id = 0;
     int day = -1;             // Julian day of TrdDate; -1 when no date
-    bool exactDay = false;    // TrdDate is written as the stored "dd/mm/yyyy" text of that day
-    QChar flag;               // upper case
     int series = -1;
     int buyer = -1, seller = -1;   // party index; -1 when not a party
+    int stored = -1;          // its stored values among the day's; -1 when not a trade of the day
+    QChar flag;               // upper case
+    bool exactDay : 1 = false;        // TrdDate is written as the stored "dd/mm/yyyy" text of that day
+    bool option : 1 = false;          // TrdType like "OPT*"
+    bool buyerPriceNull : 1 = false;
+    bool sellerPriceNull : 1 = false;
+    bool dirty : 1 = false;
+    bool marksNull : 1 = false;       // an open mark is stored as Null
     double qty = 0, price = 0, multiplier = 0;
     double buyerPrice = 0, sellerPrice = 0;
-    bool buyerPriceNull = false, sellerPriceNull = false;
     double bOpen = 0, sOpen = 0;
     double dCount = 0;
-    bool option = false;      // TrdType like "OPT*"
-    QString trdNo;
-    bool dirty = false;
-    bool marksNull = false;   // an open mark is stored as Null
-    // What is stored, to write only what changed.
-    double storedQty = 0, storedBuyerPrice = 0, storedSellerPrice = 0, storedBOpen = 0, storedSOpen = 0;
-    bool storedBuyerNull = false, storedSellerNull = false;
-    void store() {
-        storedQty = qty;
-        storedBuyerPrice = buyerPrice;
-        storedSellerPrice = sellerPrice;
-        storedBOpen = bOpen;
-        storedSOpen = sOpen;
-        storedBuyerNull = buyerPriceNull;
-        storedSellerNull = sellerPriceNull;
+};
+
+// What is stored of the values a run changes, to write only what changed.
+struct StoredValues {
+    double qty = 0, buyerPrice = 0, sellerPrice = 0, bOpen = 0, sOpen = 0;
+    bool buyerNull = false, sellerNull = false;
+    explicit StoredValues(const TradeRec& t)
+        : qty(t.qty), buyerPrice(t.buyerPrice), sellerPrice(t.sellerPrice), bOpen(t.bOpen), sOpen(t.sOpen),
+          buyerNull(t.buyerPriceNull), sellerNull(t.sellerPriceNull) {}
+    bool differs(const TradeRec& t) const {
+        return t.marksNull || t.qty != qty || t.buyerPriceNull != buyerNull || t.sellerPriceNull != sellerNull ||
+               (!t.buyerPriceNull && t.buyerPrice != buyerPrice) ||
+               (!t.sellerPriceNull && t.sellerPrice != sellerPrice) || t.bOpen != bOpen || t.sOpen != sOpen;
     }
-    bool changed() const {
-        return marksNull || qty != storedQty || buyerPriceNull != storedBuyerNull ||
-               sellerPriceNull != storedSellerNull || (!buyerPriceNull && buyerPrice != storedBuyerPrice) ||
-               (!sellerPriceNull && sellerPrice != storedSellerPrice) || bOpen != storedBOpen || sOpen != storedSOpen;
+};
+
+// A party's trades in a series: those read with the book (in TradeId
+// order), then those split off since (in the order they were made).
+struct TradeList {
+    std::span<const int> read, added;
+    size_t size() const { return read.size() + added.size(); }
+    template <class F>
+    void forEach(F&& f) const {
+        for (int i : read) f(i);
+        for (int i : added) f(i);
     }
 };
 
@@ -218,9 +232,14 @@ public:
         return s.trades >= 0 ? m_dayLists[static_cast<size_t>(s.trades)] : m_noTrades;
     }
     // All the settlement's trades of a party in a series.
-    const std::vector<int>& settlementTrades(int party, int series) const;
+    TradeList settlementTrades(int party, int series) const;
 
     TradeRec& trade(int i) { return m_trades[static_cast<size_t>(i)]; }
+    // A cash trade's TrdNo (empty for derivatives).
+    const QString& trdNo(int i) const {
+        static const QString none;
+        return static_cast<size_t>(i) < m_trdNo.size() ? m_trdNo[static_cast<size_t>(i)] : none;
+    }
     const TradeRec& trade(int i) const { return m_trades[static_cast<size_t>(i)]; }
     const PartyInfo& party(int i) const { return m_parties[static_cast<size_t>(i)]; }
     const SeriesInfo& series(int i) const { return m_series[static_cast<size_t>(i)]; }
@@ -262,10 +281,11 @@ private:
     static quint64 key(int party, int series) {
         return (static_cast<quint64>(static_cast<quint32>(party)) << 32) | static_cast<quint32>(series);
     }
-    void index(int trade, QHash<quint64, std::vector<int>>& into) const;
+    // Lists each trade under its parties; idOrder: the trades were read in TradeId order.
+    void indexSettlement(bool idOrder);
     void indexDay(int trade);
     void rankPartiesAndSeries();
-    double walkPosition(const std::vector<int>& trades, const PartyGroup& row, int firstDay, int day) const;
+    double walkPosition(const TradeList& trades, const PartyGroup& row, int firstDay, int day) const;
 
     RunContext& m_ctx;
     Segment m_segment;
@@ -275,8 +295,19 @@ private:
     std::vector<SeriesInfo> m_series;
     QHash<QString, int> m_seriesIndex;
     std::vector<TradeRec> m_trades;
+    std::vector<QString> m_trdNo;                          // cash: by trade
     QHash<int, std::vector<int>> m_byDay;                  // exact day -> trades
-    QHash<quint64, std::vector<int>> m_settlement;         // (party, series) -> trades
+    // The trades of each (party, series) as read, in one array: the keys in
+    // order (by party, then series), where each key's trades start in
+    // m_settlementTrades (one more, for the end), and where each party's
+    // keys start (one more, for the end). The rows split off later are
+    // listed apart.
+    std::vector<quint64> m_settlementKeys;
+    std::vector<int> m_settlementStart;
+    std::vector<int> m_settlementTrades;
+    std::vector<int> m_partyKeys;
+    QHash<quint64, std::vector<int>> m_settlementAdded;
+    std::vector<StoredValues> m_stored;                    // today's trades' stored values
     // Today's (party, series) -> its list in m_dayLists; the lists and
     // their storage are reused from day to day.
     QHash<quint64, int> m_daySlot;
