@@ -35,8 +35,8 @@ double numberAt(const SqliteStatement& q, int column) { return q.isNull(column) 
 namespace registers {
 
 // What a brokerage run's commission calls carry from day to day: the
-// parties with a commission code, and each party's trades of the settlement
-// before a day (the square-up position of the slab re-pricing).
+// parties with a commission code, and each such party's trades of the
+// settlement before a day (the square-up position of the slab re-pricing).
 struct CommissionCarry {
     struct Client {
         QString code, cmsnCode, key;  // key: nocaseKey(code)
@@ -44,14 +44,17 @@ struct CommissionCarry {
     // A trade of the party before the day, for its square-up position.
     struct Prior {
         QString scpCode;
-        double qty = 0, price = 0, strike = 0;
+        double qty = 0;
+        double band = 0;  // the value the slab's rate band is checked against (derivatives: price + strike)
         bool sells = false, buys = false;
     };
     using Priors = QHash<QString, QList<Prior>>;  // by nocaseKey of the party
 
     std::optional<QList<Client>> parties;  // PtyCode order
-    // The settlement's trades dated before `before` (CDate), by party; the
-    // days of the run are added as they are read while `carried`.
+    // The settlement's trades dated before `before` (CDate), by party: only
+    // the parties with a commission code, the only ones asked for, each
+    // with a list however few its trades. The days of the run are added as
+    // they are read while `carried`.
     QDate before;
     Priors priors;
     bool carried = false;
@@ -180,20 +183,35 @@ QList<DayTrade> readDay(RunContext& ctx, CommissionCarry& carry, const QString& 
     return rows;
 }
 
-// A trade's entries in the prior positions of its buyer and its seller.
-void addPrior(CommissionCarry::Priors& priors, const QString& scpCode, double qty, double price, double strike,
-              bool buyerNull, const QString& buyerKey, bool sellerNull, const QString& sellerKey) {
+const QList<Client>& partiesOf(RunContext& ctx, CommissionCarry& carry);
+
+// The lists a derivative trade joins among the prior positions: its
+// buyer's and its seller's, when they are kept (null otherwise).
+std::array<QList<Prior>*, 2> priorLists(CommissionCarry::Priors& priors, bool buyerNull, const QString& buyerKey,
+                                        bool sellerNull, const QString& sellerKey) {
+    std::array<QList<Prior>*, 2> lists{};
     if (!buyerNull)
-        priors[buyerKey].append({scpCode, qty, price, strike, !sellerNull && sellerKey == buyerKey, true});
+        if (const auto it = priors.find(buyerKey); it != priors.end()) lists[0] = &*it;
     if (!sellerNull && (buyerNull || sellerKey != buyerKey))
-        priors[sellerKey].append({scpCode, qty, price, strike, true, false});
+        if (const auto it = priors.find(sellerKey); it != priors.end()) lists[1] = &*it;
+    return lists;
+}
+
+// A derivative trade's entries in the prior positions of its buyer and its seller.
+void addPrior(const std::array<QList<Prior>*, 2>& lists, const QString& scpCode, double qty, double price,
+              double strike, bool sellerNull, const QString& buyerKey, const QString& sellerKey) {
+    const double band = price + strike;
+    if (lists[0]) lists[0]->append({scpCode, qty, band, !sellerNull && sellerKey == buyerKey, true});
+    if (lists[1]) lists[1]->append({scpCode, qty, band, true, false});
 }
 
 // The derivative settlement's trades before a day, by party: on the
 // settlement's first day its brought-forward rows, later its rows of
 // earlier days.
-void readPriors(RunContext& ctx, bool firstDay, const QDate& day, CommissionCarry::Priors& priors) {
+void readPriors(RunContext& ctx, CommissionCarry& carry, bool firstDay, const QDate& day) {
+    CommissionCarry::Priors& priors = carry.priors;
     priors.clear();
+    for (const Client& c : partiesOf(ctx, carry)) priors.insert(c.key, {});
     SqliteStatement q(*ctx.db,
                       QStringLiteral("SELECT t.ScpCode, t.Qty, t.Price, COALESCE(s.StrikePrice, 0), t.Buyer, t.Seller "
                                      "FROM Trade t ") +
@@ -205,9 +223,14 @@ void readPriors(RunContext& ctx, bool firstDay, const QDate& day, CommissionCarr
     if (!firstDay) q.bindText(3, day.toString(Qt::ISODate));
     while (q.next()) {
         const bool buyerNull = q.isNull(4), sellerNull = q.isNull(5);
-        addPrior(priors, textAt(q, 0), numberAt(q, 1), numberAt(q, 2), numberAt(q, 3), buyerNull,
-                 buyerNull ? QString() : nocaseKey(q.text(4)), sellerNull, sellerNull ? QString() : nocaseKey(q.text(5)));
+        const QString buyerKey = buyerNull ? QString() : nocaseKey(q.text(4));
+        const QString sellerKey = sellerNull ? QString() : nocaseKey(q.text(5));
+        const auto lists = priorLists(priors, buyerNull, buyerKey, sellerNull, sellerKey);
+        if (lists[0] || lists[1])
+            addPrior(lists, sharedText(carry, q, 0), numberAt(q, 1), numberAt(q, 2), numberAt(q, 3), sellerNull,
+                     buyerKey, sellerKey);
     }
+    for (QList<Prior>& list : priors) list.squeeze();
 }
 
 void readCommissionRows(RunContext& ctx, RegisterCache::Commission& cache) {
@@ -550,8 +573,9 @@ private:
         QSqlQuery& q = *m_reads->priorQuery;
         Database::execPrepared(q, values);
         while (q.next())
-            m_prior.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(),
-                            q.value(3).toDouble(), q.value(4).toInt() != 0, q.value(5).toInt() != 0});
+            m_prior.append({q.value(0).toString(), q.value(1).toDouble(),
+                            rangeValue(q.value(2).toDouble(), q.value(3).toDouble()), q.value(4).toInt() != 0,
+                            q.value(5).toInt() != 0});
         q.finish();
         m_reads->priors.insert(m_party, m_prior);
     }
@@ -568,8 +592,7 @@ private:
         double net = 0;
         for (const Prior& p : m_prior) {
             if (!sameText(p.scpCode, scpCode)) continue;
-            const double v = rangeValue(p.price, p.strike);
-            if (v < g.key.rateFrom || v > g.key.rateTo) continue;
+            if (p.band < g.key.rateFrom || p.band > g.key.rateTo) continue;
             if (p.sells) net += p.qty;
             if (p.buys) net -= p.qty;
         }
@@ -722,11 +745,11 @@ const CommissionCarry::Priors& priorsOf(RunContext& ctx, RegisterCache::Commissi
     const QDate first = ctx.settlementFirstDay.isValid() ? ctx.settlementFirstDay : ctx.dateFrom;
     if (day == first) {
         carry.carried = false;
-        readPriors(ctx, true, day, carry.priors);
+        readPriors(ctx, carry, true, day);
         return carry.priors;
     }
     if (carry.carried && carry.before == day) return carry.priors;
-    readPriors(ctx, false, day, carry.priors);
+    readPriors(ctx, carry, false, day);
     carry.before = day;
     if (inRun && !carry.exactDates)
         carry.exactDates = !ctx.db->scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Trade WHERE ExCode = ? AND "
@@ -742,9 +765,21 @@ const CommissionCarry::Priors& priorsOf(RunContext& ctx, RegisterCache::Commissi
 void carryDay(RegisterCache::Commission& cache, bool inRun, const QDate& day, const QList<DayTrade>& rows) {
     CommissionCarry& carry = *cache.carry;
     if (!inRun || !carry.carried || carry.before != day) return;
-    for (const DayTrade& t : rows)
-        addPrior(carry.priors, t.scpCode, t.qty, t.price, t.strike, t.buyerNull, t.buyerKey, t.sellerNull,
-                 t.sellerKey);
+    // Each list grows once, to what the day adds.
+    std::vector<std::array<QList<Prior>*, 2>> lists;
+    lists.reserve(static_cast<size_t>(rows.size()));
+    std::unordered_map<QList<Prior>*, qsizetype> adds;
+    for (const DayTrade& t : rows) {
+        lists.push_back(priorLists(carry.priors, t.buyerNull, t.buyerKey, t.sellerNull, t.sellerKey));
+        for (QList<Prior>* list : lists.back())
+            if (list) ++adds[list];
+    }
+    for (const auto& [list, n] : adds) list->reserve(list->size() + n);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const DayTrade& t = rows[i];
+        const auto& to = lists[static_cast<size_t>(i)];
+        if (to[0] || to[1]) addPrior(to, t.scpCode, t.qty, t.price, t.strike, t.sellerNull, t.buyerKey, t.sellerKey);
+    }
     carry.before = day.addDays(1);
 }
 
