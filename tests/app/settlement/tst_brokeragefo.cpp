@@ -155,6 +155,40 @@ private slots:
         QCOMPARE(f.tradeState(), again);
     }
 
+    void theBookListsAPartysTradesAsTheTableHoldsThem() {
+        // After each summary is priced (a square-up splits a row off on the
+        // second day) the book's trades of the party in the series are those
+        // the table holds, in TradeId order.
+        Fixture f;
+        makeSettlement(f);
+        f.prompter.expectMessage(kBrokerageDone);
+        RunContext run = f.run(FO, QStringLiteral("S1"), QDate(2008, 3, 3), QDate(2008, 3, 5));
+        const int firstDay = derivativeFirstDay(run);
+        QStringList differ;
+        int checked = 0;
+        const SummaryStep step = [&](TradeBook& book, const PartyGroup& row, const DaySummary& s) {
+            priceDerivativeSummary(book, row, s, firstDay);
+            QStringList listed;
+            book.settlementTrades(row.party, s.series).forEach([&](int i) {
+                listed << QString::number(book.trade(i).id);
+            });
+            const QString code = book.party(row.party).code, series = book.series(s.series).code;
+            const QStringList stored =
+                f.rows(QStringLiteral("SELECT TradeId FROM Trade WHERE ExCode = 'NSE-FO' AND SettCode = 'S1' AND "
+                                      "ScpCode = ? AND (Buyer = ? OR Seller = ?) ORDER BY TradeId"),
+                       {series, code, code});
+            if (listed != stored)
+                differ << QStringLiteral("%1 %2 %3: book %4, table %5")
+                              .arg(code, series, QDate::fromJulianDay(book.at.day).toString(Qt::ISODate),
+                                   listed.join(u','), stored.join(u','));
+            if (listed.contains(QStringLiteral("11"))) ++checked;
+        };
+        QCOMPARE(runBrokerage(run, {}, Segment::Derivative, step), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        QCOMPARE(differ, QStringList());
+        QVERIFY(checked > 0);  // the split row was listed
+    }
+
     void theCarriedSquareUpPositionAgreesWithAFullWalk() {
         // Five days: square-ups that split on the second and third days, a second
         // square-up group over a narrower band, a trade dated in another form (it
