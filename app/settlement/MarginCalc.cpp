@@ -122,8 +122,37 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     } else if (!lastDay) {
         dated = QStringLiteral(" AND CDate(t.TrdDate) <= ?");
     }
-    const QString rate = QStringLiteral("(SELECT r.ScpRate FROM ScriptRate r WHERE r.ExCode = t.ExCode AND "
-                                        "r.ScpCode = t.ScpCode AND r.ScpDate = t.TrdDate ORDER BY r.rowid LIMIT 1)");
+    // The closing rate of a leg is its series' first stored rate of the
+    // trade's date; each series and date of the trades read is looked up
+    // once, into a TEMP table the legs then read (keyed, and so compared, as
+    // the lookup compares them).
+    const QString rate = QStringLiteral("(SELECT r.ScpRate FROM temp.MrgnRate r WHERE r.ScpCode = t.ScpCode AND "
+                                        "r.ScpDate = t.TrdDate)");
+    const auto bindDays = [&](SqliteStatement& st, int& at) {
+        st.bindText(at++, ctx.exchange);
+        st.bindText(at++, ctx.settlement);
+        if (!dayTexts.isEmpty()) {
+            for (const QString& d : dayTexts) st.bindText(at++, d);
+            return;
+        }
+        if (carried) st.bindText(at++, carry.carriedTo.toString(Qt::ISODate));
+        if (!lastDay) st.bindText(at++, day.toString(Qt::ISODate));
+    };
+    if (m2m) {
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS MrgnRate (ScpCode TEXT COLLATE NOCASE, ScpDate TEXT "
+                               "COLLATE NOCASE, ScpRate, PRIMARY KEY (ScpCode, ScpDate)) WITHOUT ROWID"));
+        db.exec(QStringLiteral("DELETE FROM temp.MrgnRate"));
+        SqliteStatement fill(
+            db, QStringLiteral("INSERT INTO temp.MrgnRate SELECT t.ScpCode, t.TrdDate, (SELECT r.ScpRate FROM "
+                               "ScriptRate r WHERE r.ExCode = t.ExCode AND r.ScpCode = t.ScpCode AND r.ScpDate = "
+                               "t.TrdDate ORDER BY r.rowid LIMIT 1) FROM Trade t WHERE t.ExCode = ? AND t.SettCode = ? "
+                               "AND t.TrdFlag IN ('B', 'T', 'E', 'S') AND t.ScpCode IS NOT NULL AND t.TrdDate IS NOT "
+                               "NULL%1 GROUP BY t.ScpCode, t.TrdDate")
+                    .arg(dated));
+        int at = 1;
+        bindDays(fill, at);
+        fill.exec();
+    }
     const QString ucc = byUcc ? QStringLiteral("COALESCE(t.Ucc, '')") : QStringLiteral("''");
     const QString legs = QStringLiteral(
         "SELECT t.Buyer AS P, t.TradeId AS Id, %2 AS SellPr, %3 AS BuyPr FROM Trade t WHERE t.ExCode = ? AND "
@@ -158,16 +187,7 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     {
         SqliteStatement a(db, addSql);
         int at = 1;
-        for (int leg = 0; leg < 2; ++leg) {
-            a.bindText(at++, ctx.exchange);
-            a.bindText(at++, ctx.settlement);
-            if (!dayTexts.isEmpty()) {
-                for (const QString& d : dayTexts) a.bindText(at++, d);
-                continue;
-            }
-            if (carried) a.bindText(at++, carry.carriedTo.toString(Qt::ISODate));
-            if (!lastDay) a.bindText(at++, day.toString(Qt::ISODate));
-        }
+        for (int leg = 0; leg < 2; ++leg) bindDays(a, at);
         a.exec();
     }
     // The positions up to the day, in the order the entries are formed in.

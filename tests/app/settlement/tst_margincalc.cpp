@@ -6,6 +6,7 @@
 
 #include "IniFile.h"
 #include "MarginCalc.h"
+#include "RegisterCalc.h"
 #include "RegistersFixture.h"
 
 #include <QtTest>
@@ -56,6 +57,8 @@ private slots:
     void unchangedDaysRewriteNoRow();
     void aLaterPositionOfTheSeriesGivesTheNewRowItsFigures();
     void newRowsTakeRowidsInTheOrderTheyAreMet();
+    void closingRateIsTheFirstStoredOfTheSeriesAndDate_data();
+    void closingRateIsTheFirstStoredOfTheSeriesAndDate();
 };
 
 void TestMarginCalc::netOutstandingWithNextDayCredit() {
@@ -325,6 +328,47 @@ void TestMarginCalc::newRowsTakeRowidsInTheOrderTheyAreMet() {
                  << QStringLiteral("03/04/2008|%1|0|%2").arg(party, amount);
     }
     QCOMPARE(f.lines("SELECT TrdDate, PtyCode, DrAmt, CrAmt FROM MrgnReg ORDER BY rowid"), expected);
+}
+
+void TestMarginCalc::closingRateIsTheFirstStoredOfTheSeriesAndDate_data() {
+    QTest::addColumn<bool>("inRun");
+    QTest::newRow("day by day") << false;
+    QTest::newRow("carried through a run") << true;
+}
+
+// Under "M2MValue" each leg takes its series' first stored closing rate of
+// the trade's own date, matched without regard to case and only of the
+// exchange; a day carried on keeps the earlier day's legs at their rate.
+void TestMarginCalc::closingRateIsTheFirstStoredOfTheSeriesAndDate() {
+    QFETCH(bool, inRun);
+    Fixture f;
+    positions(f);
+    WriteINI("NSE-FO", "MrgnMethod", "M2MValue", f.run.configPath);
+    f.trades({{3, "T", "m1", 10, 20, 1, "C2", 20, "BRK2", 20, "7", 0, 0, ""}});
+    rate(f, "M1", "03/04/2008", 10);
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES (?, ?, 'M1', ?, ?)",
+               {{"NSE-EQ", "M1", 1, "02/04/2008"},
+                {"NSE-FO", "m1", 12.5, "02/04/2008"},
+                {"NSE-FO", "M1", 99, "02/04/2008"},
+                {"NSE-FO", "M1", 30, "03/04/2008"},
+                {"NSE-FO", "m1", 5, "03/04/2008"}});
+    if (inRun) registers::beginRun(f.run);
+    f.runDays(CalcMargin, {day(2), day(3)});
+    // 02/04 at 12.5: C1 and BRK 500 x 10 % = 50.00 both days; 03/04 C2
+    // long 10 at 30 -> 30.00, BRK2 the same.
+    QCOMPARE(f.lines(kRows), (QStringList{
+                                 "02/04/2008|BRK|M1|10|50|0",
+                                 "02/04/2008|C1|M1|10|50|0",
+                                 "03/04/2008|BRK|M1|10|50|50",
+                                 "03/04/2008|BRK2|m1|10|30|0",
+                                 "03/04/2008|C1|M1|10|50|50",
+                                 "03/04/2008|C2|m1|10|30|0",
+                                 "04/04/2008|BRK|M1|10|0|50",
+                                 "04/04/2008|BRK2|m1|10|0|30",
+                                 "04/04/2008|C1|M1|10|0|50",
+                                 "04/04/2008|C2|m1|10|0|30",
+                             }));
 }
 
 QTEST_GUILESS_MAIN(TestMarginCalc)
