@@ -6,7 +6,10 @@
 #include "VB.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace quillon::settlement {
 
@@ -247,15 +250,15 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     // the next date).
     struct Stored {
         qint64 rowid = 0;
-        QVariant percent, amount;  // as stored
-        bool matched = false;
-        QString party, scpCode;    // of the position that matched it
-        double newPercent = 0, newAmount = 0;
+        QVariant percent, amount;       // as stored
+        const Entry* matched = nullptr;  // the position whose figures it takes
     };
     struct Rows {
         QList<Stored> stored;
-        QHash<QString, qint64> ids;         // first row of each party and series, upper case
-        QHash<qint64, qsizetype> storedAt;  // place of a stored row in `stored`
+        // First row of each party and series, upper case: its place in
+        // `stored`, or -1 and its place in `added` for a row this
+        // calculation adds.
+        QHash<QString, std::pair<qsizetype, qsizetype>> ids;
     };
     const auto rowsOf = [&](const QString& date, const QString& amountColumn) {
         Rows rows;
@@ -266,15 +269,13 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         r.bindText(2, ctx.settlement);
         r.bindText(3, date);
         while (r.next()) {
-            const qint64 id = r.value(0).toLongLong();
-            rows.storedAt.insert(id, rows.stored.size());
             Stored stored;
-            stored.rowid = id;
+            stored.rowid = r.value(0).toLongLong();
             stored.percent = r.value(3);
             stored.amount = r.value(4);
-            rows.stored.append(stored);
             const QString key = r.text(1).toUpper() + QLatin1Char('\x1f') + r.text(2).toUpper();
-            if (!rows.ids.contains(key)) rows.ids.insert(key, id);
+            if (!rows.ids.contains(key)) rows.ids.insert(key, {rows.stored.size(), 0});
+            rows.stored.append(stored);
         }
         return rows;
     };
@@ -284,50 +285,93 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     SqliteStatement setCr(db, QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, CrAmt = ? WHERE rowid = ?"));
     SqliteStatement zeroDr(db, QStringLiteral("UPDATE MrgnReg SET DrAmt = 0 WHERE rowid = ?"));
     SqliteStatement zeroCr(db, QStringLiteral("UPDATE MrgnReg SET CrAmt = 0 WHERE rowid = ?"));
-    SqliteStatement insert(db, QStringLiteral(
-        "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const auto set = [](SqliteStatement& st, double percent, double amount, qint64 rowid) {
         st.bindDouble(1, percent);
         st.bindDouble(2, amount);
         st.bind(3, QVariant(rowid));
         st.exec();
     };
-    SqliteStatement lastRow(db, QStringLiteral("SELECT last_insert_rowid()"));
-    const auto add = [&](const QString& date, const Entry& e, double dr, double cr) {
-        const QVariantList values = {ctx.exchange, ctx.settlement, date, e.party, e.scpCode, e.scpName,
-                                     e.percent, dr, cr};
-        for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);
-        insert.exec();
-        if (!lastRow.next()) throw DbError(QStringLiteral("no row was inserted"));
-        const qint64 id = lastRow.value(0).toLongLong();
-        lastRow.reset();
-        return id;
+    // The rows this calculation adds, in the order they are first needed; a
+    // later position of the same party and series gives its figures to the
+    // row before it is written. They are inserted together once every
+    // position has been given, in that order (and so with the rowids one by
+    // one inserts would take).
+    struct Added {
+        bool credit = false;     // a row of the next date
+        const Entry* first = nullptr;  // names the row
+        double percent = 0, amount = 0;
     };
+    QList<Added> added;
     // Gives a position's figures to its row of the date: noted for a stored
-    // row, written at once to a row inserted by this calculation. False when
-    // the date has no row for it.
-    const auto give = [&](Rows& rows, SqliteStatement& st, const QString& key, const Entry& e) {
+    // row or a row to be added. False when the date has no row for it.
+    const auto give = [&](Rows& rows, const QString& key, const Entry& e) {
         const auto it = rows.ids.constFind(key);
         if (it == rows.ids.cend()) return false;
-        if (const auto at = rows.storedAt.constFind(*it); at != rows.storedAt.cend()) {
-            Stored& s = rows.stored[*at];
-            s.matched = true;
-            s.party = e.party;
-            s.scpCode = e.scpCode;
-            s.newPercent = e.percent;
-            s.newAmount = e.margin;
+        if (it->first >= 0) {
+            rows.stored[it->first].matched = &e;
         } else {
-            set(st, e.percent, e.margin, *it);
+            Added& a = added[it->second];
+            a.percent = e.percent;
+            a.amount = e.margin;
         }
         return true;
     };
+    const auto add = [&](Rows& rows, const QString& key, const Entry& e, bool credit) {
+        rows.ids.insert(key, {-1, added.size()});
+        added.append({credit, &e, e.percent, e.margin});
+    };
     for (const Entry& e : entries) {
-        doing = QStringLiteral(", party %1, series %2").arg(e.party, e.scpCode);
         const QString key = e.party.toUpper() + QLatin1Char('\x1f') + e.scpCode.toUpper();
-        if (!give(today, setDr, key, e) && e.margin != 0) today.ids.insert(key, add(dayText, e, e.margin, 0.0));
+        if (!give(today, key, e) && e.margin != 0) add(today, key, e, false);
         if (!credits) continue;
-        if (!give(next, setCr, key, e) && e.margin != 0) next.ids.insert(key, add(nextText, e, 0.0, e.margin));
+        if (!give(next, key, e) && e.margin != 0) add(next, key, e, true);
+    }
+    {
+        // Up to `batch` rows a statement.
+        constexpr qsizetype batch = 50;
+        const auto insertSql = [](qsizetype rows) {
+            QString sql = QStringLiteral("INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, "
+                                         "ScpMrgn, DrAmt, CrAmt) VALUES ");
+            for (qsizetype k = 0; k < rows; ++k)
+                sql += k ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            return sql;
+        };
+        const QByteArray exchange = ctx.exchange.toUtf8(), settlement = ctx.settlement.toUtf8();
+        const QByteArray dayBytes = dayText.toUtf8(), nextBytes = nextText.toUtf8();
+        std::unique_ptr<SqliteStatement> full, rest, one;
+        const auto insertRows = [&](std::unique_ptr<SqliteStatement>& st, qsizetype from, qsizetype n) {
+            if (!st) st = std::make_unique<SqliteStatement>(db, insertSql(n));
+            int p = 1;
+            for (qsizetype k = from; k < from + n; ++k) {
+                const Added& a = added[k];
+                st->bindBytes(p++, exchange);
+                st->bindBytes(p++, settlement);
+                st->bindBytes(p++, a.credit ? nextBytes : dayBytes);
+                st->bindText(p++, a.first->party);
+                st->bindText(p++, a.first->scpCode);
+                st->bindText(p++, a.first->scpName);
+                st->bindDouble(p++, a.percent);
+                st->bindDouble(p++, a.credit ? 0.0 : a.amount);
+                st->bindDouble(p++, a.credit ? a.amount : 0.0);
+            }
+            st->exec();
+        };
+        for (qsizetype from = 0; from < added.size(); from += batch) {
+            const qsizetype n = std::min(batch, added.size() - from);
+            try {
+                insertRows(n == batch ? full : rest, from, n);
+            } catch (const DbError&) {
+                // The statement's rows are undone: they go again one by one,
+                // so the error names the row that fails.
+                for (qsizetype k = from; k < from + n; ++k) {
+                    const Entry& e = *added[k].first;
+                    doing = QStringLiteral(", party %1, series %2").arg(e.party, e.scpCode);
+                    insertRows(one, k, 1);
+                }
+                doing.clear();
+                throw;
+            }
+        }
     }
     // A stored figure is left alone when it already holds the number to be
     // written (a text or Null is always written).
@@ -339,10 +383,10 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     };
     const auto write = [&](const Rows& rows, SqliteStatement& st, SqliteStatement& zero) {
         for (const Stored& s : rows.stored) {
-            if (s.matched) {
-                if (holds(s.percent, s.newPercent) && holds(s.amount, s.newAmount)) continue;
-                doing = QStringLiteral(", party %1, series %2").arg(s.party, s.scpCode);
-                set(st, s.newPercent, s.newAmount, s.rowid);
+            if (const Entry* e = s.matched) {
+                if (holds(s.percent, e->percent) && holds(s.amount, e->margin)) continue;
+                doing = QStringLiteral(", party %1, series %2").arg(e->party, e->scpCode);
+                set(st, e->percent, e->margin, s.rowid);
             } else if (!holds(s.amount, 0.0)) {
                 doing.clear();
                 zero.bind(1, QVariant(s.rowid));
