@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -214,24 +215,46 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     // A position without any closing price under "M2MValue": the date gets
     // no margin at all, and the run names the series and date when it ends.
     bool noRate = false;
+    // Most positions need no text of their own: the group, type and codes
+    // are first compared as the UTF-8 bytes SQLite holds them (ASCII letters
+    // folded), and made into text only for a new entry, or where a byte
+    // outside ASCII leaves the comparison to the text's own rules.
+    const auto ascii = [](QByteArrayView b) {
+        return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
+    };
+    const auto sameBytes = [](QByteArrayView a, QByteArrayView b) {
+        return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+    };
+    QByteArray entryParty, entryCode;      // the bytes of the last entry's first row
+    QHash<QByteArray, double> percentOf;   // a series' rate by its code's bytes
     while (q.next()) {
         const auto textOf = [&q](int column) { return q.isNull(column) ? QString() : q.text(column); };
-        const QString party = textOf(0);
-        const bool broker = sameText(textOf(1), QStringLiteral("BROKER"));
-        const QString scpCode = textOf(2);
-        const QString scpName = textOf(3);
-        const QString type = textOf(4);
         const double netQty = q.number(6);
         if (netQty == 0) continue;
-        if (beginsWith(type, QStringLiteral("OPT")) && ((!broker && netQty < 0) || (broker && netQty > 0))) continue;
-        if (entries.isEmpty() || !sameText(entries.last().party, party) || !sameText(entries.last().scpCode, scpCode))
-            entries.append({party, scpCode, scpName});
+        const QByteArrayView group = q.bytes(1), type = q.bytes(4);
+        const bool broker = ascii(group) ? qstrnicmp(group.data(), group.size(), "BROKER", 6) == 0
+                                         : sameText(textOf(1), QStringLiteral("BROKER"));
+        const bool option = ascii(type.first(std::min<qsizetype>(type.size(), 3)))
+                                ? type.size() >= 3 && qstrnicmp(type.data(), 3, "OPT", 3) == 0
+                                : beginsWith(textOf(4), QStringLiteral("OPT"));
+        if (option && ((!broker && netQty < 0) || (broker && netQty > 0))) continue;
+        const QByteArrayView party = q.bytes(0), scpCode = q.bytes(2);
+        if (entries.isEmpty() ||
+            !((sameBytes(party, entryParty) || sameText(entries.last().party, textOf(0))) &&
+              (sameBytes(scpCode, entryCode) || sameText(entries.last().scpCode, textOf(2))))) {
+            entries.append({textOf(0), textOf(2), textOf(3)});
+            entryParty = party.toByteArray();
+            entryCode = scpCode.toByteArray();
+        }
         Entry& e = entries.last();
-        double percent = rates.value(scpCode.toUpper(), 0.0);
+        auto known = percentOf.constFind(QByteArray::fromRawData(scpCode.data(), scpCode.size()));
+        if (known == percentOf.cend())
+            known = percentOf.insert(scpCode.toByteArray(), rates.value(textOf(2).toUpper(), 0.0));
+        double percent = *known;
         if (percent == 0) percent = fallback;
         if (percent == 0) continue;
         if (m2m && q.number(8) == 0) {
-            const QString note = closingRateNotFound(scpName, dayText);
+            const QString note = closingRateNotFound(textOf(3), dayText);
             if (!ctx.marginIncomplete.contains(note)) ctx.marginIncomplete << note;
             noRate = true;
             continue;

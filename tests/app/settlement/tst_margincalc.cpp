@@ -59,6 +59,8 @@ private slots:
     void newRowsTakeRowidsInTheOrderTheyAreMet();
     void closingRateIsTheFirstStoredOfTheSeriesAndDate_data();
     void closingRateIsTheFirstStoredOfTheSeriesAndDate();
+    void firmAccountsAndOptionsKnownInAnySpelling_data();
+    void firmAccountsAndOptionsKnownInAnySpelling();
 };
 
 void TestMarginCalc::netOutstandingWithNextDayCredit() {
@@ -369,6 +371,37 @@ void TestMarginCalc::closingRateIsTheFirstStoredOfTheSeriesAndDate() {
                                  "04/04/2008|C1|M1|10|0|50",
                                  "04/04/2008|C2|m1|10|0|30",
                              }));
+}
+
+void TestMarginCalc::firmAccountsAndOptionsKnownInAnySpelling_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("upper case") << "BROKER" << "OPTIDX";
+    QTest::newRow("mixed case") << "Broker" << "optIdx";
+    QTest::newRow("a letter outside ASCII") << QString::fromUtf8("bro\u212Aer") << "Optidx";  // the Kelvin sign folds to k
+}
+
+// The firm's accounts (group "BROKER") and options (a type beginning "OPT")
+// are known without regard to case: of an option, a client's long and a
+// firm account's short position need no margin, the other two do.
+void TestMarginCalc::firmAccountsAndOptionsKnownInAnySpelling() {
+    QFETCH(QString, group);
+    QFETCH(QString, type);
+    Fixture f;
+    f.parties({{"C1", "CLIENT", QVariant(), QVariant()},
+               {"C2", "CLIENT", QVariant(), QVariant()},
+               {"BRK", group, QVariant(), QVariant()},
+               {"BRK2", group, QVariant(), QVariant()}});
+    f.series({{"OC", "OPTIDX", "CE", 100, 50, 1, "N"}});
+    f.trades({
+        {5, "T", "OC", 100, 5, 1, "C1", 5, "BRK", 5, "4", 0, 0},   // C1 long, BRK short: none
+        {5, "T", "OC", 50, 6, 1, "BRK2", 6, "C2", 6, "5", 0, 0},  // BRK2 long, C2 short: both
+    });
+    f.ctx.vDb->exec(QStringLiteral("UPDATE Trade SET TrdType = ?"), {type});
+    rate(f, "OC", "05/04/2008", 10);
+    f.runDays(CalcMargin, {day(5)});
+    // 50 x (6 + 100) = 5300 at 10 % -> 530.00.
+    QCOMPARE(f.lines(kRows), (QStringList{"05/04/2008|BRK2|OC|10|530|0", "05/04/2008|C2|OC|10|530|0"}));
 }
 
 QTEST_GUILESS_MAIN(TestMarginCalc)
