@@ -171,6 +171,10 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     const auto plus = [](const char* c) {
         return QStringLiteral("%1 = COALESCE(%1 + excluded.%1, %1, excluded.%1)").arg(QLatin1String(c));
     };
+    // A party is grouped by its row: PtyCode is unique (without regard to
+    // case), so the row stands for its group and code at a cheaper sort.
+    // The legs of a position reach its sums in the order the join feeds
+    // them, whatever the keys (the sort keeps rows of equal keys in order).
     const QString addSql =
         QStringLiteral(
             "INSERT INTO temp.MrgnPos SELECT * FROM (SELECT p.\"Group\", p.PtyCode, substr(t.TrdType, 1, 3) AS TType, "
@@ -182,7 +186,7 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
             "FROM (%4) l JOIN Trade t ON t.TradeId = l.Id "
             "JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
             "JOIN Party p ON p.PtyCode = l.P "
-            "GROUP BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey) WHERE true "
+            "GROUP BY p.rowid, TType, t.ScpName, t.ScpCode, UccKey) WHERE true "
             "ON CONFLICT DO UPDATE SET %5")
             .arg(ucc, buyPrice, m2m ? QStringLiteral("l.SellPr") : QStringLiteral("1"), legs,
                  QStringList{plus("SellQty"), plus("BuyQty"), plus("SellAmt"), plus("BuyAmt"),

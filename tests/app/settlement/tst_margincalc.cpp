@@ -61,6 +61,7 @@ private slots:
     void closingRateIsTheFirstStoredOfTheSeriesAndDate();
     void firmAccountsAndOptionsKnownInAnySpelling_data();
     void firmAccountsAndOptionsKnownInAnySpelling();
+    void aPartySpeltInAnotherCaseIsOnePosition();
 };
 
 void TestMarginCalc::netOutstandingWithNextDayCredit() {
@@ -402,6 +403,19 @@ void TestMarginCalc::firmAccountsAndOptionsKnownInAnySpelling() {
     f.runDays(CalcMargin, {day(5)});
     // 50 x (6 + 100) = 5300 at 10 % -> 530.00.
     QCOMPARE(f.lines(kRows), (QStringList{"05/04/2008|BRK2|OC|10|530|0", "05/04/2008|C2|OC|10|530|0"}));
+}
+
+// A trade naming the party in another case adds to the party's one
+// position, which the register names as the party is spelt in its master.
+void TestMarginCalc::aPartySpeltInAnotherCaseIsOnePosition() {
+    Fixture f;
+    positions(f);
+    f.trades({{2, "T", "M1", 10, 12, 1, "brk", 12, "c1", 11.95, "9", 0, 0}});
+    f.runDays(CalcMargin, {day(2)});
+    // C1 sold 70 at 11.95 = 836.50 and bought 100 at 10.05 = 1005: 168.50
+    // x 10 % = 16.85; BRK bought 70 at 12 = 840 and sold 100 at 10: 16.00.
+    QCOMPARE(f.lines(kRows), (QStringList{"02/04/2008|BRK|M1|10|16|0", "02/04/2008|C1|M1|10|16.85|0",
+                                          "03/04/2008|BRK|M1|10|0|16", "03/04/2008|C1|M1|10|0|16.85"}));
 }
 
 QTEST_GUILESS_MAIN(TestMarginCalc)
