@@ -46,6 +46,26 @@ QDate lastDayOf(RunContext& ctx) {
     return storedDate(to.toString()).value_or(QDate());
 }
 
+// Appends a code in upper case (QString::toUpper) as UTF-8: ASCII byte by
+// byte, any other text through QString.
+void appendUpper(QByteArray& to, QByteArrayView utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
+        for (const char c : utf8) to.append(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    } else {
+        to.append(QString::fromUtf8(utf8).toUpper().toUtf8());
+    }
+}
+void appendUpper(QByteArray& to, const QString& text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : text) {
+            const char a = char(c.unicode());
+            to.append(a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a);
+        }
+    } else {
+        to.append(text.toUpper().toUtf8());
+    }
+}
+
 struct Entry {
     QString party, scpCode, scpName;
     double margin = 0, percent = 0;
@@ -285,8 +305,9 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         // First row of each party and series, upper case: its place in
         // `stored`, or -1 and its place in `added` for a row this
         // calculation adds.
-        QHash<QString, std::pair<qsizetype, qsizetype>> ids;
+        QHash<QByteArray, std::pair<qsizetype, qsizetype>> ids;
     };
+    QByteArray key;  // of a party and series: both codes in upper case, as UTF-8
     const auto rowsOf = [&](const QString& date, const QString& amountColumn) {
         Rows rows;
         SqliteStatement r(db, QStringLiteral("SELECT rowid, PtyCode, ScpCode, ScpMrgn, %1 FROM MrgnReg WHERE "
@@ -300,7 +321,10 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
             stored.rowid = r.value(0).toLongLong();
             stored.percent = r.value(3);
             stored.amount = r.value(4);
-            const QString key = r.text(1).toUpper() + QLatin1Char('\x1f') + r.text(2).toUpper();
+            key.resize(0);
+            appendUpper(key, r.bytes(1));
+            key.append('\x1f');
+            appendUpper(key, r.bytes(2));
             if (!rows.ids.contains(key)) rows.ids.insert(key, {rows.stored.size(), 0});
             rows.stored.append(stored);
         }
@@ -331,7 +355,7 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     QList<Added> added;
     // Gives a position's figures to its row of the date: noted for a stored
     // row or a row to be added. False when the date has no row for it.
-    const auto give = [&](Rows& rows, const QString& key, const Entry& e) {
+    const auto give = [&](Rows& rows, const Entry& e) {
         const auto it = rows.ids.constFind(key);
         if (it == rows.ids.cend()) return false;
         if (it->first >= 0) {
@@ -343,15 +367,18 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         }
         return true;
     };
-    const auto add = [&](Rows& rows, const QString& key, const Entry& e, bool credit) {
+    const auto add = [&](Rows& rows, const Entry& e, bool credit) {
         rows.ids.insert(key, {-1, added.size()});
         added.append({credit, &e, e.percent, e.margin});
     };
     for (const Entry& e : entries) {
-        const QString key = e.party.toUpper() + QLatin1Char('\x1f') + e.scpCode.toUpper();
-        if (!give(today, key, e) && e.margin != 0) add(today, key, e, false);
+        key.resize(0);
+        appendUpper(key, e.party);
+        key.append('\x1f');
+        appendUpper(key, e.scpCode);
+        if (!give(today, e) && e.margin != 0) add(today, e, false);
         if (!credits) continue;
-        if (!give(next, key, e) && e.margin != 0) add(next, key, e, true);
+        if (!give(next, e) && e.margin != 0) add(next, e, true);
     }
     {
         // Up to `batch` rows a statement.

@@ -62,6 +62,8 @@ private slots:
     void firmAccountsAndOptionsKnownInAnySpelling_data();
     void firmAccountsAndOptionsKnownInAnySpelling();
     void aPartySpeltInAnotherCaseIsOnePosition();
+    void aStoredRowInAnotherCaseIsThePositionsRow_data();
+    void aStoredRowInAnotherCaseIsThePositionsRow();
 };
 
 void TestMarginCalc::netOutstandingWithNextDayCredit() {
@@ -416,6 +418,32 @@ void TestMarginCalc::aPartySpeltInAnotherCaseIsOnePosition() {
     // x 10 % = 16.85; BRK bought 70 at 12 = 840 and sold 100 at 10: 16.00.
     QCOMPARE(f.lines(kRows), (QStringList{"02/04/2008|BRK|M1|10|16|0", "02/04/2008|C1|M1|10|16.85|0",
                                           "03/04/2008|BRK|M1|10|0|16", "03/04/2008|C1|M1|10|0|16.85"}));
+}
+
+void TestMarginCalc::aStoredRowInAnotherCaseIsThePositionsRow_data() {
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("ASCII") << "CX" << "cx";
+    QTest::newRow("a letter outside ASCII") << QString::fromUtf8("C\u00C9") << QString::fromUtf8("c\u00E9");
+}
+
+// A row an earlier run stored with the party and series in other cases is
+// the row of the position: it takes the figures and keeps its spelling.
+void TestMarginCalc::aStoredRowInAnotherCaseIsThePositionsRow() {
+    QFETCH(QString, party);
+    QFETCH(QString, stored);
+    Fixture f;
+    f.parties({{party, "CLIENT", QVariant(), QVariant()}, {"BRK", "BROKER", QVariant(), QVariant()}});
+    f.series({{"M1", "FUTSTK", "", 0, 1, 1, "M"}});
+    f.trades({{2, "T", "M1", 100, 10, 1, party, 10, "BRK", 10, "1", 0, 0}});
+    rate(f, "M1", "02/04/2008", 10);
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
+               "VALUES ('NSE-FO', 'S1', '03/04/2008', ?, 'm1', 'M1 NAME', 10, 0, 99)",
+               {{stored}});
+    f.runDays(CalcMargin, {day(2)});
+    QCOMPARE(f.lines(kRows), (QStringList{"02/04/2008|BRK|M1|10|100|0", "02/04/2008|" + party + "|M1|10|100|0",
+                                          "03/04/2008|BRK|M1|10|0|100", "03/04/2008|" + stored + "|m1|10|0|100"}));
 }
 
 QTEST_GUILESS_MAIN(TestMarginCalc)
