@@ -6,7 +6,11 @@
 #include "VB.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 namespace quillon::settlement {
 
@@ -40,6 +44,26 @@ QDate lastDayOf(RunContext& ctx) {
                                                       "SettCode = ?"),
                                        {ctx.exchange, ctx.settlement});
     return storedDate(to.toString()).value_or(QDate());
+}
+
+// Appends a code in upper case (QString::toUpper) as UTF-8: ASCII byte by
+// byte, any other text through QString.
+void appendUpper(QByteArray& to, QByteArrayView utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
+        for (const char c : utf8) to.append(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    } else {
+        to.append(QString::fromUtf8(utf8).toUpper().toUtf8());
+    }
+}
+void appendUpper(QByteArray& to, const QString& text) {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : text) {
+            const char a = char(c.unicode());
+            to.append(a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a);
+        }
+    } else {
+        to.append(text.toUpper().toUtf8());
+    }
 }
 
 struct Entry {
@@ -122,8 +146,37 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     } else if (!lastDay) {
         dated = QStringLiteral(" AND CDate(t.TrdDate) <= ?");
     }
-    const QString rate = QStringLiteral("(SELECT r.ScpRate FROM ScriptRate r WHERE r.ExCode = t.ExCode AND "
-                                        "r.ScpCode = t.ScpCode AND r.ScpDate = t.TrdDate ORDER BY r.rowid LIMIT 1)");
+    // The closing rate of a leg is its series' first stored rate of the
+    // trade's date; each series and date of the trades read is looked up
+    // once, into a TEMP table the legs then read (keyed, and so compared, as
+    // the lookup compares them).
+    const QString rate = QStringLiteral("(SELECT r.ScpRate FROM temp.MrgnRate r WHERE r.ScpCode = t.ScpCode AND "
+                                        "r.ScpDate = t.TrdDate)");
+    const auto bindDays = [&](SqliteStatement& st, int& at) {
+        st.bindText(at++, ctx.exchange);
+        st.bindText(at++, ctx.settlement);
+        if (!dayTexts.isEmpty()) {
+            for (const QString& d : dayTexts) st.bindText(at++, d);
+            return;
+        }
+        if (carried) st.bindText(at++, carry.carriedTo.toString(Qt::ISODate));
+        if (!lastDay) st.bindText(at++, day.toString(Qt::ISODate));
+    };
+    if (m2m) {
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS MrgnRate (ScpCode TEXT COLLATE NOCASE, ScpDate TEXT "
+                               "COLLATE NOCASE, ScpRate, PRIMARY KEY (ScpCode, ScpDate)) WITHOUT ROWID"));
+        db.exec(QStringLiteral("DELETE FROM temp.MrgnRate"));
+        SqliteStatement fill(
+            db, QStringLiteral("INSERT INTO temp.MrgnRate SELECT t.ScpCode, t.TrdDate, (SELECT r.ScpRate FROM "
+                               "ScriptRate r WHERE r.ExCode = t.ExCode AND r.ScpCode = t.ScpCode AND r.ScpDate = "
+                               "t.TrdDate ORDER BY r.rowid LIMIT 1) FROM Trade t WHERE t.ExCode = ? AND t.SettCode = ? "
+                               "AND t.TrdFlag IN ('B', 'T', 'E', 'S') AND t.ScpCode IS NOT NULL AND t.TrdDate IS NOT "
+                               "NULL%1 GROUP BY t.ScpCode, t.TrdDate")
+                    .arg(dated));
+        int at = 1;
+        bindDays(fill, at);
+        fill.exec();
+    }
     const QString ucc = byUcc ? QStringLiteral("COALESCE(t.Ucc, '')") : QStringLiteral("''");
     const QString legs = QStringLiteral(
         "SELECT t.Buyer AS P, t.TradeId AS Id, %2 AS SellPr, %3 AS BuyPr FROM Trade t WHERE t.ExCode = ? AND "
@@ -138,6 +191,10 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     const auto plus = [](const char* c) {
         return QStringLiteral("%1 = COALESCE(%1 + excluded.%1, %1, excluded.%1)").arg(QLatin1String(c));
     };
+    // A party is grouped by its row: PtyCode is unique (without regard to
+    // case), so the row stands for its group and code at a cheaper sort.
+    // The legs of a position reach its sums in the order the join feeds
+    // them, whatever the keys (the sort keeps rows of equal keys in order).
     const QString addSql =
         QStringLiteral(
             "INSERT INTO temp.MrgnPos SELECT * FROM (SELECT p.\"Group\", p.PtyCode, substr(t.TrdType, 1, 3) AS TType, "
@@ -149,7 +206,7 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
             "FROM (%4) l JOIN Trade t ON t.TradeId = l.Id "
             "JOIN Script s ON s.ExCode = t.ExCode AND s.ScpCode = t.ScpCode "
             "JOIN Party p ON p.PtyCode = l.P "
-            "GROUP BY p.\"Group\", p.PtyCode, TType, t.ScpName, t.ScpCode, UccKey) WHERE true "
+            "GROUP BY p.rowid, TType, t.ScpName, t.ScpCode, UccKey) WHERE true "
             "ON CONFLICT DO UPDATE SET %5")
             .arg(ucc, buyPrice, m2m ? QStringLiteral("l.SellPr") : QStringLiteral("1"), legs,
                  QStringList{plus("SellQty"), plus("BuyQty"), plus("SellAmt"), plus("BuyAmt"),
@@ -158,16 +215,7 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     {
         SqliteStatement a(db, addSql);
         int at = 1;
-        for (int leg = 0; leg < 2; ++leg) {
-            a.bindText(at++, ctx.exchange);
-            a.bindText(at++, ctx.settlement);
-            if (!dayTexts.isEmpty()) {
-                for (const QString& d : dayTexts) a.bindText(at++, d);
-                continue;
-            }
-            if (carried) a.bindText(at++, carry.carriedTo.toString(Qt::ISODate));
-            if (!lastDay) a.bindText(at++, day.toString(Qt::ISODate));
-        }
+        for (int leg = 0; leg < 2; ++leg) bindDays(a, at);
         a.exec();
     }
     // The positions up to the day, in the order the entries are formed in.
@@ -191,24 +239,46 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     // A position without any closing price under "M2MValue": the date gets
     // no margin at all, and the run names the series and date when it ends.
     bool noRate = false;
+    // Most positions need no text of their own: the group, type and codes
+    // are first compared as the UTF-8 bytes SQLite holds them (ASCII letters
+    // folded), and made into text only for a new entry, or where a byte
+    // outside ASCII leaves the comparison to the text's own rules.
+    const auto ascii = [](QByteArrayView b) {
+        return std::all_of(b.begin(), b.end(), [](char c) { return uchar(c) < 0x80; });
+    };
+    const auto sameBytes = [](QByteArrayView a, QByteArrayView b) {
+        return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+    };
+    QByteArray entryParty, entryCode;      // the bytes of the last entry's first row
+    QHash<QByteArray, double> percentOf;   // a series' rate by its code's bytes
     while (q.next()) {
         const auto textOf = [&q](int column) { return q.isNull(column) ? QString() : q.text(column); };
-        const QString party = textOf(0);
-        const bool broker = sameText(textOf(1), QStringLiteral("BROKER"));
-        const QString scpCode = textOf(2);
-        const QString scpName = textOf(3);
-        const QString type = textOf(4);
         const double netQty = q.number(6);
         if (netQty == 0) continue;
-        if (beginsWith(type, QStringLiteral("OPT")) && ((!broker && netQty < 0) || (broker && netQty > 0))) continue;
-        if (entries.isEmpty() || !sameText(entries.last().party, party) || !sameText(entries.last().scpCode, scpCode))
-            entries.append({party, scpCode, scpName});
+        const QByteArrayView group = q.bytes(1), type = q.bytes(4);
+        const bool broker = ascii(group) ? qstrnicmp(group.data(), group.size(), "BROKER", 6) == 0
+                                         : sameText(textOf(1), QStringLiteral("BROKER"));
+        const bool option = ascii(type.first(std::min<qsizetype>(type.size(), 3)))
+                                ? type.size() >= 3 && qstrnicmp(type.data(), 3, "OPT", 3) == 0
+                                : beginsWith(textOf(4), QStringLiteral("OPT"));
+        if (option && ((!broker && netQty < 0) || (broker && netQty > 0))) continue;
+        const QByteArrayView party = q.bytes(0), scpCode = q.bytes(2);
+        if (entries.isEmpty() ||
+            !((sameBytes(party, entryParty) || sameText(entries.last().party, textOf(0))) &&
+              (sameBytes(scpCode, entryCode) || sameText(entries.last().scpCode, textOf(2))))) {
+            entries.append({textOf(0), textOf(2), textOf(3)});
+            entryParty = party.toByteArray();
+            entryCode = scpCode.toByteArray();
+        }
         Entry& e = entries.last();
-        double percent = rates.value(scpCode.toUpper(), 0.0);
+        auto known = percentOf.constFind(QByteArray::fromRawData(scpCode.data(), scpCode.size()));
+        if (known == percentOf.cend())
+            known = percentOf.insert(scpCode.toByteArray(), rates.value(textOf(2).toUpper(), 0.0));
+        double percent = *known;
         if (percent == 0) percent = fallback;
         if (percent == 0) continue;
         if (m2m && q.number(8) == 0) {
-            const QString note = closingRateNotFound(scpName, dayText);
+            const QString note = closingRateNotFound(textOf(3), dayText);
             if (!ctx.marginIncomplete.contains(note)) ctx.marginIncomplete << note;
             noRate = true;
             continue;
@@ -227,16 +297,17 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     // the next date).
     struct Stored {
         qint64 rowid = 0;
-        QVariant percent, amount;  // as stored
-        bool matched = false;
-        QString party, scpCode;    // of the position that matched it
-        double newPercent = 0, newAmount = 0;
+        QVariant percent, amount;       // as stored
+        const Entry* matched = nullptr;  // the position whose figures it takes
     };
     struct Rows {
         QList<Stored> stored;
-        QHash<QString, qint64> ids;         // first row of each party and series, upper case
-        QHash<qint64, qsizetype> storedAt;  // place of a stored row in `stored`
+        // First row of each party and series, upper case: its place in
+        // `stored`, or -1 and its place in `added` for a row this
+        // calculation adds.
+        QHash<QByteArray, std::pair<qsizetype, qsizetype>> ids;
     };
+    QByteArray key;  // of a party and series: both codes in upper case, as UTF-8
     const auto rowsOf = [&](const QString& date, const QString& amountColumn) {
         Rows rows;
         SqliteStatement r(db, QStringLiteral("SELECT rowid, PtyCode, ScpCode, ScpMrgn, %1 FROM MrgnReg WHERE "
@@ -246,15 +317,16 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
         r.bindText(2, ctx.settlement);
         r.bindText(3, date);
         while (r.next()) {
-            const qint64 id = r.value(0).toLongLong();
-            rows.storedAt.insert(id, rows.stored.size());
             Stored stored;
-            stored.rowid = id;
+            stored.rowid = r.value(0).toLongLong();
             stored.percent = r.value(3);
             stored.amount = r.value(4);
+            key.resize(0);
+            appendUpper(key, r.bytes(1));
+            key.append('\x1f');
+            appendUpper(key, r.bytes(2));
+            if (!rows.ids.contains(key)) rows.ids.insert(key, {rows.stored.size(), 0});
             rows.stored.append(stored);
-            const QString key = r.text(1).toUpper() + QLatin1Char('\x1f') + r.text(2).toUpper();
-            if (!rows.ids.contains(key)) rows.ids.insert(key, id);
         }
         return rows;
     };
@@ -264,50 +336,96 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     SqliteStatement setCr(db, QStringLiteral("UPDATE MrgnReg SET ScpMrgn = ?, CrAmt = ? WHERE rowid = ?"));
     SqliteStatement zeroDr(db, QStringLiteral("UPDATE MrgnReg SET DrAmt = 0 WHERE rowid = ?"));
     SqliteStatement zeroCr(db, QStringLiteral("UPDATE MrgnReg SET CrAmt = 0 WHERE rowid = ?"));
-    SqliteStatement insert(db, QStringLiteral(
-        "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const auto set = [](SqliteStatement& st, double percent, double amount, qint64 rowid) {
         st.bindDouble(1, percent);
         st.bindDouble(2, amount);
         st.bind(3, QVariant(rowid));
         st.exec();
     };
-    SqliteStatement lastRow(db, QStringLiteral("SELECT last_insert_rowid()"));
-    const auto add = [&](const QString& date, const Entry& e, double dr, double cr) {
-        const QVariantList values = {ctx.exchange, ctx.settlement, date, e.party, e.scpCode, e.scpName,
-                                     e.percent, dr, cr};
-        for (int i = 0; i < values.size(); ++i) insert.bind(i + 1, values[i]);
-        insert.exec();
-        if (!lastRow.next()) throw DbError(QStringLiteral("no row was inserted"));
-        const qint64 id = lastRow.value(0).toLongLong();
-        lastRow.reset();
-        return id;
+    // The rows this calculation adds, in the order they are first needed; a
+    // later position of the same party and series gives its figures to the
+    // row before it is written. They are inserted together once every
+    // position has been given, in that order (and so with the rowids one by
+    // one inserts would take).
+    struct Added {
+        bool credit = false;     // a row of the next date
+        const Entry* first = nullptr;  // names the row
+        double percent = 0, amount = 0;
     };
+    QList<Added> added;
     // Gives a position's figures to its row of the date: noted for a stored
-    // row, written at once to a row inserted by this calculation. False when
-    // the date has no row for it.
-    const auto give = [&](Rows& rows, SqliteStatement& st, const QString& key, const Entry& e) {
+    // row or a row to be added. False when the date has no row for it.
+    const auto give = [&](Rows& rows, const Entry& e) {
         const auto it = rows.ids.constFind(key);
         if (it == rows.ids.cend()) return false;
-        if (const auto at = rows.storedAt.constFind(*it); at != rows.storedAt.cend()) {
-            Stored& s = rows.stored[*at];
-            s.matched = true;
-            s.party = e.party;
-            s.scpCode = e.scpCode;
-            s.newPercent = e.percent;
-            s.newAmount = e.margin;
+        if (it->first >= 0) {
+            rows.stored[it->first].matched = &e;
         } else {
-            set(st, e.percent, e.margin, *it);
+            Added& a = added[it->second];
+            a.percent = e.percent;
+            a.amount = e.margin;
         }
         return true;
     };
+    const auto add = [&](Rows& rows, const Entry& e, bool credit) {
+        rows.ids.insert(key, {-1, added.size()});
+        added.append({credit, &e, e.percent, e.margin});
+    };
     for (const Entry& e : entries) {
-        doing = QStringLiteral(", party %1, series %2").arg(e.party, e.scpCode);
-        const QString key = e.party.toUpper() + QLatin1Char('\x1f') + e.scpCode.toUpper();
-        if (!give(today, setDr, key, e) && e.margin != 0) today.ids.insert(key, add(dayText, e, e.margin, 0.0));
+        key.resize(0);
+        appendUpper(key, e.party);
+        key.append('\x1f');
+        appendUpper(key, e.scpCode);
+        if (!give(today, e) && e.margin != 0) add(today, e, false);
         if (!credits) continue;
-        if (!give(next, setCr, key, e) && e.margin != 0) next.ids.insert(key, add(nextText, e, 0.0, e.margin));
+        if (!give(next, e) && e.margin != 0) add(next, e, true);
+    }
+    {
+        // Up to `batch` rows a statement.
+        constexpr qsizetype batch = 50;
+        const auto insertSql = [](qsizetype rows) {
+            QString sql = QStringLiteral("INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, "
+                                         "ScpMrgn, DrAmt, CrAmt) VALUES ");
+            for (qsizetype k = 0; k < rows; ++k)
+                sql += k ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            return sql;
+        };
+        const QByteArray exchange = ctx.exchange.toUtf8(), settlement = ctx.settlement.toUtf8();
+        const QByteArray dayBytes = dayText.toUtf8(), nextBytes = nextText.toUtf8();
+        std::unique_ptr<SqliteStatement> full, rest, one;
+        const auto insertRows = [&](std::unique_ptr<SqliteStatement>& st, qsizetype from, qsizetype n) {
+            if (!st) st = std::make_unique<SqliteStatement>(db, insertSql(n));
+            int p = 1;
+            for (qsizetype k = from; k < from + n; ++k) {
+                const Added& a = added[k];
+                st->bindBytes(p++, exchange);
+                st->bindBytes(p++, settlement);
+                st->bindBytes(p++, a.credit ? nextBytes : dayBytes);
+                st->bindText(p++, a.first->party);
+                st->bindText(p++, a.first->scpCode);
+                st->bindText(p++, a.first->scpName);
+                st->bindDouble(p++, a.percent);
+                st->bindDouble(p++, a.credit ? 0.0 : a.amount);
+                st->bindDouble(p++, a.credit ? a.amount : 0.0);
+            }
+            st->exec();
+        };
+        for (qsizetype from = 0; from < added.size(); from += batch) {
+            const qsizetype n = std::min(batch, added.size() - from);
+            try {
+                insertRows(n == batch ? full : rest, from, n);
+            } catch (const DbError&) {
+                // The statement's rows are undone: they go again one by one,
+                // so the error names the row that fails.
+                for (qsizetype k = from; k < from + n; ++k) {
+                    const Entry& e = *added[k].first;
+                    doing = QStringLiteral(", party %1, series %2").arg(e.party, e.scpCode);
+                    insertRows(one, k, 1);
+                }
+                doing.clear();
+                throw;
+            }
+        }
     }
     // A stored figure is left alone when it already holds the number to be
     // written (a text or Null is always written).
@@ -319,10 +437,10 @@ void calculate(RunContext& ctx, const QDate& day, QString& doing) {
     };
     const auto write = [&](const Rows& rows, SqliteStatement& st, SqliteStatement& zero) {
         for (const Stored& s : rows.stored) {
-            if (s.matched) {
-                if (holds(s.percent, s.newPercent) && holds(s.amount, s.newAmount)) continue;
-                doing = QStringLiteral(", party %1, series %2").arg(s.party, s.scpCode);
-                set(st, s.newPercent, s.newAmount, s.rowid);
+            if (const Entry* e = s.matched) {
+                if (holds(s.percent, e->percent) && holds(s.amount, e->margin)) continue;
+                doing = QStringLiteral(", party %1, series %2").arg(e->party, e->scpCode);
+                set(st, e->percent, e->margin, s.rowid);
             } else if (!holds(s.amount, 0.0)) {
                 doing.clear();
                 zero.bind(1, QVariant(s.rowid));

@@ -6,6 +6,7 @@
 
 #include "IniFile.h"
 #include "MarginCalc.h"
+#include "RegisterCalc.h"
 #include "RegistersFixture.h"
 
 #include <QtTest>
@@ -56,6 +57,13 @@ private slots:
     void unchangedDaysRewriteNoRow();
     void aLaterPositionOfTheSeriesGivesTheNewRowItsFigures();
     void newRowsTakeRowidsInTheOrderTheyAreMet();
+    void closingRateIsTheFirstStoredOfTheSeriesAndDate_data();
+    void closingRateIsTheFirstStoredOfTheSeriesAndDate();
+    void firmAccountsAndOptionsKnownInAnySpelling_data();
+    void firmAccountsAndOptionsKnownInAnySpelling();
+    void aPartySpeltInAnotherCaseIsOnePosition();
+    void aStoredRowInAnotherCaseIsThePositionsRow_data();
+    void aStoredRowInAnotherCaseIsThePositionsRow();
 };
 
 void TestMarginCalc::netOutstandingWithNextDayCredit() {
@@ -325,6 +333,117 @@ void TestMarginCalc::newRowsTakeRowidsInTheOrderTheyAreMet() {
                  << QStringLiteral("03/04/2008|%1|0|%2").arg(party, amount);
     }
     QCOMPARE(f.lines("SELECT TrdDate, PtyCode, DrAmt, CrAmt FROM MrgnReg ORDER BY rowid"), expected);
+}
+
+void TestMarginCalc::closingRateIsTheFirstStoredOfTheSeriesAndDate_data() {
+    QTest::addColumn<bool>("inRun");
+    QTest::newRow("day by day") << false;
+    QTest::newRow("carried through a run") << true;
+}
+
+// Under "M2MValue" each leg takes its series' first stored closing rate of
+// the trade's own date, matched without regard to case and only of the
+// exchange; a day carried on keeps the earlier day's legs at their rate.
+void TestMarginCalc::closingRateIsTheFirstStoredOfTheSeriesAndDate() {
+    QFETCH(bool, inRun);
+    Fixture f;
+    positions(f);
+    WriteINI("NSE-FO", "MrgnMethod", "M2MValue", f.run.configPath);
+    f.trades({{3, "T", "m1", 10, 20, 1, "C2", 20, "BRK2", 20, "7", 0, 0, ""}});
+    rate(f, "M1", "03/04/2008", 10);
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO ScriptRate (ExCode, ScpCode, ScpName, ScpRate, ScpDate) VALUES (?, ?, 'M1', ?, ?)",
+               {{"NSE-EQ", "M1", 1, "02/04/2008"},
+                {"NSE-FO", "m1", 12.5, "02/04/2008"},
+                {"NSE-FO", "M1", 99, "02/04/2008"},
+                {"NSE-FO", "M1", 30, "03/04/2008"},
+                {"NSE-FO", "m1", 5, "03/04/2008"}});
+    if (inRun) registers::beginRun(f.run);
+    f.runDays(CalcMargin, {day(2), day(3)});
+    // 02/04 at 12.5: C1 and BRK 500 x 10 % = 50.00 both days; 03/04 C2
+    // long 10 at 30 -> 30.00, BRK2 the same.
+    QCOMPARE(f.lines(kRows), (QStringList{
+                                 "02/04/2008|BRK|M1|10|50|0",
+                                 "02/04/2008|C1|M1|10|50|0",
+                                 "03/04/2008|BRK|M1|10|50|50",
+                                 "03/04/2008|BRK2|m1|10|30|0",
+                                 "03/04/2008|C1|M1|10|50|50",
+                                 "03/04/2008|C2|m1|10|30|0",
+                                 "04/04/2008|BRK|M1|10|0|50",
+                                 "04/04/2008|BRK2|m1|10|0|30",
+                                 "04/04/2008|C1|M1|10|0|50",
+                                 "04/04/2008|C2|m1|10|0|30",
+                             }));
+}
+
+void TestMarginCalc::firmAccountsAndOptionsKnownInAnySpelling_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("upper case") << "BROKER" << "OPTIDX";
+    QTest::newRow("mixed case") << "Broker" << "optIdx";
+    QTest::newRow("a letter outside ASCII") << QString::fromUtf8("bro\u212Aer") << "Optidx";  // the Kelvin sign folds to k
+}
+
+// The firm's accounts (group "BROKER") and options (a type beginning "OPT")
+// are known without regard to case: of an option, a client's long and a
+// firm account's short position need no margin, the other two do.
+void TestMarginCalc::firmAccountsAndOptionsKnownInAnySpelling() {
+    QFETCH(QString, group);
+    QFETCH(QString, type);
+    Fixture f;
+    f.parties({{"C1", "CLIENT", QVariant(), QVariant()},
+               {"C2", "CLIENT", QVariant(), QVariant()},
+               {"BRK", group, QVariant(), QVariant()},
+               {"BRK2", group, QVariant(), QVariant()}});
+    f.series({{"OC", "OPTIDX", "CE", 100, 50, 1, "N"}});
+    f.trades({
+        {5, "T", "OC", 100, 5, 1, "C1", 5, "BRK", 5, "4", 0, 0},   // C1 long, BRK short: none
+        {5, "T", "OC", 50, 6, 1, "BRK2", 6, "C2", 6, "5", 0, 0},  // BRK2 long, C2 short: both
+    });
+    f.ctx.vDb->exec(QStringLiteral("UPDATE Trade SET TrdType = ?"), {type});
+    rate(f, "OC", "05/04/2008", 10);
+    f.runDays(CalcMargin, {day(5)});
+    // 50 x (6 + 100) = 5300 at 10 % -> 530.00.
+    QCOMPARE(f.lines(kRows), (QStringList{"05/04/2008|BRK2|OC|10|530|0", "05/04/2008|C2|OC|10|530|0"}));
+}
+
+// A trade naming the party in another case adds to the party's one
+// position, which the register names as the party is spelt in its master.
+void TestMarginCalc::aPartySpeltInAnotherCaseIsOnePosition() {
+    Fixture f;
+    positions(f);
+    f.trades({{2, "T", "M1", 10, 12, 1, "brk", 12, "c1", 11.95, "9", 0, 0}});
+    f.runDays(CalcMargin, {day(2)});
+    // C1 sold 70 at 11.95 = 836.50 and bought 100 at 10.05 = 1005: 168.50
+    // x 10 % = 16.85; BRK bought 70 at 12 = 840 and sold 100 at 10: 16.00.
+    QCOMPARE(f.lines(kRows), (QStringList{"02/04/2008|BRK|M1|10|16|0", "02/04/2008|C1|M1|10|16.85|0",
+                                          "03/04/2008|BRK|M1|10|0|16", "03/04/2008|C1|M1|10|0|16.85"}));
+}
+
+void TestMarginCalc::aStoredRowInAnotherCaseIsThePositionsRow_data() {
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("ASCII") << "CX" << "cx";
+    QTest::newRow("a letter outside ASCII") << QString::fromUtf8("C\u00C9") << QString::fromUtf8("c\u00E9");
+}
+
+// A row an earlier run stored with the party and series in other cases is
+// the row of the position: it takes the figures and keeps its spelling.
+void TestMarginCalc::aStoredRowInAnotherCaseIsThePositionsRow() {
+    QFETCH(QString, party);
+    QFETCH(QString, stored);
+    Fixture f;
+    f.parties({{party, "CLIENT", QVariant(), QVariant()}, {"BRK", "BROKER", QVariant(), QVariant()}});
+    f.series({{"M1", "FUTSTK", "", 0, 1, 1, "M"}});
+    f.trades({{2, "T", "M1", 100, 10, 1, party, 10, "BRK", 10, "1", 0, 0}});
+    rate(f, "M1", "02/04/2008", 10);
+    insertRows(*f.ctx.vDb,
+               "INSERT INTO MrgnReg (ExCode, SettCode, TrdDate, PtyCode, ScpCode, ScpName, ScpMrgn, DrAmt, CrAmt) "
+               "VALUES ('NSE-FO', 'S1', '03/04/2008', ?, 'm1', 'M1 NAME', 10, 0, 99)",
+               {{stored}});
+    f.runDays(CalcMargin, {day(2)});
+    QCOMPARE(f.lines(kRows), (QStringList{"02/04/2008|BRK|M1|10|100|0", "02/04/2008|" + party + "|M1|10|100|0",
+                                          "03/04/2008|BRK|M1|10|0|100", "03/04/2008|" + stored + "|m1|10|0|100"}));
 }
 
 QTEST_GUILESS_MAIN(TestMarginCalc)
