@@ -736,12 +736,12 @@ private:
 
     // Whether a Buyer or Seller text is the party's code, letter case ignored.
     bool isParty(int text) {
-        for (const auto& [id, same] : m_partyMatch)
-            if (id == text) return same;
-        const QString& a = m_partyTexts[size_t(text)].text;
-        const bool same = a == m_sidesOf->code || sameText(a, m_sidesOf->code);
-        m_partyMatch.emplace_back(text, same);
-        return same;
+        if (m_matchOf[size_t(text)] != m_matchParty) {
+            const QString& a = m_partyTexts[size_t(text)].text;
+            m_matchOf[size_t(text)] = m_matchParty;
+            m_match[size_t(text)] = a == m_sidesOf->code || sameText(a, m_sidesOf->code);
+        }
+        return m_match[size_t(text)];
     }
 
     // The party's trades of the day (its code in upper case), whatever their
@@ -757,7 +757,11 @@ private:
     // flag, in trade order (sidesOf picks a charge row's flag out of them).
     void partySides(const PartyInfo& p, int upperId) {
         m_partySides.clear();
-        m_partyMatch.clear();
+        if (m_matchOf.size() != m_partyTexts.size()) {
+            m_matchOf.assign(m_partyTexts.size(), 0);
+            m_match.assign(m_partyTexts.size(), 0);
+        }
+        ++m_matchParty;
         m_sidesOf = &p;
         m_sidesUpperId = upperId;
         for (int i : tradesOf(p)) {
@@ -1119,6 +1123,7 @@ private:
     // a run to carry: false (nothing to carry) when a "T", "S" or "E" trade
     // is not dated by the text of its day or a quantity is not exact.
     bool loadCarriedPositions() {
+        if (const auto* masters = runMasters()) return loadCarriedPositions(*masters);
         Positions& earlier = m_carry->earlier;
         const QStringList& products = fopProducts();
         SqliteStatement q(*m_ctx.db, QStringLiteral(
@@ -1144,6 +1149,58 @@ private:
             const int series = Positions::idOf(earlier.series, q.text(2).toUpper());
             earlier.at(Positions::idOf(earlier.parties, q.text(0).toUpper()), series) += q.number(3);
             if (q.number(5) != 0) earlier.at(Positions::idOf(earlier.parties, q.text(1).toUpper()), series) += q.number(4);
+        }
+        return true;
+    }
+
+    // loadCarriedPositions with the run's master rows in place of the join:
+    // each code and party is looked up once.
+    bool loadCarriedPositions(const QHash<QString, ChargesCarry::Master>& masters) {
+        Positions& earlier = m_carry->earlier;
+        const QStringList& products = fopProducts();
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT Seller, Buyer, ScpCode, Qty, -Qty, Buyer <> Seller, TrdFlag = 'B', TrdDate, CDate(TrdDate) "
+            "FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdFlag IN ('B', 'T', 'S', 'E')"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        const QByteArray dayIso = m_day.toString(Qt::ISODate).toLatin1();
+        constexpr int kNoMaster = -1, kNotListed = -2;
+        BytesIds seriesOf, partyOf;
+        const auto idOf = [&q](BytesIds& ids, int column, auto&& make) {
+            const QByteArrayView b = q.bytes(column);
+            const std::string_view key(b.data(), size_t(b.size()));
+            const auto it = ids.find(key);
+            if (it != ids.end()) return it->second;
+            const int id = make();
+            ids.emplace(std::string(key), id);
+            return id;
+        };
+        const auto partyId = [&](int column) {
+            return idOf(partyOf, column, [&] { return Positions::idOf(earlier.parties, q.text(column).toUpper()); });
+        };
+        while (q.next()) {
+            if (q.isNull(2)) continue;  // no master row joins a null code
+            const int series = idOf(seriesOf, 2, [&] {
+                const QString code = q.text(2);
+                const auto m = masters.constFind(nocaseKey(code));
+                if (m == masters.cend()) return kNoMaster;
+                if (!products.isEmpty() && !inList(products, m->productCode)) return kNotListed;
+                return Positions::idOf(earlier.series, code.toUpper());
+            });
+            if (series == kNoMaster) continue;
+            if (q.number(6) == 0) {
+                if (q.isNull(8)) return false;
+                const QByteArrayView text = q.bytes(7), iso = q.bytes(8);
+                if (text.size() != 10 || iso.size() != 10 || text[0] != iso[8] || text[1] != iso[9] ||
+                    text[2] != '/' || text[3] != iso[5] || text[4] != iso[6] || text[5] != '/' ||
+                    text.sliced(6) != iso.first(4))
+                    return false;
+                if (!(std::string_view(iso.data(), 10) < std::string_view(dayIso.constData(), 10))) continue;
+            }
+            if (series == kNotListed) continue;
+            if (!exactQuantity(q.number(3))) return false;
+            earlier.at(partyId(0), series) += q.number(3);
+            if (q.number(5) != 0) earlier.at(partyId(1), series) += q.number(4);
         }
         return true;
     }
@@ -1253,7 +1310,11 @@ private:
     std::vector<std::vector<int>> m_tradesOf;  // by upper-case party: its trades of the day
     std::map<QString, std::optional<std::vector<Plan>>> m_plans;  // by upper-case charge code
     std::vector<Side> m_partySides, m_all, m_sx, m_sx2;
-    std::vector<std::pair<int, bool>> m_partyMatch;  // party texts that are (or are not) m_sidesOf's code
+    // Whether each party text is m_sidesOf's code, worked out for the party
+    // numbered m_matchParty.
+    std::vector<int> m_matchOf;
+    std::vector<char> m_match;
+    int m_matchParty = 0;
     const PartyInfo* m_sidesOf = nullptr;
     int m_sidesUpperId = -1;
     Positions* m_earlier = nullptr;  // the positions before the day, once loaded
