@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -337,10 +338,18 @@ private:
         Database& db = *m_ctx.db;
         const std::vector<qint64> ids = storedIds();
         if (unchanged(ids)) return;
-        SqliteStatement del(db, QStringLiteral("DELETE FROM ChrgReg WHERE ChrgRegId = ?"));
-        for (qint64 id : ids) {
-            del.bindDouble(1, double(id));
+        if (!ids.empty() && ids.back() - ids.front() + 1 == qint64(ids.size())) {
+            // Distinct ids in order that fill their range: the range is the day's.
+            SqliteStatement del(db, QStringLiteral("DELETE FROM ChrgReg WHERE ChrgRegId BETWEEN ? AND ?"));
+            del.bindDouble(1, double(ids.front()));
+            del.bindDouble(2, double(ids.back()));
             del.exec();
+        } else {
+            SqliteStatement del(db, QStringLiteral("DELETE FROM ChrgReg WHERE ChrgRegId = ?"));
+            for (qint64 id : ids) {
+                del.bindDouble(1, double(id));
+                del.exec();
+            }
         }
         // The new rows get ids above every id there is (the key is
         // AUTOINCREMENT): those are read back for the next day's comparison.
@@ -367,16 +376,50 @@ private:
                values.join(QStringLiteral(", "));
     }
 
-    void bindRow(SqliteStatement& st, int at, const OutRow& o) const {
-        const ChargeRow& row = *o.row;
-        const QString* texts[] = {&m_ctx.exchange, &m_dayText,    &m_ctx.settlement, &o.party->code, &o.party->name,
-                                  &row.tradeType,  &row.scpType,  &row.rpFlag,       &row.chargeOn};
-        for (int i = 0; i < 9; ++i) st.bindText(at + i + 1, *texts[i]);
+    // A text as the inserts bind it: its UTF-8 bytes, or Null.
+    struct Utf8 {
+        QByteArray bytes;
+        bool null = true;
+        Utf8() = default;
+        explicit Utf8(const QString& text) : bytes(text.toUtf8()), null(text.isNull()) {}
+        void bind(SqliteStatement& st, int i) const {
+            if (null)
+                st.bindNull(i);
+            else
+                st.bindStaticBytes(i, bytes);
+        }
+    };
+
+    // The texts of the rows' parties and charge rows, each encoded once.
+    struct Encoded {
+        Utf8 exchange, day, settlement;
+        std::unordered_map<const PartyInfo*, std::array<Utf8, 2>> parties;
+        std::unordered_map<const ChargeRow*, std::array<Utf8, 7>> rows;
+    };
+
+    void bindRow(SqliteStatement& st, int at, const OutRow& o, Encoded& e) const {
+        auto party = e.parties.find(o.party);
+        if (party == e.parties.end())
+            party = e.parties.emplace(o.party, std::array<Utf8, 2>{Utf8(o.party->code), Utf8(o.party->name)}).first;
+        auto row = e.rows.find(o.row);
+        if (row == e.rows.end()) {
+            const ChargeRow& r = *o.row;
+            row = e.rows
+                      .emplace(o.row, std::array<Utf8, 7>{Utf8(r.tradeType), Utf8(r.scpType), Utf8(r.rpFlag),
+                                                          Utf8(r.chargeOn), Utf8(r.glCode), Utf8(r.glName),
+                                                          Utf8(r.scpCode)})
+                      .first;
+        }
+        const std::array<Utf8, 7>& texts = row->second;
+        e.exchange.bind(st, at + 1);
+        e.day.bind(st, at + 2);
+        e.settlement.bind(st, at + 3);
+        party->second[0].bind(st, at + 4);
+        party->second[1].bind(st, at + 5);
+        for (int i = 0; i < 4; ++i) texts[size_t(i)].bind(st, at + 6 + i);
         st.bindDouble(at + 10, o.charge);
         st.bindDouble(at + 11, o.refAmt);
-        st.bindText(at + 12, row.glCode);
-        st.bindText(at + 13, row.glName);
-        st.bindText(at + 14, row.scpCode);
+        for (int i = 4; i < 7; ++i) texts[size_t(i)].bind(st, at + 8 + i);
     }
 
     // The day's rows in their order, many to a statement. A statement that
@@ -385,12 +428,16 @@ private:
     void insertRows() {
         constexpr size_t kBatch = 50;  // 700 parameters
         Database& db = *m_ctx.db;
+        Encoded encoded;
+        encoded.exchange = Utf8(m_ctx.exchange);
+        encoded.day = Utf8(m_dayText);
+        encoded.settlement = Utf8(m_ctx.settlement);
         std::unique_ptr<SqliteStatement> batch, rest, single;
         for (size_t from = 0; from < m_out.size(); from += kBatch) {
             const size_t n = std::min(kBatch, m_out.size() - from);
             std::unique_ptr<SqliteStatement>& st = n == kBatch ? batch : rest;
             if (!st) st = std::make_unique<SqliteStatement>(db, insertSql(n));
-            for (size_t k = 0; k < n; ++k) bindRow(*st, int(k * 14), m_out[from + k]);
+            for (size_t k = 0; k < n; ++k) bindRow(*st, int(k * 14), m_out[from + k], encoded);
             try {
                 st->exec();
             } catch (const DbError&) {
@@ -398,7 +445,7 @@ private:
                 for (size_t k = 0; k < n; ++k) {
                     m_party = m_out[from + k].party;
                     m_row = m_out[from + k].row;
-                    bindRow(*single, 0, m_out[from + k]);
+                    bindRow(*single, 0, m_out[from + k], encoded);
                     single->exec();
                 }
                 m_party = nullptr;
