@@ -8,15 +8,42 @@
 #include <QMap>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quillon::settlement {
 
 namespace registers {
+
+// Each party's position in each series, by upper-case party and series
+// codes interned to numbers.
+struct Positions {
+    QHash<QString, int> parties, series;
+    QHash<quint64, double> qty;
+    static int idOf(QHash<QString, int>& ids, const QString& key) {
+        const auto it = ids.constFind(key);
+        if (it != ids.cend()) return *it;
+        const int id = int(ids.size());
+        ids.insert(key, id);
+        return id;
+    }
+    static quint64 key(int party, int series) { return (quint64(quint32(party)) << 32) | quint32(series); }
+    double& at(int party, int series) { return qty[key(party, series)]; }
+    double value(int party, int series) const { return qty.value(key(party, series), 0.0); }
+    void clear() {
+        parties.clear();
+        series.clear();
+        qty.clear();
+    }
+};
 
 // What a brokerage run's charges carry from one day to the next: the
 // parties, read once, and where each day's rows of the register are, so
@@ -47,7 +74,7 @@ struct ChargesCarry {
     };
     std::optional<QHash<QString, Master>> masters;
     bool mastersUnique = false;
-    QHash<QString, double> earlier;
+    Positions earlier;
 };
 
 } // namespace registers
@@ -61,15 +88,51 @@ const QString kFopDefaultNcdex = QStringLiteral(
     "GUARGUM,GUAR2MT,GUARSEED10,GURCHMUZR,JEERAUNJHA,KAPASSRNR,MAIZEKHRF,MAIZERABI,RMSEED,SBMEALIDR,SHANKRKPAS,"
     "SUGARM,SYBEANIDR,SYOREFIDR,TMCFGRNZM,WHEAT");
 
-// One trade of the day with its product or series.
-struct DayTrade {
-    QString flag, scpCode, scpName, buyer, seller, trdNo;
-    double qty = 0, price = 0, multiplier = 0, buyerPrice = 0, sellerPrice = 0, bOpen = 0, sOpen = 0;
+// One distinct ScpCode of the day's trades with its master row (within a
+// run the code alone names it; outside, the code with the joined columns).
+struct DaySeries {
+    QString code;    // as stored
+    QString upper;   // code.toUpper()
+    int upperRank = 0;  // place of `upper` among the day's distinct upper-case codes, in QString order
     bool inMaster = false;
-    bool buyerNull = false, sellerNull = false;
-    int flagId = 0;  // the flag's place among the day's distinct flag texts
     double strike = 0, mktLot = 0;
     QString productCode, seriesType, nseShort;
+    // Worked out when first needed.
+    int fop = -1;          // productCode in the FOP product list
+    double rate = 0;       // the day's closing price (hasRate)
+    int rateKnown = -1;
+    int positionId = -1;   // id of `upper` among the positions' series
+    QString folded;        // code.toCaseFolded(), for the average price
+};
+
+// One distinct Buyer or Seller text of the day's trades.
+struct DayPartyText {
+    QString text;
+    int upperId = 0;       // the text's upper case among the day's
+    bool named = false;    // seen as a non-null buyer or seller
+    int positionId = -1;   // id of the upper-case text among the positions' parties
+};
+
+// One trade of the day.
+struct DayTrade {
+    const DaySeries* series = nullptr;  // set once the day's trades are read
+    int seriesId = 0;
+    int buyer = 0, seller = 0;  // DayPartyText indexes
+    QString trdNo;
+    double qty = 0, price = 0, multiplier = 0, buyerPrice = 0, sellerPrice = 0, bOpen = 0, sOpen = 0;
+    bool buyerNull = false, sellerNull = false;
+    int flagId = 0;  // the flag's place among the day's distinct flag texts
+    bool inMaster() const { return series->inMaster; }
+    double strike() const { return series->strike; }
+    double mktLot() const { return series->mktLot; }
+};
+
+// What each of the day's distinct flag texts is to the bases.
+struct DayFlag {
+    QString text, upper;
+    bool tOrE = false;       // "T" or "E", letter case ignored (the average price)
+    bool upperTSE = false;   // upper case "T", "S" or "E" (the fresh open position)
+    bool nocaseTSE = false;  // as NOCASE compares, "T", "S" or "E" (the carried positions)
 };
 
 using PartyInfo = ChargesCarry::Party;
@@ -148,21 +211,26 @@ private:
             const PartyInfo& p = *pp;
             const QString code = p.chargeCode.trimmed().toUpper();
             if (code.isEmpty()) continue;
-            const auto rows = m_cache.rowsByCode.constFind(code);
-            if (rows == m_cache.rowsByCode.cend()) continue;
-            const QSet<QString>& flags = m_flagsOf[p.code.toUpper()];
-            partySides(p);
-            for (const ChargeRow& row : *rows) {
-                if (!flags.contains(row.tradeType.toUpper())) continue;
-                if (sameText(row.chargeOn.trimmed(), QStringLiteral("RND"))) continue;
-                if (!validOn(row)) continue;
+            std::vector<Plan>* plans = plansOf(code);
+            if (!plans) continue;
+            const int upperId = m_upperIds.value(p.code.toUpper(), -1);
+            if (upperId < 0) continue;  // no flag of the day is the party's
+            const std::vector<char>& flags = m_flagsOf[size_t(upperId)];
+            partySides(p, upperId);
+            for (Plan& plan : *plans) {
+                bool traded = false;
+                for (size_t f = 0; f < flags.size() && !traded; ++f) traded = flags[f] && plan.flagUpper[f];
+                if (!traded) continue;
+                if (plan.rnd) continue;
+                if (!plan.valid) continue;
+                const ChargeRow& row = *plan.row;
                 if (!row.amtPer || *row.amtPer == 0) {
                     reportAmountPer(row);
                     continue;
                 }
                 m_party = &p;
                 m_row = &row;
-                chargePair(p, row);
+                chargePair(p, plan);
             }
         }
         m_party = nullptr;
@@ -270,10 +338,18 @@ private:
         Database& db = *m_ctx.db;
         const std::vector<qint64> ids = storedIds();
         if (unchanged(ids)) return;
-        SqliteStatement del(db, QStringLiteral("DELETE FROM ChrgReg WHERE ChrgRegId = ?"));
-        for (qint64 id : ids) {
-            del.bindDouble(1, double(id));
+        if (!ids.empty() && ids.back() - ids.front() + 1 == qint64(ids.size())) {
+            // Distinct ids in order that fill their range: the range is the day's.
+            SqliteStatement del(db, QStringLiteral("DELETE FROM ChrgReg WHERE ChrgRegId BETWEEN ? AND ?"));
+            del.bindDouble(1, double(ids.front()));
+            del.bindDouble(2, double(ids.back()));
             del.exec();
+        } else {
+            SqliteStatement del(db, QStringLiteral("DELETE FROM ChrgReg WHERE ChrgRegId = ?"));
+            for (qint64 id : ids) {
+                del.bindDouble(1, double(id));
+                del.exec();
+            }
         }
         // The new rows get ids above every id there is (the key is
         // AUTOINCREMENT): those are read back for the next day's comparison.
@@ -300,16 +376,50 @@ private:
                values.join(QStringLiteral(", "));
     }
 
-    void bindRow(SqliteStatement& st, int at, const OutRow& o) const {
-        const ChargeRow& row = *o.row;
-        const QString* texts[] = {&m_ctx.exchange, &m_dayText,    &m_ctx.settlement, &o.party->code, &o.party->name,
-                                  &row.tradeType,  &row.scpType,  &row.rpFlag,       &row.chargeOn};
-        for (int i = 0; i < 9; ++i) st.bindText(at + i + 1, *texts[i]);
+    // A text as the inserts bind it: its UTF-8 bytes, or Null.
+    struct Utf8 {
+        QByteArray bytes;
+        bool null = true;
+        Utf8() = default;
+        explicit Utf8(const QString& text) : bytes(text.toUtf8()), null(text.isNull()) {}
+        void bind(SqliteStatement& st, int i) const {
+            if (null)
+                st.bindNull(i);
+            else
+                st.bindStaticBytes(i, bytes);
+        }
+    };
+
+    // The texts of the rows' parties and charge rows, each encoded once.
+    struct Encoded {
+        Utf8 exchange, day, settlement;
+        std::unordered_map<const PartyInfo*, std::array<Utf8, 2>> parties;
+        std::unordered_map<const ChargeRow*, std::array<Utf8, 7>> rows;
+    };
+
+    void bindRow(SqliteStatement& st, int at, const OutRow& o, Encoded& e) const {
+        auto party = e.parties.find(o.party);
+        if (party == e.parties.end())
+            party = e.parties.emplace(o.party, std::array<Utf8, 2>{Utf8(o.party->code), Utf8(o.party->name)}).first;
+        auto row = e.rows.find(o.row);
+        if (row == e.rows.end()) {
+            const ChargeRow& r = *o.row;
+            row = e.rows
+                      .emplace(o.row, std::array<Utf8, 7>{Utf8(r.tradeType), Utf8(r.scpType), Utf8(r.rpFlag),
+                                                          Utf8(r.chargeOn), Utf8(r.glCode), Utf8(r.glName),
+                                                          Utf8(r.scpCode)})
+                      .first;
+        }
+        const std::array<Utf8, 7>& texts = row->second;
+        e.exchange.bind(st, at + 1);
+        e.day.bind(st, at + 2);
+        e.settlement.bind(st, at + 3);
+        party->second[0].bind(st, at + 4);
+        party->second[1].bind(st, at + 5);
+        for (int i = 0; i < 4; ++i) texts[size_t(i)].bind(st, at + 6 + i);
         st.bindDouble(at + 10, o.charge);
         st.bindDouble(at + 11, o.refAmt);
-        st.bindText(at + 12, row.glCode);
-        st.bindText(at + 13, row.glName);
-        st.bindText(at + 14, row.scpCode);
+        for (int i = 4; i < 7; ++i) texts[size_t(i)].bind(st, at + 8 + i);
     }
 
     // The day's rows in their order, many to a statement. A statement that
@@ -318,12 +428,16 @@ private:
     void insertRows() {
         constexpr size_t kBatch = 50;  // 700 parameters
         Database& db = *m_ctx.db;
+        Encoded encoded;
+        encoded.exchange = Utf8(m_ctx.exchange);
+        encoded.day = Utf8(m_dayText);
+        encoded.settlement = Utf8(m_ctx.settlement);
         std::unique_ptr<SqliteStatement> batch, rest, single;
         for (size_t from = 0; from < m_out.size(); from += kBatch) {
             const size_t n = std::min(kBatch, m_out.size() - from);
             std::unique_ptr<SqliteStatement>& st = n == kBatch ? batch : rest;
             if (!st) st = std::make_unique<SqliteStatement>(db, insertSql(n));
-            for (size_t k = 0; k < n; ++k) bindRow(*st, int(k * 14), m_out[from + k]);
+            for (size_t k = 0; k < n; ++k) bindRow(*st, int(k * 14), m_out[from + k], encoded);
             try {
                 st->exec();
             } catch (const DbError&) {
@@ -331,7 +445,7 @@ private:
                 for (size_t k = 0; k < n; ++k) {
                     m_party = m_out[from + k].party;
                     m_row = m_out[from + k].row;
-                    bindRow(*single, 0, m_out[from + k]);
+                    bindRow(*single, 0, m_out[from + k], encoded);
                     single->exec();
                 }
                 m_party = nullptr;
@@ -384,26 +498,81 @@ private:
         q.bindText(2, m_ctx.settlement);
         q.bindText(3, m_dayText);
         while (q.next()) {
-            DayTrade t = tradeColumns(q);
-            t.inMaster = q.number(13) != 0;
-            t.strike = q.number(14);
-            t.mktLot = q.number(15);
-            t.productCode = q.text(16);
-            t.seriesType = q.text(17);
-            t.nseShort = q.text(18);
-            addTrade(std::move(t), q.isNull(3), q.isNull(4));
+            // A series here is the code with the master's columns joined to
+            // it (a code may meet several master rows).
+            std::string key;
+            const auto part = [&key](QByteArrayView b) {
+                key += std::to_string(b.size());
+                key += ':';
+                key.append(b.data(), size_t(b.size()));
+            };
+            const double numbers[] = {q.number(13), q.number(14), q.number(15)};
+            key.append(q.isNull(1) ? "N" : "V");
+            part(q.bytes(1));
+            key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+            for (int c = 16; c <= 18; ++c) part(q.bytes(c));
+            const int series = internSeries(key, [&](DaySeries& s) {
+                s.code = q.text(1);
+                s.inMaster = numbers[0] != 0;
+                s.strike = numbers[1];
+                s.mktLot = numbers[2];
+                s.productCode = q.text(16);
+                s.seriesType = q.text(17);
+                s.nseShort = q.text(18);
+            });
+            addTrade(q, series);
         }
         indexTrades();
     }
 
+    // The series of a key, made by `fill` when the key is new.
+    template <class Fill>
+    int internSeries(std::string_view key, Fill&& fill) {
+        const auto it = m_seriesIds.find(key);
+        if (it != m_seriesIds.end()) return it->second;
+        const int id = int(m_series.size());
+        DaySeries& s = m_series.emplace_back();
+        fill(s);
+        m_seriesIds.emplace(std::string(key), id);
+        return id;
+    }
+
+    int internParty(const SqliteStatement& q, int column) {
+        const QByteArrayView b = q.bytes(column);
+        const std::string_view key(b.data(), size_t(b.size()));
+        const auto it = m_partyTextIds.find(key);
+        if (it != m_partyTextIds.end()) return it->second;
+        const int id = int(m_partyTexts.size());
+        DayPartyText& p = m_partyTexts.emplace_back();
+        p.text = q.text(column);
+        m_partyTextIds.emplace(std::string(key), id);
+        return id;
+    }
+
+    int internFlag(const SqliteStatement& q) {
+        const QByteArrayView b = q.bytes(0);
+        for (size_t f = 0; f < m_flagBytes.size(); ++f)
+            if (QByteArrayView(m_flagBytes[f]) == b) return int(f);
+        m_flagBytes.emplace_back(b.toByteArray());
+        DayFlag flag;
+        flag.text = q.text(0);
+        flag.upper = flag.text.toUpper();
+        flag.tOrE = sameText(flag.text, QStringLiteral("T")) || sameText(flag.text, QStringLiteral("E"));
+        flag.upperTSE = flag.upper == QLatin1String("T") || flag.upper == QLatin1String("S") ||
+                        flag.upper == QLatin1String("E");
+        const QString nocase = nocaseKey(flag.text);
+        flag.nocaseTSE = nocase == QLatin1String("T") || nocase == QLatin1String("S") || nocase == QLatin1String("E");
+        m_flags.push_back(std::move(flag));
+        return int(m_flags.size() - 1);
+    }
+
     // The trade's own columns, the first thirteen of both day reads.
-    static DayTrade tradeColumns(const SqliteStatement& q) {
-        DayTrade t;
-        t.flag = q.text(0);
-        t.scpCode = q.text(1);
-        t.scpName = q.text(2);
-        t.buyer = q.text(3);
-        t.seller = q.text(4);
+    void addTrade(const SqliteStatement& q, int series) {
+        DayTrade& t = m_trades.emplace_back();
+        t.seriesId = series;
+        t.flagId = internFlag(q);
+        t.buyer = internParty(q, 3);
+        t.seller = internParty(q, 4);
         t.trdNo = q.text(5);
         t.qty = q.number(6);
         t.price = q.number(7);
@@ -412,34 +581,42 @@ private:
         t.sellerPrice = q.number(10);
         t.bOpen = q.number(11);
         t.sOpen = q.number(12);
-        return t;
+        t.buyerNull = q.isNull(3);
+        t.sellerNull = q.isNull(4);
+        if (!t.buyerNull) m_partyTexts[size_t(t.buyer)].named = true;
+        if (!t.sellerNull) m_partyTexts[size_t(t.seller)].named = true;
     }
 
-    void addTrade(DayTrade&& t, bool buyerNull, bool sellerNull) {
-        qsizetype flagId = m_flagTexts.indexOf(t.flag);
-        if (flagId < 0) {
-            flagId = m_flagTexts.size();
-            m_flagTexts.append(t.flag);
-        }
-        t.flagId = int(flagId);
-        t.buyerNull = buyerNull;
-        t.sellerNull = sellerNull;
-        if (m_carry) {
-            if (!buyerNull) m_dayParties.insert(nocaseKey(t.buyer));
-            if (!sellerNull) m_dayParties.insert(nocaseKey(t.seller));
-        }
-        m_trades.append(std::move(t));
-    }
-
-    // Each party's trades and flags of the day.
+    // Each party's trades and flags of the day, by the party's code in upper
+    // case; the series' upper-case codes in order.
     void indexTrades() {
-        for (qsizetype i = 0; i < m_trades.size(); ++i) {
+        for (DayTrade& t : m_trades) t.series = &m_series[size_t(t.seriesId)];
+        QStringList uppers;
+        for (DaySeries& s : m_series) {
+            s.upper = s.code.toUpper();
+            s.folded = s.code.toCaseFolded();
+            uppers.append(s.upper);
+        }
+        std::sort(uppers.begin(), uppers.end());
+        uppers.erase(std::unique(uppers.begin(), uppers.end()), uppers.end());
+        for (DaySeries& s : m_series)
+            s.upperRank = int(std::lower_bound(uppers.cbegin(), uppers.cend(), s.upper) - uppers.cbegin());
+        for (DayPartyText& p : m_partyTexts) {
+            const QString upper = p.text.toUpper();
+            auto it = m_upperIds.constFind(upper);
+            if (it == m_upperIds.cend()) it = m_upperIds.insert(upper, int(m_upperIds.size()));
+            p.upperId = *it;
+            if (m_carry && p.named) m_dayParties.insert(nocaseKey(p.text));
+        }
+        m_tradesOf.assign(size_t(m_upperIds.size()), {});
+        m_flagsOf.assign(size_t(m_upperIds.size()), std::vector<char>(m_flags.size(), 0));
+        for (size_t i = 0; i < m_trades.size(); ++i) {
             const DayTrade& t = m_trades[i];
-            const QString buyer = t.buyer.toUpper(), seller = t.seller.toUpper();
-            m_flagsOf[buyer].insert(t.flag.toUpper());
-            m_flagsOf[seller].insert(t.flag.toUpper());
-            m_tradesOf[buyer].append(i);
-            if (seller != buyer) m_tradesOf[seller].append(i);
+            const int buyer = m_partyTexts[size_t(t.buyer)].upperId, seller = m_partyTexts[size_t(t.seller)].upperId;
+            m_flagsOf[size_t(buyer)][size_t(t.flagId)] = 1;
+            m_flagsOf[size_t(seller)][size_t(t.flagId)] = 1;
+            m_tradesOf[size_t(buyer)].push_back(int(i));
+            if (seller != buyer) m_tradesOf[size_t(seller)].push_back(int(i));
         }
     }
 
@@ -454,16 +631,32 @@ private:
         q.bindText(3, m_dayText);
         const ChargesCarry::Master none{0, 0, QStringLiteral(""), QStringLiteral(""), QStringLiteral("")};
         while (q.next()) {
-            DayTrade t = tradeColumns(q);
-            const auto found = q.isNull(1) ? masters.cend() : masters.constFind(nocaseKey(t.scpCode));
-            const ChargesCarry::Master& m = found == masters.cend() ? none : *found;
-            t.inMaster = found != masters.cend();
-            t.strike = m.strike;
-            t.mktLot = m.mktLot;
-            t.productCode = m.productCode;
-            t.seriesType = m.seriesType;
-            t.nseShort = m.nseShort;
-            addTrade(std::move(t), q.isNull(3), q.isNull(4));
+            // A null code has no master row; any other code names its own.
+            const QByteArrayView code = q.bytes(1);
+            std::string_view key(code.data(), size_t(code.size()));
+            int series;
+            if (q.isNull(1)) {
+                if (m_nullSeries < 0) {
+                    m_nullSeries = int(m_series.size());
+                    DaySeries& s = m_series.emplace_back();
+                    s.code = q.text(1);
+                    s.productCode = s.seriesType = s.nseShort = QStringLiteral("");
+                }
+                series = m_nullSeries;
+            } else {
+                series = internSeries(key, [&](DaySeries& s) {
+                    s.code = q.text(1);
+                    const auto found = masters.constFind(nocaseKey(s.code));
+                    const ChargesCarry::Master& m = found == masters.cend() ? none : *found;
+                    s.inMaster = found != masters.cend();
+                    s.strike = m.strike;
+                    s.mktLot = m.mktLot;
+                    s.productCode = m.productCode;
+                    s.seriesType = m.seriesType;
+                    s.nseShort = m.nseShort;
+                });
+            }
+            addTrade(q, series);
         }
         indexTrades();
     }
@@ -514,60 +707,151 @@ private:
             Icon::Exclamation, m_ctx.applicationTitle);
     }
 
+    enum class On { TTN, BTN, STN, TTA, BTA, STA, TTQ, TDN, BDN, SDN, TDA, TSA, TSQ, BR, TOC, DSC, FOP, Other };
+
+    static On baseOf(const QString& upper) {
+        static const std::pair<const char*, On> names[] = {
+            {"TTN", On::TTN}, {"BTN", On::BTN}, {"STN", On::STN}, {"TTA", On::TTA}, {"BTA", On::BTA},
+            {"STA", On::STA}, {"TTQ", On::TTQ}, {"TDN", On::TDN}, {"BDN", On::BDN}, {"SDN", On::SDN},
+            {"TDA", On::TDA}, {"TSA", On::TSA}, {"TSQ", On::TSQ}, {"BR", On::BR},   {"TOC", On::TOC},
+            {"DSC", On::DSC}, {"FOP", On::FOP}};
+        for (const auto& [name, on] : names)
+            if (upper == QLatin1String(name)) return on;
+        return On::Other;
+    }
+
+    // A charge row as the day's parties meet it: its texts read once, and
+    // whether each of the day's flags and series passes its filters.
+    struct Plan {
+        const ChargeRow* row = nullptr;
+        On on = On::Other;
+        bool rnd = false, valid = false, fop = false, rpYes = false;
+        std::vector<char> flagUpper;  // the flag's upper case is the row's TradeType's
+        std::vector<char> flagSame;   // the flag is the row's TradeType, letter case ignored
+        QString scpCode, scpType;     // trimmed
+        bool groups = false;          // a cash "G:" list of groups
+        QStringList groupList;
+        bool exempting = false;
+        // Per series: bit 0 the product filter, bit 1 the series type, bit 2
+        // the exemption; -1 until worked out.
+        std::vector<signed char> filters;
+    };
+
+    std::vector<Plan>* plansOf(const QString& code) {
+        auto it = m_plans.find(code);
+        if (it != m_plans.end()) return it->second ? &*it->second : nullptr;
+        const auto rows = m_cache.rowsByCode.constFind(code);
+        if (rows == m_cache.rowsByCode.cend()) {
+            m_plans.emplace(code, std::nullopt);
+            return nullptr;
+        }
+        std::vector<Plan> plans;
+        for (const ChargeRow& row : *rows) {
+            Plan plan;
+            plan.row = &row;
+            const QString on = row.chargeOn.trimmed();
+            plan.on = baseOf(on.toUpper());
+            plan.rnd = sameText(on, QStringLiteral("RND"));
+            plan.fop = sameText(on, QStringLiteral("FOP"));
+            plan.valid = validOn(row);
+            plan.rpYes = row.rpFlag == QLatin1String("Yes");
+            const QString type = row.tradeType.toUpper();
+            for (const DayFlag& f : m_flags) {
+                plan.flagUpper.push_back(f.upper == type);
+                plan.flagSame.push_back(sameText(f.text, row.tradeType));
+            }
+            plan.scpCode = row.scpCode.trimmed();
+            plan.scpType = row.scpType.trimmed();
+            if (m_cash && plan.scpCode.startsWith(QLatin1String("G:"), Qt::CaseInsensitive)) {
+                plan.groups = true;
+                plan.groupList = plan.scpCode.mid(2).split(QLatin1Char(','));
+                for (QString& g : plan.groupList) g = g.trimmed();
+            }
+            plan.exempting = sameText(row.exmpFlag, QStringLiteral("Yes")) && !m_cache.exempt.isEmpty();
+            plan.filters.assign(m_series.size(), -1);
+            plans.push_back(std::move(plan));
+        }
+        return &*m_plans.emplace(code, std::move(plans)).first->second;
+    }
+
     // The party's sides of the day's trades in the master with the row's flag.
-    QList<Side> sidesOf(const PartyInfo& p, const ChargeRow& row) const {
-        Q_ASSERT(m_sidesOf == &p);
-        std::vector<char> flagMatches(size_t(m_flagTexts.size()));
-        for (qsizetype f = 0; f < m_flagTexts.size(); ++f) flagMatches[size_t(f)] = sameText(m_flagTexts[f], row.tradeType);
-        QList<Side> sides;
-        sides.reserve(m_partySides.size());
+    void sidesOf(const Plan& plan) {
+        m_all.clear();
         for (const Side& side : m_partySides)
-            if (flagMatches[size_t(side.t->flagId)]) sides.append(side);
-        return sides;
+            if (plan.flagSame[size_t(side.t->flagId)]) m_all.push_back(side);
+    }
+
+    // Whether a Buyer or Seller text is the party's code, letter case ignored.
+    bool isParty(int text) {
+        if (m_matchOf[size_t(text)] != m_matchParty) {
+            const QString& a = m_partyTexts[size_t(text)].text;
+            m_matchOf[size_t(text)] = m_matchParty;
+            m_match[size_t(text)] = a == m_sidesOf->code || sameText(a, m_sidesOf->code);
+        }
+        return m_match[size_t(text)];
+    }
+
+    // The party's trades of the day (its code in upper case), whatever their
+    // flag or series.
+    const std::vector<int>& tradesOf(const PartyInfo& p) const {
+        static const std::vector<int> none;
+        Q_ASSERT(m_sidesOf == &p);
+        (void)p;
+        return m_sidesUpperId < 0 ? none : m_tradesOf[size_t(m_sidesUpperId)];
     }
 
     // The party's sides of the day's trades in the master, whatever their
     // flag, in trade order (sidesOf picks a charge row's flag out of them).
-    void partySides(const PartyInfo& p) {
+    void partySides(const PartyInfo& p, int upperId) {
         m_partySides.clear();
+        if (m_matchOf.size() != m_partyTexts.size()) {
+            m_matchOf.assign(m_partyTexts.size(), 0);
+            m_match.assign(m_partyTexts.size(), 0);
+        }
+        ++m_matchParty;
         m_sidesOf = &p;
-        for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
-            const DayTrade& t = m_trades[i];
-            if (!t.inMaster) continue;
-            const bool b = sameText(t.buyer, p.code);
-            const bool s = sameText(t.seller, p.code);
+        m_sidesUpperId = upperId;
+        for (int i : tradesOf(p)) {
+            const DayTrade& t = m_trades[size_t(i)];
+            if (!t.inMaster()) continue;
+            const bool b = isParty(t.buyer);
+            const bool s = isParty(t.seller);
             if (!b && !s) continue;
-            m_partySides.append({&t, s, b, s});
+            m_partySides.push_back({&t, s, b, s});
         }
     }
 
-    bool passesProduct(const ChargeRow& row, const DayTrade& t) const {
-        const QString code = row.scpCode.trimmed();
-        if (code.isEmpty()) return true;
+    enum Filter : int { kProduct = 1, kType = 2, kExempt = 4 };
+
+    // Which of the row's filters the series passes (Filter bits).
+    int filtersOf(Plan& plan, const DaySeries& s) const {
+        signed char& known = plan.filters[size_t(&s - m_series.data())];
+        if (known >= 0) return known;
+        int bits = 0;
+        if (passesProduct(plan, s)) bits |= kProduct;
+        if (m_cash || plan.scpType.isEmpty() || beginsWith(s.seriesType, plan.scpType)) bits |= kType;
+        if (passesExemption(plan, s)) bits |= kExempt;
+        known = static_cast<signed char>(bits);
+        return bits;
+    }
+
+    bool passesProduct(const Plan& plan, const DaySeries& s) const {
+        if (plan.scpCode.isEmpty()) return true;
         if (m_cash) {
-            if (code.startsWith(QLatin1String("G:"), Qt::CaseInsensitive)) {
-                QStringList groups = code.mid(2).split(QLatin1Char(','));
-                for (QString& g : groups) g = g.trimmed();
-                return inList(groups, t.nseShort);
-            }
-            return beginsWith(t.scpCode, code);
+            if (plan.groups) return inList(plan.groupList, s.nseShort);
+            return beginsWith(s.code, plan.scpCode);
         }
-        return beginsWith(t.productCode, code);
+        return beginsWith(s.productCode, plan.scpCode);
     }
 
-    bool passesType(const ChargeRow& row, const DayTrade& t) const {
-        const QString type = row.scpType.trimmed();
-        return m_cash || type.isEmpty() || beginsWith(t.seriesType, type);
-    }
-
-    bool passesExemption(const ChargeRow& row, const DayTrade& t) const {
-        if (!sameText(row.exmpFlag, QStringLiteral("Yes")) || m_cache.exempt.isEmpty()) return true;
-        const QString key = m_cash ? t.scpCode : t.productCode;
+    bool passesExemption(const Plan& plan, const DaySeries& s) const {
+        if (!plan.exempting) return true;
+        const QString& key = m_cash ? s.code : s.productCode;
         return key.isEmpty() || !inList(m_cache.exempt, key);
     }
 
-    double strikeAddOn(const ChargeRow& row, const DayTrade& t) const {
-        return !m_cash && row.rpFlag == QLatin1String("Yes") ? t.strike : 0.0;
+    double strikeAddOn(const Plan& plan, const DayTrade& t) const {
+        return !m_cash && plan.rpYes ? t.strike() : 0.0;
     }
 
     double mult(const DayTrade& t) const { return m_cash ? 1.0 : t.multiplier; }
@@ -577,87 +861,92 @@ private:
         double qty = 0, qtyPrice = 0, valueSum = 0, count = 0, selectedQty = 0, amount = 0;
     };
 
-    double base(const PartyInfo& p, const ChargeRow& row, const QList<Side>& all) {
-        const QString on = row.chargeOn.trimmed().toUpper();
-        auto filtered = [&](bool s, bool t, bool x) {
-            QList<Side> out;
-            for (const Side& side : all)
-                if ((!s || passesProduct(row, *side.t)) && (!t || passesType(row, *side.t)) &&
-                    (!x || passesExemption(row, *side.t)))
-                    out.append(side);
-            return out;
-        };
-        const QList<Side> sx = filtered(true, true, true);
+    // The sides that pass the filters given (Filter bits), into out.
+    void filtered(Plan& plan, int need, std::vector<Side>& out) const {
+        out.clear();
+        for (const Side& side : m_all)
+            if ((filtersOf(plan, *side.t->series) & need) == need) out.push_back(side);
+    }
+
+    double base(const PartyInfo& p, Plan& plan) {
+        const On on = plan.on;
+        std::vector<Side>& sx = m_sx;
+        filtered(plan, kProduct | kType | kExempt, sx);
         double sum = 0;
-        if (on == QLatin1String("TTN")) {
+        switch (on) {
+        case On::TTN:
             for (const Side& s : sx)
-                sum += std::abs(s.clientPrice() + strikeAddOn(row, *s.t)) * s.t->qty * mult(*s.t);
+                sum += std::abs(s.clientPrice() + strikeAddOn(plan, *s.t)) * s.t->qty * mult(*s.t);
             return std::abs(sum);
-        }
-        if (on == QLatin1String("BTN") || on == QLatin1String("STN")) {
-            const bool buy = on == QLatin1String("BTN");
+        case On::BTN:
+        case On::STN: {
+            const bool buy = on == On::BTN;
             for (const Side& s : sx) {
                 if (buy ? !s.isBuyer : !s.isSeller) continue;
                 const double price = round4(buy ? s.t->buyerPrice : s.t->sellerPrice);
-                sum += (price + strikeAddOn(row, *s.t)) * s.t->qty * mult(*s.t);
+                sum += (price + strikeAddOn(plan, *s.t)) * s.t->qty * mult(*s.t);
             }
             return std::abs(sum);
         }
-        if (on == QLatin1String("TTA")) return averageRateBase(p, row, sx, all);
-        if (on == QLatin1String("BTA") || on == QLatin1String("STA")) {
-            const bool buy = on == QLatin1String("BTA");
-            QMap<QString, ProductSums> products;
-            for (const Side& s : filtered(false, true, true)) {
+        case On::TTA:
+            return averageRateBase(p, sx);
+        case On::BTA:
+        case On::STA: {
+            const bool buy = on == On::BTA;
+            std::map<int, ProductSums> products;  // by the code's upper-case rank
+            filtered(plan, kType | kExempt, m_sx2);
+            for (const Side& s : m_sx2) {
                 if (buy ? !s.isBuyer : !s.isSeller) continue;
-                ProductSums& ps = products[s.t->scpCode.toUpper()];
+                ProductSums& ps = products[s.t->series->upperRank];
                 ps.qty += s.t->qty;
                 ps.valueSum += s.t->price;
                 ps.count += 1;
-                ps.amount += (s.t->price + strikeAddOn(row, *s.t)) * mult(*s.t) * s.t->qty;
+                ps.amount += (s.t->price + strikeAddOn(plan, *s.t)) * mult(*s.t) * s.t->qty;
             }
-            for (const ProductSums& ps : products)
+            for (const auto& [rank, ps] : products)
                 sum += std::abs(m_cash ? ps.valueSum / ps.count * ps.qty : ps.amount);
             return sum;
         }
-        if (on == QLatin1String("TTQ")) {
+        case On::TTQ:
             for (const Side& s : sx) {
-                if (s.t->mktLot == 0)
+                if (s.t->mktLot() == 0)
                     fail(QStringLiteral("Charges of %1 on %2: the market lot of %3 is 0, so its quantity in lots "
                                         "can not be worked out.")
-                             .arg(p.code, m_dayText, s.t->scpCode));
-                sum += s.t->qty / s.t->mktLot;
+                             .arg(p.code, m_dayText, s.t->series->code));
+                sum += s.t->qty / s.t->mktLot();
             }
             return std::abs(sum);
-        }
-        if (on == QLatin1String("TDN") || on == QLatin1String("BDN") || on == QLatin1String("SDN")) {
+        case On::TDN:
+        case On::BDN:
+        case On::SDN:
             for (const Side& s : sx) {
                 if (s.open() == 0) continue;
-                if (on == QLatin1String("TDN"))
+                if (on == On::TDN)
                     sum += std::abs(s.clientPrice()) * s.t->qty * mult(*s.t);
-                else if (on == QLatin1String("BDN") && !s.seller)
+                else if (on == On::BDN && !s.seller)
                     sum += std::abs(round4(s.t->buyerPrice)) * s.t->qty * mult(*s.t);
-                else if (on == QLatin1String("SDN") && s.seller)
+                else if (on == On::SDN && s.seller)
                     sum += std::abs(round4(s.t->sellerPrice)) * s.t->qty * mult(*s.t);
             }
             return std::abs(sum);
-        }
-        if (on == QLatin1String("TDA") || on == QLatin1String("TSA")) {
-            const bool delivery = on == QLatin1String("TDA");
-            QMap<QString, ProductSums> products;
+        case On::TDA:
+        case On::TSA: {
+            const bool delivery = on == On::TDA;
+            std::map<int, ProductSums> products;  // by the code's upper-case rank
             for (const Side& s : sx) {
                 const bool selected = delivery ? s.open() != 0 : s.open() == 0;
-                ProductSums& ps = products[s.t->scpCode.toUpper()];
+                ProductSums& ps = products[s.t->series->upperRank];
                 if (m_cash) {
                     ps.qty += s.t->qty;
                     ps.qtyPrice += s.t->qty * s.t->price;
                     if (selected) ps.selectedQty += s.t->qty;
                 } else if (selected) {
-                    ps.valueSum += (s.t->price + strikeAddOn(row, *s.t)) * mult(*s.t);
+                    ps.valueSum += (s.t->price + strikeAddOn(plan, *s.t)) * mult(*s.t);
                     ps.count += 1;
                     ps.selectedQty += s.t->qty;
                 }
             }
-            for (const ProductSums& ps : products) {
+            for (const auto& [rank, ps] : products) {
                 double amount = 0;
                 if (m_cash)
                     amount = ps.qty == 0 ? 0 : ps.qtyPrice / ps.qty * ps.selectedQty / (delivery ? 1 : 2);
@@ -667,30 +956,33 @@ private:
             }
             return sum;
         }
-        if (on == QLatin1String("TSQ")) {
+        case On::TSQ:
             for (const Side& s : sx)
-                if (s.open() == 0) sum += std::abs(s.clientPrice() + strikeAddOn(row, *s.t)) * s.t->qty * mult(*s.t);
+                if (s.open() == 0) sum += std::abs(s.clientPrice() + strikeAddOn(plan, *s.t)) * s.t->qty * mult(*s.t);
             return std::abs(sum);
-        }
-        if (on == QLatin1String("BR")) {
+        case On::BR:
             for (const Side& s : sx) {
                 const double client = round4(s.isBuyer ? s.t->buyerPrice : s.t->sellerPrice);
                 sum += std::abs(client - round4(s.t->price)) * s.t->qty * mult(*s.t);
             }
             return std::abs(sum);
-        }
-        if (on == QLatin1String("TOC")) {
+        case On::TOC: {
             QSet<QString> numbers;
             for (const Side& s : sx) numbers.insert(s.t->trdNo.toUpper());
             return double(numbers.size());
         }
-        if (on == QLatin1String("DSC")) {
-            QSet<QString> codes;
+        case On::DSC: {
+            std::vector<int> codes;
             for (const Side& s : sx)
-                if (s.open() != 0) codes.insert(s.t->scpCode.toUpper());
-            return double(codes.size());
+                if (s.open() != 0) codes.push_back(s.t->series->upperRank);
+            std::sort(codes.begin(), codes.end());
+            return double(std::unique(codes.begin(), codes.end()) - codes.begin());
         }
-        if (on == QLatin1String("FOP")) return freshPositionBase(p);
+        case On::FOP:
+            return freshPositionBase(p);
+        case On::Other:
+            break;
+        }
         return 0;  // a base of another name charges only its minimum
     }
 
@@ -703,28 +995,25 @@ private:
     // One pass over the party's trades and one over its sides: each trade
     // adds to every product its code contains, in trade order, so each
     // product's sums are added up in the same order as a pass per product.
-    double averageRateBase(const PartyInfo& p, const ChargeRow& row, const QList<Side>& sx,
-                           const QList<Side>& all) const {
-        (void)row;
-        QStringList products;                // as first seen
+    double averageRateBase(const PartyInfo& p, const std::vector<Side>& sx) {
         QHash<QString, int> productOf;       // case-folded code -> index
         QList<qsizetype> lengths;            // the products' distinct lengths
         for (const Side& s : sx) {
-            const QString folded = s.t->scpCode.toCaseFolded();
+            const QString& folded = s.t->series->folded;
             if (productOf.contains(folded)) continue;
-            productOf.insert(folded, int(products.size()));
-            products.append(s.t->scpCode);
+            productOf.insert(folded, int(productOf.size()));
             if (!lengths.contains(folded.size())) lengths.append(folded.size());
         }
-        if (products.isEmpty()) return 0;
+        const size_t count = size_t(productOf.size());
+        if (count == 0) return 0;
 
         // The products a code contains, letter case ignored, once each.
-        QHash<QString, QList<int>> containedIn;  // by the code as stored
-        auto productsIn = [&](const QString& code) -> const QList<int>& {
-            auto it = containedIn.find(code);
+        QHash<const DaySeries*, QList<int>> containedIn;
+        auto productsIn = [&](const DaySeries* series) -> const QList<int>& {
+            auto it = containedIn.find(series);
             if (it != containedIn.end()) return *it;
             QList<int> found;
-            const QString folded = code.toCaseFolded();
+            const QString& folded = series->folded;
             for (qsizetype len : lengths) {
                 if (len > folded.size()) continue;
                 for (qsizetype at = 0; at + len <= folded.size(); ++at) {
@@ -733,64 +1022,85 @@ private:
                     if (len == 0) break;
                 }
             }
-            return *containedIn.insert(code, found);
+            return *containedIn.insert(series, found);
         };
 
-        std::vector<double> value(size_t(products.size()), 0.0), qty(size_t(products.size()), 0.0);
-        for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
-            const DayTrade& t = m_trades[i];
-            if (!t.inMaster) continue;
-            if (!sameText(t.flag, QStringLiteral("T")) && !sameText(t.flag, QStringLiteral("E"))) continue;
-            if (!sameText(t.buyer, p.code) && !sameText(t.seller, p.code)) continue;
-            for (int k : productsIn(t.scpCode)) {
-                value[size_t(k)] += ((m_cash ? 0.0 : t.strike) + t.price) * t.qty;
+        std::vector<double> value(count, 0.0), qty(count, 0.0);
+        for (int i : tradesOf(p)) {
+            const DayTrade& t = m_trades[size_t(i)];
+            if (!t.inMaster()) continue;
+            if (!m_flags[size_t(t.flagId)].tOrE) continue;
+            if (!isParty(t.buyer) && !isParty(t.seller)) continue;
+            for (int k : productsIn(t.series)) {
+                value[size_t(k)] += ((m_cash ? 0.0 : t.strike()) + t.price) * t.qty;
                 qty[size_t(k)] += t.qty;
             }
         }
-        std::vector<double> average(size_t(products.size()), 0.0), sum(size_t(products.size()), 0.0);
+        std::vector<double> average(count, 0.0), sum(count, 0.0);
         for (size_t k = 0; k < average.size(); ++k)
             average[k] = qty[k] == 0 ? 0 : round4(money2(value[k]) / qty[k]);
-        for (const Side& s : all)
-            for (int k : productsIn(s.t->scpCode)) sum[size_t(k)] += average[size_t(k)] * s.t->qty * mult(*s.t);
+        for (const Side& s : m_all)
+            for (int k : productsIn(s.t->series)) sum[size_t(k)] += average[size_t(k)] * s.t->qty * mult(*s.t);
         double base = 0;
         for (double x : sum) base += std::abs(x);
         return base;
+    }
+
+    // Whether the series' product is in the FOP product list (an empty list
+    // takes every product).
+    bool inFopProducts(DaySeries& s) {
+        if (s.fop < 0) {
+            const QStringList& products = fopProducts();
+            s.fop = products.isEmpty() || inList(products, s.productCode) ? 1 : 0;
+        }
+        return s.fop == 1;
     }
 
     // Fresh open position: what the day adds to the party's position in each
     // series, at the day's closing price.
     double freshPositionBase(const PartyInfo& p) {
         if (m_cash) return 0;
-        const QStringList& products = fopProducts();
         loadEarlierPositions();
         loadClosingPrices();
-        struct Series {
-            double q1 = 0, multiplier = 0;
-        };
-        QMap<QString, Series> series;
-        for (qsizetype i : m_tradesOf.value(p.code.toUpper())) {
-            const DayTrade& t = m_trades[i];
-            if (!t.inMaster) continue;
-            const QString f = t.flag.toUpper();
-            if (f != QLatin1String("T") && f != QLatin1String("S") && f != QLatin1String("E")) continue;
-            if (!products.isEmpty() && !inList(products, t.productCode)) continue;
-            const bool s = sameText(t.seller, p.code);
-            if (!s && !sameText(t.buyer, p.code)) continue;
-            Series& x = series[t.scpCode.toUpper()];
-            x.q1 += s ? t.qty : -t.qty;
-            x.multiplier = t.multiplier;
+        // The party's trades in the product list by series (its upper-case
+        // code), in trade order within a series.
+        std::vector<std::pair<int, int>> picked;  // (series rank, trade)
+        for (int i : tradesOf(p)) {
+            const DayTrade& t = m_trades[size_t(i)];
+            if (!t.inMaster()) continue;
+            if (!m_flags[size_t(t.flagId)].upperTSE) continue;
+            if (!inFopProducts(const_cast<DaySeries&>(*t.series))) continue;
+            const bool s = isParty(t.seller);
+            if (!s && !isParty(t.buyer)) continue;
+            picked.emplace_back(t.series->upperRank, i);
         }
+        std::stable_sort(picked.begin(), picked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const int party = m_earlier->parties.value(p.code.toUpper(), -1);
         double base = 0;
-        for (auto it = series.cbegin(); it != series.cend(); ++it) {
-            const double q1 = it->q1;
+        for (size_t from = 0; from < picked.size();) {
+            double q1 = 0, multiplier = 0;
+            size_t to = from;
+            for (; to < picked.size() && picked[to].first == picked[from].first; ++to) {
+                const DayTrade& t = m_trades[size_t(picked[to].second)];
+                q1 += isParty(t.seller) ? t.qty : -t.qty;
+                multiplier = t.multiplier;
+            }
+            DaySeries& series = const_cast<DaySeries&>(*m_trades[size_t(picked[from].second)].series);
+            from = to;
             if (q1 == 0) continue;
-            const double q0 = m_earlier->value(p.code.toUpper() + QLatin1Char('\x1f') + it.key(), 0.0);
+            if (series.positionId == -1) series.positionId = m_earlier->series.value(series.upper, -2);
+            const double q0 = party < 0 || series.positionId < 0 ? 0.0 : m_earlier->value(party, series.positionId);
             double fresh = std::abs(q1);
             if (q0 != 0 && (q0 > 0) != (q1 > 0))
                 fresh = std::abs(q1) >= std::abs(q0) ? std::abs(q1) - std::abs(q0) : 0;
             if (fresh == 0) continue;
-            const auto rate = m_rates.constFind(it.key());
-            if (rate != m_rates.cend()) base += std::abs(*rate * it->multiplier * fresh);
+            if (series.rateKnown < 0) {
+                const auto rate = m_rates.constFind(series.upper);
+                series.rateKnown = rate != m_rates.cend() ? 1 : 0;
+                if (series.rateKnown) series.rate = *rate;
+            }
+            if (series.rateKnown) base += std::abs(series.rate * multiplier * fresh);
         }
         return base;
     }
@@ -831,7 +1141,7 @@ private:
             m_carry->earlier.clear();
         }
         m_earlier = &m_ownEarlier;
-        QHash<QString, double>& earlier = *m_earlier;
+        Positions& earlier = *m_earlier;
         const QStringList& products = fopProducts();
         SqliteStatement q(*m_ctx.db, QStringLiteral(
             "SELECT t.Seller, t.Buyer, t.ScpCode, t.Qty, -t.Qty, t.Buyer <> t.Seller, s.ProductCode "
@@ -842,24 +1152,26 @@ private:
         q.bindText(2, m_ctx.settlement);
         q.bindText(3, m_day.toString(Qt::ISODate));
         struct Row {
-            QString series, buyer;
+            int series, buyer;
             double buyerQty;
         };
         std::vector<Row> buyers;
         while (q.next()) {
             if (!products.isEmpty() && !inList(products, q.text(6))) continue;
-            const QString series = QLatin1Char('\x1f') + q.text(2).toUpper();
-            earlier[q.text(0).toUpper() + series] += q.number(3);
-            if (q.number(5) != 0) buyers.push_back({series, q.text(1).toUpper(), q.number(4)});
+            const int series = Positions::idOf(earlier.series, q.text(2).toUpper());
+            earlier.at(Positions::idOf(earlier.parties, q.text(0).toUpper()), series) += q.number(3);
+            if (q.number(5) != 0)
+                buyers.push_back({series, Positions::idOf(earlier.parties, q.text(1).toUpper()), q.number(4)});
         }
-        for (const Row& r : buyers) earlier[r.buyer + r.series] += r.buyerQty;
+        for (const Row& r : buyers) earlier.at(r.buyer, r.series) += r.buyerQty;
     }
 
     // The positions before the day as loadEarlierPositions adds them up, for
     // a run to carry: false (nothing to carry) when a "T", "S" or "E" trade
     // is not dated by the text of its day or a quantity is not exact.
     bool loadCarriedPositions() {
-        QHash<QString, double>& earlier = m_carry->earlier;
+        if (const auto* masters = runMasters()) return loadCarriedPositions(*masters);
+        Positions& earlier = m_carry->earlier;
         const QStringList& products = fopProducts();
         SqliteStatement q(*m_ctx.db, QStringLiteral(
             "SELECT t.Seller, t.Buyer, t.ScpCode, t.Qty, -t.Qty, t.Buyer <> t.Seller, s.ProductCode, "
@@ -881,9 +1193,61 @@ private:
             }
             if (!products.isEmpty() && !inList(products, q.text(6))) continue;
             if (!exactQuantity(q.number(3))) return false;
-            const QString series = QLatin1Char('\x1f') + q.text(2).toUpper();
-            earlier[q.text(0).toUpper() + series] += q.number(3);
-            if (q.number(5) != 0) earlier[q.text(1).toUpper() + series] += q.number(4);
+            const int series = Positions::idOf(earlier.series, q.text(2).toUpper());
+            earlier.at(Positions::idOf(earlier.parties, q.text(0).toUpper()), series) += q.number(3);
+            if (q.number(5) != 0) earlier.at(Positions::idOf(earlier.parties, q.text(1).toUpper()), series) += q.number(4);
+        }
+        return true;
+    }
+
+    // loadCarriedPositions with the run's master rows in place of the join:
+    // each code and party is looked up once.
+    bool loadCarriedPositions(const QHash<QString, ChargesCarry::Master>& masters) {
+        Positions& earlier = m_carry->earlier;
+        const QStringList& products = fopProducts();
+        SqliteStatement q(*m_ctx.db, QStringLiteral(
+            "SELECT Seller, Buyer, ScpCode, Qty, -Qty, Buyer <> Seller, TrdFlag = 'B', TrdDate, CDate(TrdDate) "
+            "FROM Trade WHERE ExCode = ? AND SettCode = ? AND TrdFlag IN ('B', 'T', 'S', 'E')"));
+        q.bindText(1, m_ctx.exchange);
+        q.bindText(2, m_ctx.settlement);
+        const QByteArray dayIso = m_day.toString(Qt::ISODate).toLatin1();
+        constexpr int kNoMaster = -1, kNotListed = -2;
+        BytesIds seriesOf, partyOf;
+        const auto idOf = [&q](BytesIds& ids, int column, auto&& make) {
+            const QByteArrayView b = q.bytes(column);
+            const std::string_view key(b.data(), size_t(b.size()));
+            const auto it = ids.find(key);
+            if (it != ids.end()) return it->second;
+            const int id = make();
+            ids.emplace(std::string(key), id);
+            return id;
+        };
+        const auto partyId = [&](int column) {
+            return idOf(partyOf, column, [&] { return Positions::idOf(earlier.parties, q.text(column).toUpper()); });
+        };
+        while (q.next()) {
+            if (q.isNull(2)) continue;  // no master row joins a null code
+            const int series = idOf(seriesOf, 2, [&] {
+                const QString code = q.text(2);
+                const auto m = masters.constFind(nocaseKey(code));
+                if (m == masters.cend()) return kNoMaster;
+                if (!products.isEmpty() && !inList(products, m->productCode)) return kNotListed;
+                return Positions::idOf(earlier.series, code.toUpper());
+            });
+            if (series == kNoMaster) continue;
+            if (q.number(6) == 0) {
+                if (q.isNull(8)) return false;
+                const QByteArrayView text = q.bytes(7), iso = q.bytes(8);
+                if (text.size() != 10 || iso.size() != 10 || text[0] != iso[8] || text[1] != iso[9] ||
+                    text[2] != '/' || text[3] != iso[5] || text[4] != iso[6] || text[5] != '/' ||
+                    text.sliced(6) != iso.first(4))
+                    return false;
+                if (!(std::string_view(iso.data(), 10) < std::string_view(dayIso.constData(), 10))) continue;
+            }
+            if (series == kNotListed) continue;
+            if (!exactQuantity(q.number(3))) return false;
+            earlier.at(partyId(0), series) += q.number(3);
+            if (q.number(5) != 0) earlier.at(partyId(1), series) += q.number(4);
         }
         return true;
     }
@@ -896,19 +1260,32 @@ private:
     // query of loadEarlierPositions adds them.
     void carryEarlierPositions() {
         if (!m_carry || !m_carry->earlierFor.isValid() || m_carry->earlierFor != m_day) return;
-        const QStringList& products = fopProducts();
-        QHash<QString, double>& earlier = m_carry->earlier;
+        Positions& earlier = m_carry->earlier;
+        std::vector<int> seriesIds(m_series.size(), -1);
+        std::vector<int> partyIds(m_partyTexts.size(), -1);
+        std::vector<QString> nocase(m_partyTexts.size());
+        const auto partyId = [&](int text) {
+            int& id = partyIds[size_t(text)];
+            if (id < 0) id = Positions::idOf(earlier.parties, m_partyTexts[size_t(text)].text.toUpper());
+            return id;
+        };
+        const auto nocaseOf = [&](int text) -> const QString& {
+            QString& key = nocase[size_t(text)];
+            if (key.isNull()) key = nocaseKey(m_partyTexts[size_t(text)].text);
+            return key;
+        };
         bool exact = true;
         for (const DayTrade& t : m_trades) {
-            if (!t.inMaster) continue;
-            const QString f = nocaseKey(t.flag);
-            if (f != QLatin1String("T") && f != QLatin1String("S") && f != QLatin1String("E")) continue;
-            if (!products.isEmpty() && !inList(products, t.productCode)) continue;
+            if (!t.inMaster()) continue;
+            if (!m_flags[size_t(t.flagId)].nocaseTSE) continue;
+            DaySeries& s = const_cast<DaySeries&>(*t.series);
+            if (!inFopProducts(s)) continue;
             exact = exact && exactQuantity(t.qty);
-            const QString series = QLatin1Char('\x1f') + t.scpCode.toUpper();
-            earlier[t.seller.toUpper() + series] += t.qty;
-            if (!t.buyerNull && !t.sellerNull && nocaseKey(t.buyer) != nocaseKey(t.seller))
-                earlier[t.buyer.toUpper() + series] += -t.qty;
+            int& series = seriesIds[size_t(&s - m_series.data())];
+            if (series < 0) series = Positions::idOf(earlier.series, s.upper);
+            earlier.at(partyId(t.seller), series) += t.qty;
+            if (!t.buyerNull && !t.sellerNull && nocaseOf(t.buyer) != nocaseOf(t.seller))
+                earlier.at(partyId(t.buyer), series) += -t.qty;
         }
         m_carry->earlierFor = exact ? m_day.addDays(1) : QDate();
         if (!exact) m_carry->carryEarlier = false;
@@ -926,17 +1303,21 @@ private:
         }
     }
 
-    void chargePair(const PartyInfo& p, const ChargeRow& row) {
-        const QList<Side> all = sidesOf(p, row);
+    void chargePair(const PartyInfo& p, Plan& plan) {
+        const ChargeRow& row = *plan.row;
+        sidesOf(plan);
         // A row that matches none of the party's trades of the day levies no
         // minimum: only a computed charge is written.
         bool matches = false;
-        if (sameText(row.chargeOn.trimmed(), QStringLiteral("FOP")))
-            matches = !all.isEmpty();
+        if (plan.fop)
+            matches = !m_all.empty();
         else
-            for (const Side& s : all)
-                if (passesProduct(row, *s.t) && passesType(row, *s.t) && passesExemption(row, *s.t)) matches = true;
-        const double refAmt = RoundAmount(base(p, row, all), row.rndAmt, row.rndTo);
+            for (const Side& s : m_all)
+                if (filtersOf(plan, *s.t->series) == (kProduct | kType | kExempt)) {
+                    matches = true;
+                    break;
+                }
+        const double refAmt = RoundAmount(base(p, plan), row.rndAmt, row.rndTo);
         double charge = RoundAmount(row.chrgAmt * refAmt / *row.amtPer, row.rndAmt, row.rndTo);
         if (matches && charge < row.minRate) charge = row.minRate;
         if (!std::isfinite(charge) || !std::isfinite(refAmt))
@@ -946,24 +1327,45 @@ private:
         m_out.push_back({&p, &row, charge, refAmt});
     }
 
+    // Byte strings, found by their view.
+    struct BytesHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    };
+    using BytesIds = std::unordered_map<std::string, int, BytesHash, std::equal_to<>>;
+
     RunContext& m_ctx;
     RegisterCache::Charges& m_cache;
     ChargesCarry* m_carry;  // null outside a run
     QDate m_day;
     QString m_dayText;
     bool m_cash;
-    QList<DayTrade> m_trades;
+    std::vector<DayTrade> m_trades;
+    std::vector<DaySeries> m_series;
+    BytesIds m_seriesIds;
+    int m_nullSeries = -1;
+    std::vector<DayPartyText> m_partyTexts;
+    BytesIds m_partyTextIds;
+    std::vector<QByteArray> m_flagBytes;      // the day's distinct flag texts, as stored
+    std::vector<DayFlag> m_flags;
+    QHash<QString, int> m_upperIds;           // the day's Buyer and Seller texts in upper case
     std::vector<PartyInfo> m_ownParties;     // read for the day, outside a run
     std::vector<const PartyInfo*> m_parties;  // the day's parties
     QSet<QString> m_dayParties;               // within a run: the day's buyers and sellers (NOCASE key)
     std::vector<OutRow> m_out;                // the day's rows, in the order worked out
-    QHash<QString, QSet<QString>> m_flagsOf;
-    QStringList m_flagTexts;  // the day's distinct flag texts
-    QList<Side> m_partySides;
+    std::vector<std::vector<char>> m_flagsOf;  // by upper-case party: the flags it traded
+    std::vector<std::vector<int>> m_tradesOf;  // by upper-case party: its trades of the day
+    std::map<QString, std::optional<std::vector<Plan>>> m_plans;  // by upper-case charge code
+    std::vector<Side> m_partySides, m_all, m_sx, m_sx2;
+    // Whether each party text is m_sidesOf's code, worked out for the party
+    // numbered m_matchParty.
+    std::vector<int> m_matchOf;
+    std::vector<char> m_match;
+    int m_matchParty = 0;
     const PartyInfo* m_sidesOf = nullptr;
-    QHash<QString, QList<qsizetype>> m_tradesOf;  // each party's trades of the day (upper-case code)
-    QHash<QString, double>* m_earlier = nullptr;  // the positions before the day, once loaded
-    QHash<QString, double> m_ownEarlier;
+    int m_sidesUpperId = -1;
+    Positions* m_earlier = nullptr;  // the positions before the day, once loaded
+    Positions m_ownEarlier;
     QHash<QString, double> m_rates;
     bool m_ratesLoaded = false;
     // The party and charge row at work, for an error's text.

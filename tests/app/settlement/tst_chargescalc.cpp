@@ -69,6 +69,7 @@ private slots:
     void failureLeavesTheRegisterAsItWas();
     void theCarriedRegisterAgreesWithADayByDayRun_data();
     void theCarriedRegisterAgreesWithADayByDayRun();
+    void theCarriedPositionsMeetTheMasterAsTheJoinDoes();
 };
 
 void TestChargesCalc::roundAmount_data() {
@@ -441,6 +442,45 @@ void TestChargesCalc::theCarriedRegisterAgreesWithADayByDayRun() {
     QVERIFY(third != first);
     dayByDay();
     QCOMPARE(f.rows(all), third);
+}
+
+// The positions a run carries are read with the run's master rows in place
+// of a join: a code in other letters is its master's series, a code without
+// a master row counts nowhere, and a product outside FOP_Incl is left out,
+// as the day-by-day reads see them.
+void TestChargesCalc::theCarriedPositionsMeetTheMasterAsTheJoinDoes() {
+    settlementfixture::Fixture f;
+    broughtForwardSettlement(f, false);
+    const QString d1 = QStringLiteral("03/03/2008");
+    f.trades({
+        // C001 buys 400 more NIFTYF on the first day: before the second day
+        // it holds -530, so selling 150 that day opens nothing fresh.
+        {"NSE-FO", "S1", d1, "T", "FUTIDX", "", "niftyf", "NIFTY FUT", 400, 5000, 1, "C001", "BRK1", "21", 0},
+        {"NSE-FO", "S1", d1, "T", "FUTSTK", "", "XyzF", "XYZ FUT", 500, 50, 1, "BRK1", "C002", "22", 0},
+        {"NSE-FO", "S1", d1, "T", "FUTSTK", "", "abcf", "ABC FUT", 500, 100, 1, "BRK1", "C002", "23", 0},
+    });
+    RunContext run = f.run("NSE-FO", "S1", QDate(2008, 3, 4), QDate(2008, 3, 5));
+    run.settlementFirstDay = QDate(2008, 3, 3);
+    const QString all = QStringLiteral("SELECT * FROM ChrgReg ORDER BY ChrgRegId");
+    const QString fop = QStringLiteral("SELECT PtyCode, ChrgDate, RefAmt FROM ChrgReg WHERE ChargeOn = 'FOP' "
+                                       "ORDER BY ChrgRegId");
+    for (const char* list : {"", "NIFTY"}) {
+        WriteINI("NSE-FO", "FOP_Incl", list, run.configPath);
+        f.db().exec(QStringLiteral("DELETE FROM ChrgReg"));
+        f.prompter.expectMessage(kBrokerageDone);
+        QCOMPARE(CalcBrokerage_FO(run, settlementRegisters()), StepOutcome::Done);
+        QVERIFY2(f.prompter.ok(), qPrintable(f.prompter.problems()));
+        const QStringList carried = f.rows(all);
+        QVERIFY(!f.rows(fop).isEmpty());
+        QVERIFY(!f.rows(fop).join(QLatin1Char(',')).contains(QLatin1String("C001|04/03/2008")));
+
+        RunContext alone = f.run("NSE-FO", "S1", QDate(2008, 3, 4), QDate(2008, 3, 5));
+        alone.settlementFirstDay = run.settlementFirstDay;
+        quillon::Transaction tx(f.db());
+        for (int day = 4; day <= 5; ++day) CalcCharges(alone, QDate(2008, 3, day));
+        tx.commit();
+        QCOMPARE(f.rows(all), carried);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChargesCalc)
