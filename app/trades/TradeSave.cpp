@@ -178,31 +178,6 @@ private:
     qint64 m_created = 0;
 };
 
-// A big save's rows are sorted in parts that SQLite's helper threads sort
-// and merge beside the reading of the rows; the rows' own order ends every
-// tie (as the one-thread sort, which keeps them in the order read, does),
-// so the order does not depend on how the parts fall. The connection's
-// setting comes back at the end.
-class SortThreads {
-public:
-    explicit SortThreads(Database& db) : m_db(db) {
-        m_old = db.scalar(QStringLiteral("PRAGMA threads")).toInt();
-        db.exec(QStringLiteral("PRAGMA threads = 4"));
-    }
-    ~SortThreads() {
-        try {
-            m_db.exec(QStringLiteral("PRAGMA threads = %1").arg(m_old));
-        } catch (const DbError&) {
-        }
-    }
-    SortThreads(const SortThreads&) = delete;
-    SortThreads& operator=(const SortThreads&) = delete;
-
-private:
-    Database& m_db;
-    int m_old = 0;
-};
-
 // Price formatted "0.0000": a price that has at most four decimals already
 // is kept as it is; any other goes through Format's rounding.
 double fourDecimals(double v) {
@@ -301,7 +276,6 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
             ctx.progress->setStatus(kSavingStatus);
         }
         CacheSize cache(db, kRunCacheKiB);
-        SortThreads threads(db);
         Transaction tx(db);
 
         // Trades of the day already there: delete and replace, or append.
@@ -349,7 +323,7 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
             "CASE WHEN BuySell = 'B' COLLATE BINARY THEN %1 ELSE ClientCode END, "
             "trim(coalesce(TradeNo, '')), trim(coalesce(ActivityTime, '')), trim(coalesce(OrdNo, '')), Ucc, "
             "trim(coalesce(TExCode, '')), trim(coalesce(TScpCD, '')), coalesce(ISIN, '') "
-            "FROM vTrdImp WHERE UID = ?1 ORDER BY Symbol, ActivityTime, TradeNo, TradeId")
+            "FROM vTrdImp WHERE UID = ?1 ORDER BY Symbol, ActivityTime, TradeNo")
             .arg(QStringLiteral("CASE WHEN trim(coalesce(BrokerCode, '')) <> '' THEN trim(BrokerCode) ELSE ?2 END")));
         rows.bindText(1, uid);
         rows.bindText(2, ctx.brokerCode.trimmed());
