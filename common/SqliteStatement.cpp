@@ -19,28 +19,22 @@ sqlite3* handleOf(Database& db) {
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-// Binds text as UTF-8, the file's own encoding: plain ASCII is copied
-// without building a converted string; anything else is converted.
-void bindUtf8(sqlite3_stmt* stmt, int i, const QString& text) {
+// Writes text as UTF-8, the file's own encoding, into buffer: plain ASCII
+// is copied without building a converted string (and, once the buffer has
+// grown to the longest value, without allocating); anything else is
+// converted.
+void toUtf8Into(const QString& text, QByteArray& buffer) {
     const qsizetype n = text.size();
     const ushort* p = text.utf16();
-    char buffer[256];
-    if (n <= qsizetype(sizeof buffer)) {
-        bool ascii = true;
-        for (qsizetype k = 0; k < n; ++k) {
-            if (p[k] >= 0x80) {
-                ascii = false;
-                break;
-            }
-            buffer[k] = char(p[k]);
-        }
-        if (ascii) {
-            sqlite3_bind_text(stmt, i, buffer, int(n), SQLITE_TRANSIENT);
+    buffer.resize(n);
+    char* out = buffer.data();
+    for (qsizetype k = 0; k < n; ++k) {
+        if (p[k] >= 0x80) {
+            buffer = text.toUtf8();
             return;
         }
+        out[k] = char(p[k]);
     }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 // A table or index name as an SQL identifier.
@@ -62,7 +56,31 @@ void SqliteStatement::bindText(int i, const QString& text) {
         sqlite3_bind_null(m_stmt, i);
         return;
     }
-    bindUtf8(m_stmt, i, text);
+    bindUtf8(i, text);
+}
+
+// The statement keeps each parameter's text in a buffer of its own, which
+// SQLite reads in place until the parameter is bound again: no copy is
+// allocated and freed for each value.
+void SqliteStatement::bindUtf8(int i, const QString& text) {
+    if (size_t(i) >= m_text.size()) m_text.resize(size_t(i) + 1);
+    QByteArray& buffer = m_text[size_t(i)];
+    toUtf8Into(text, buffer);
+    sqlite3_bind_text(m_stmt, i, buffer.constData(), int(buffer.size()), SQLITE_STATIC);
+}
+
+void SqliteStatement::bindBytesInPlace(int i, QByteArrayView utf8) {
+    sqlite3_bind_text(m_stmt, i, utf8.data() ? utf8.data() : "", int(utf8.size()), SQLITE_STATIC);
+}
+
+void SqliteStatement::bindColumnInPlace(int i, const SqliteStatement& from, int column) {
+    if (sqlite3_column_type(from.m_stmt, column) != SQLITE_TEXT) {
+        bindColumn(i, from, column);
+        return;
+    }
+    const unsigned char* p = sqlite3_column_text(from.m_stmt, column);
+    sqlite3_bind_text(m_stmt, i, reinterpret_cast<const char*>(p), sqlite3_column_bytes(from.m_stmt, column),
+                      SQLITE_STATIC);
 }
 
 void SqliteStatement::bindBytes(int i, const QByteArray& utf8) {
@@ -100,7 +118,7 @@ void SqliteStatement::bind(int i, const QVariant& v) {
     case QMetaType::QString: {
         const QString& s = *static_cast<const QString*>(v.constData());
         if (s.isNull()) bindNull(i);
-        else bindUtf8(m_stmt, i, s);
+        else bindUtf8(i, s);
         break;
     }
     default:

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -44,6 +46,13 @@ public:
 
     // Binds a column of the current row of another statement as it is.
     void bindColumn(int i, const SqliteStatement& from, int column);
+    // The same without a copy: SQLite reads the other statement's text
+    // where it lies, so this statement must run before that one steps again
+    // (or is reset) and before this parameter is bound anew.
+    void bindColumnInPlace(int i, const SqliteStatement& from, int column);
+    // UTF-8 text read where it lies: it must stay unchanged until this
+    // statement has run and the parameter is bound again.
+    void bindBytesInPlace(int i, QByteArrayView utf8);
     // The column's UTF-8 bytes, valid until the next step (empty for Null).
     QByteArrayView bytes(int column) const;
 
@@ -53,8 +62,11 @@ public:
     QVariant value(int column) const;
 
 private:
+    void bindUtf8(int i, const QString& text);
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    std::vector<QByteArray> m_text;  // each parameter's bound text, by position
 };
 
 // A larger page cache for one run (a fixed size, whatever the file's): the

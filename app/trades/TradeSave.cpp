@@ -229,11 +229,23 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
     };
 
     try {
+        // The checks below read the staged rows once: their count, whether
+        // one has no party, and the first (by id) with a side that is
+        // neither a buy nor a sell and the first without a broker of its own.
+        SqliteStatement checks(db, QStringLiteral(
+            "SELECT count(*), max(ClientName IS NULL OR ClientName = ''), "
+            "min(CASE WHEN BuySell IS NULL OR BuySell COLLATE BINARY NOT IN ('B', 'S') THEN TradeId END), "
+            "min(CASE WHEN BrokerCode IS NULL OR trim(BrokerCode) = '' THEN TradeId END) "
+            "FROM vTrdImp WHERE UID = ?1"));
+        checks.bindText(1, uid);
+        checks.next();
+        const qint64 count = qint64(checks.number(0));
+        const bool partyMissing = checks.number(1) != 0;
+        const QVariant badSideId = checks.value(2);
+        const QVariant noBrokerId = checks.value(3);
+        checks.reset();
         // Every row needs a party.
-        if (db.scalar(QStringLiteral("SELECT 1 FROM vTrdImp WHERE UID = ? AND (ClientName IS NULL OR ClientName = '') "
-                                     "LIMIT 1"),
-                      {uid})
-                .isValid()) {
+        if (partyMissing) {
             result.outcome = SaveOutcome::PartyMissing;
             result.message = kInvalidParty;
             prompter.message(kInvalidParty, Icon::Information);
@@ -241,29 +253,24 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
         }
         // A side that is neither a buy nor a sell, or no counter side, would
         // give a trade with one party on both sides or none on one.
-        const QVariant badSide = db.scalar(
-            QStringLiteral("SELECT coalesce(TradeNo, '') || char(31) || coalesce(BuySell, '') FROM vTrdImp "
-                           "WHERE UID = ? AND (BuySell IS NULL OR BuySell COLLATE BINARY NOT IN ('B', 'S')) "
-                           "ORDER BY TradeId LIMIT 1"),
-            {uid});
-        if (badSide.isValid())
+        if (!badSideId.isNull()) {
+            const QVariant badSide = db.scalar(
+                QStringLiteral("SELECT coalesce(TradeNo, '') || char(31) || coalesce(BuySell, '') FROM vTrdImp "
+                               "WHERE TradeId = ?"),
+                {badSideId});
             throw Refusal(QStringLiteral("Trade %1 is marked \"%2\" for buy/sell: it must be B or S. No trade has been "
                                          "saved.")
                               .arg(badSide.toString().section(QChar(31), 0, 0),
                                    badSide.toString().section(QChar(31), 1)));
-        if (ctx.brokerCode.trimmed().isEmpty()) {
-            const QVariant noBroker = db.scalar(
-                QStringLiteral("SELECT coalesce(TradeNo, '') FROM vTrdImp WHERE UID = ? AND "
-                               "(BrokerCode IS NULL OR trim(BrokerCode) = '') ORDER BY TradeId LIMIT 1"),
-                {uid});
-            if (noBroker.isValid())
-                throw Refusal(QStringLiteral("Trade %1 has no counter side: its terminal names no broker and the "
-                                             "Broker Code is empty. No trade has been saved.")
-                                  .arg(noBroker.toString()));
+        }
+        if (ctx.brokerCode.trimmed().isEmpty() && !noBrokerId.isNull()) {
+            const QVariant noBroker =
+                db.scalar(QStringLiteral("SELECT coalesce(TradeNo, '') FROM vTrdImp WHERE TradeId = ?"), {noBrokerId});
+            throw Refusal(QStringLiteral("Trade %1 has no counter side: its terminal names no broker and the "
+                                         "Broker Code is empty. No trade has been saved.")
+                              .arg(noBroker.toString()));
         }
 
-        const qint64 count =
-            db.scalar(QStringLiteral("SELECT count(*) FROM vTrdImp WHERE UID = ?"), {uid}).toLongLong();
         if (ctx.progress) {
             ctx.progress->start(QString(), 0, count);
             ctx.progress->setStatus(kSavingStatus);
@@ -364,25 +371,25 @@ SaveResult SaveImportedTrades(SaveContext& ctx) {
 
             if (cash) {
                 insert.bindText(4, eq);
-                insert.bindBytes(6, p->upperCode);
-                insert.bindBytes(7, p->upperName);
+                insert.bindBytesInPlace(6, p->upperCode);
+                insert.bindBytesInPlace(7, p->upperName);
                 insert.bind(10, p->multiplier);
             } else {
                 const Series& s = saver.series(*p, rows);
-                insert.bindColumn(4, rows, 2);
-                insert.bindBytes(6, s.codeUtf8);
-                insert.bindBytes(7, s.nameUtf8);
+                insert.bindColumnInPlace(4, rows, 2);
+                insert.bindBytesInPlace(6, s.codeUtf8);
+                insert.bindBytesInPlace(7, s.nameUtf8);
                 insert.bind(10, s.multiplier);
             }
             const double price = fourDecimals(rows.number(9));
-            insert.bindColumn(5, rows, 7);
-            insert.bindColumn(8, rows, 8);
+            insert.bindColumnInPlace(5, rows, 7);
+            insert.bindColumnInPlace(8, rows, 8);
             insert.bindDouble(9, price);
-            insert.bindColumn(11, rows, 10);
+            insert.bindColumnInPlace(11, rows, 10);
             insert.bindDouble(12, price);
-            insert.bindColumn(13, rows, 11);
+            insert.bindColumnInPlace(13, rows, 11);
             insert.bindDouble(14, price);
-            for (int i = 15; i <= 21; ++i) insert.bindColumn(i, rows, i - 3);
+            for (int i = 15; i <= 21; ++i) insert.bindColumnInPlace(i, rows, i - 3);
             try {
                 insert.exec();
             } catch (const DbError& e) {

@@ -20,6 +20,7 @@ private slots:
     void productEntryClosedUnfilledRollsBack();
     void refusedRows_data();
     void refusedRows();
+    void refusalsAmongManyRows();
     void expiryThatIsNoDateRollsBack();
     void cashExchange();
     void declined();
@@ -266,6 +267,42 @@ void TestTradeSave::refusedRows() {
     QCOMPARE(f.prompter.problems(), QString());
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM Trade")), qint64(0));
     QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM Script")), qint64(0));
+}
+
+// With several faults staged at once: a missing party comes first, then the
+// first row (by id) with a wrong side, then the first without a counter side.
+void TestTradeSave::refusalsAmongManyRows() {
+    tradesfixture::Fixture f;
+    const auto add = [&](const char* no, const char* side, const QVariant& name, const QVariant& broker) {
+        stage(f, QLatin1String(no), QStringLiteral("NIFTY"), QStringLiteral("FUTIDX"), QStringLiteral("27 MAR 2008"),
+              QLatin1String(side), name, broker);
+    };
+    const QVariant a(QStringLiteral("A"));
+    add("1", "B", a, QStringLiteral("BRK2"));
+    add("9", "S", a, QVariant());
+    add("8", "X", a, QStringLiteral("BRK2"));
+    add("7", "Z", a, QStringLiteral("BRK2"));
+    add("5", "B", QVariant(), QStringLiteral("BRK2"));
+    SaveContext s = f.saveContext();
+    s.brokerCode = QString();
+    const auto refused = [&](const QString& message, SaveOutcome outcome) {
+        f.prompter.expectYesNo(kSaveQuestion, Answer::Yes)
+            .expectMessage(message, outcome == SaveOutcome::PartyMissing ? Icon::Information : Icon::Critical);
+        QCOMPARE(int(SaveImportedTrades(s).outcome), int(outcome));
+        QCOMPARE(f.prompter.problems(), QString());
+        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM Trade")), qint64(0));
+    };
+    refused(QString(kInvalidParty), SaveOutcome::PartyMissing);
+    f.db().exec(QStringLiteral("UPDATE vTrdImp SET ClientName = 'A'"));
+    refused(QStringLiteral("Trade 8 is marked \"X\" for buy/sell: it must be B or S. No trade has been saved."),
+            SaveOutcome::Refused);
+    f.db().exec(QStringLiteral("UPDATE vTrdImp SET BuySell = 'B' WHERE TradeNo = '8'"));
+    refused(QStringLiteral("Trade 7 is marked \"Z\" for buy/sell: it must be B or S. No trade has been saved."),
+            SaveOutcome::Refused);
+    f.db().exec(QStringLiteral("UPDATE vTrdImp SET BuySell = 'S' WHERE TradeNo = '7'"));
+    refused(QStringLiteral("Trade 9 has no counter side: its terminal names no broker and the Broker Code is empty. "
+                           "No trade has been saved."),
+            SaveOutcome::Refused);
 }
 
 void TestTradeSave::expiryThatIsNoDateRollsBack() {
