@@ -87,10 +87,6 @@ void SqliteStatement::bindBytes(int i, const QByteArray& utf8) {
     sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void SqliteStatement::bindStaticBytes(int i, QByteArrayView utf8) {
-    sqlite3_bind_text(m_stmt, i, utf8.data() ? utf8.data() : "", int(utf8.size()), SQLITE_STATIC);
-}
-
 void SqliteStatement::bindDouble(int i, double v) { sqlite3_bind_double(m_stmt, i, v); }
 
 void SqliteStatement::bindNull(int i) { sqlite3_bind_null(m_stmt, i); }

@@ -30,9 +30,6 @@ public:
     void bindText(int i, const QString& text);
     // Text already in UTF-8.
     void bindBytes(int i, const QByteArray& utf8);
-    // Text already in UTF-8 that SQLite does not copy: the bytes must stay
-    // as they are until the statement is run (exec) or bound again.
-    void bindStaticBytes(int i, QByteArrayView utf8);
     void bindDouble(int i, double v);
     void bindNull(int i);
     // Null, text or a number, as a QVariant holds it.

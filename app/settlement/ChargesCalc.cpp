@@ -386,7 +386,7 @@ private:
             if (null)
                 st.bindNull(i);
             else
-                st.bindStaticBytes(i, bytes);
+                st.bindBytesInPlace(i, bytes);
         }
     };
 
