@@ -1183,13 +1183,9 @@ private:
         const QByteArray dayIso = m_day.toString(Qt::ISODate).toLatin1();
         while (q.next()) {
             if (q.number(7) == 0) {
-                if (q.isNull(9)) return false;
-                const QByteArrayView text = q.bytes(8), iso = q.bytes(9);
-                if (text.size() != 10 || iso.size() != 10 || text[0] != iso[8] || text[1] != iso[9] ||
-                    text[2] != '/' || text[3] != iso[5] || text[4] != iso[6] || text[5] != '/' ||
-                    text.sliced(6) != iso.first(4))
-                    return false;
-                if (!(std::string_view(iso.data(), 10) < std::string_view(dayIso.constData(), 10))) continue;
+                const Dated dated = datedBefore(q, 8, dayIso);
+                if (dated == Dated::NotByItsText) return false;
+                if (dated == Dated::NotBefore) continue;
             }
             if (!products.isEmpty() && !inList(products, q.text(6))) continue;
             if (!exactQuantity(q.number(3))) return false;
@@ -1236,13 +1232,9 @@ private:
             });
             if (series == kNoMaster) continue;
             if (q.number(6) == 0) {
-                if (q.isNull(8)) return false;
-                const QByteArrayView text = q.bytes(7), iso = q.bytes(8);
-                if (text.size() != 10 || iso.size() != 10 || text[0] != iso[8] || text[1] != iso[9] ||
-                    text[2] != '/' || text[3] != iso[5] || text[4] != iso[6] || text[5] != '/' ||
-                    text.sliced(6) != iso.first(4))
-                    return false;
-                if (!(std::string_view(iso.data(), 10) < std::string_view(dayIso.constData(), 10))) continue;
+                const Dated dated = datedBefore(q, 7, dayIso);
+                if (dated == Dated::NotByItsText) return false;
+                if (dated == Dated::NotBefore) continue;
             }
             if (series == kNotListed) continue;
             if (!exactQuantity(q.number(3))) return false;
@@ -1250,6 +1242,20 @@ private:
             if (q.number(5) != 0) earlier.at(partyId(1), series) += q.number(4);
         }
         return true;
+    }
+
+    // A trade's date (column `textAt`, its CDate in the next column) against
+    // the day (ISO): whether it is written as the "dd/mm/yyyy" text of its
+    // day, and if so whether that day is before the day.
+    enum class Dated { NotByItsText, Before, NotBefore };
+    static Dated datedBefore(const SqliteStatement& q, int textAt, const QByteArray& dayIso) {
+        if (q.isNull(textAt + 1)) return Dated::NotByItsText;
+        const QByteArrayView text = q.bytes(textAt), iso = q.bytes(textAt + 1);
+        if (text.size() != 10 || iso.size() != 10 || text[0] != iso[8] || text[1] != iso[9] || text[2] != '/' ||
+            text[3] != iso[5] || text[4] != iso[6] || text[5] != '/' || text.sliced(6) != iso.first(4))
+            return Dated::NotByItsText;
+        return std::string_view(iso.data(), 10) < std::string_view(dayIso.constData(), 10) ? Dated::Before
+                                                                                            : Dated::NotBefore;
     }
 
     // A whole number well inside a double's exact integers.

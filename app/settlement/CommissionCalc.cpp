@@ -26,7 +26,6 @@ QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString()
 
 bool isCash(const QString& exchange) { return exchange.endsWith(QLatin1String("-EQ"), Qt::CaseInsensitive); }
 
-QString textAt(const SqliteStatement& q, int column) { return q.isNull(column) ? QString() : q.text(column); }
 // A column as QVariant::toDouble reads it (Null and text that is no number: 0).
 double numberAt(const SqliteStatement& q, int column) { return q.isNull(column) ? 0.0 : q.value(column).toDouble(); }
 
